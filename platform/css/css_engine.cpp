@@ -1,0 +1,1 @@
+#include "platform/css/css_engine.h"

@@ -1,0 +1,47 @@
+#pragma once
+// The CSS engine: a tokenizer and parser after CSS Syntax Level 3 that keep the author's text.
+//
+// parseStyleSheet gives a flat list of rules, one per block of declarations, in source order:
+// style rules, the style rules inside grouping at-rules (@media, @supports, @layer, @container,
+// @document, @scope), nested style rules with their selector resolved, and the at-rules that
+// carry declarations themselves, with a selector saying where the block stands ("@font-face",
+// "@page :first", "@keyframes spin 50%", "@property --x", "@counter-style thumbs").
+// Statements such as @import, @charset and @namespace yield no rule.
+//
+// Selector, names and values are the source text with comments removed and every run of white
+// space folded to one space, trimmed; "!important" stays with the value. Unknown properties,
+// vendor prefixes and old hacks (*zoom:1, _height:1px, filter:progid:...) are kept.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace css {
+
+struct Declaration {
+    QString name;
+    QString value;
+};
+
+struct Rule {
+    QString selector;
+    QList<Declaration> declarations;
+};
+
+struct Sheet {
+    QList<Rule> rules;
+};
+
+Sheet parseStyleSheet(QStringView text);
+
+// The decoded text of a stylesheet file and the encoding it was read in (used again to save).
+struct DecodedText {
+    QString text;
+    QByteArray encoding;  // "UTF-8", "UTF-16LE", "UTF-16BE", "GB18030", ...
+};
+
+// Decoding of stylesheet bytes: a byte-order mark, else an @charset at the very start, else
+// valid UTF-8, else GB18030. protocolEncoding (an HTTP charset) wins over @charset when given.
+DecodedText decodeStyleSheet(const QByteArray& bytes, const QByteArray& protocolEncoding = {});
+
+}  // namespace css

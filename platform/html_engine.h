@@ -1,0 +1,141 @@
+#pragma once
+// The HTML engine: the browser control, its document and the stylesheet object model that the
+// document window walks.
+//
+// Local files (one or several) never need a browser: createStyleSheet reads, decodes and parses
+// the file and the sheet's rules are there when it returns; the document's url is "about:blank"
+// and each sheet's href is the path as given. Web pages are loaded by Qt WebEngine in a hidden
+// page of an off-the-record profile; once the wait has ended, snapshotDocument lists the page's
+// sheets in an isolated world and fetches the linked sheets' text itself.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace html {
+
+struct RuleStyle {
+    QString cssText;  // declarations as "name:value" joined by ";"
+};
+
+struct Rule {  // a rule of the flat rules collection
+    QString selectorText;
+    RuleStyle style;
+};
+
+struct StyleSheet {
+    QString href;     // as written; empty for a sheet embedded in the page
+    QString cssText;  // the whole sheet as decoded
+    QList<Rule> rules;
+    QByteArray encoding;  // what the text was decoded from (files and fetched sheets)
+};
+
+class StyleSheetCollection {
+public:
+    int length() const { return int(sheets_.size()); }
+    // The sheet at index, or nullptr for a bad index.
+    const StyleSheet* item(int index) const
+    {
+        return index >= 0 && index < sheets_.size() ? &sheets_[index] : nullptr;
+    }
+    void append(StyleSheet sheet) { sheets_.append(std::move(sheet)); }
+    void clear() { sheets_.clear(); }
+
+private:
+    QList<StyleSheet> sheets_;
+};
+
+class Document {
+public:
+    explicit Document(QString url = QStringLiteral("about:blank")) : url_(std::move(url)) {}
+
+    QString url() const { return url_; }
+    void setUrl(const QString& url) { url_ = url; }
+    const StyleSheetCollection& styleSheets() const { return sheets_; }
+    StyleSheetCollection& styleSheets() { return sheets_; }
+
+    // Appends the sheet read from the local file at path. On failure nothing is appended,
+    // false is returned and *error (when given) holds a message in Chinese.
+    bool createStyleSheet(const QString& path, QString* error = nullptr);
+
+    // Replaces the document with generated markup (the preview page).
+    void open(const QString& type);
+    void write(const QString& text);
+    void close();
+    QString markup() const { return markup_; }
+    // The local stylesheets added by createStyleSheet since the last open(), in order.
+    QStringList linkedFiles() const { return linkedFiles_; }
+    bool isOpenForWriting() const { return writing_; }
+
+private:
+    QString url_;
+    StyleSheetCollection sheets_;
+    QString markup_;
+    QStringList linkedFiles_;
+    bool writing_ = false;
+};
+
+// Reads, decodes and parses one local stylesheet file. Errors (missing, a folder, unreadable,
+// binary, too large) give false with a message in Chinese.
+bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
+// Parses decoded text into sheet->rules (selectorText and style.cssText as described above).
+void fillRules(StyleSheet* sheet, QStringView text);
+
+// The hidden loader browser (Web1).
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    explicit Browser(QObject* parent = nullptr);
+    ~Browser() override;
+
+    void setSilent(bool silent);
+    bool silent() const;
+
+    // Returns at once. "about:blank" gives a new empty document that accepts sheets.
+    void navigate(const QString& url);
+    bool busy() const;
+    // The current document; never null.
+    Document* document();
+    void refresh();
+
+    // For a web page, after the wait: lists the page's sheets in document order and fetches
+    // linked sheets; the document is then filled and done runs (later, on the event loop).
+    // If the browser is destroyed first, done never runs.
+    void snapshotDocument(std::function<void()> done);
+
+Q_SIGNALS:
+    // Raised for each finished document or frame; topLevel tells the page's own document apart.
+    void documentComplete(bool topLevel, const QString& url);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The preview browser (WebBrowser1): a view that runs no JavaScript.
+class PreviewBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewBrowser(QWidget* parent = nullptr);
+    ~PreviewBrowser() override;
+
+    void setSilent(bool silent);
+    void navigate(const QString& url);
+    // The document the next page is written into; after close() the view shows it.
+    Document* document();
+    void refresh();
+    // What the view was last given (for tests): the markup with the linked sheets.
+    QString shownMarkup() const;
+
+Q_SIGNALS:
+    void pageShown();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace html

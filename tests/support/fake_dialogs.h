@@ -1,0 +1,70 @@
+#pragma once
+// Dialogs for tests: every message shown is recorded; answers come from queues set by the test.
+// A question or dialog with no queued answer is answered "No"/cancelled, so no test ever blocks.
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    platform::MessageIcon icon;
+    platform::MessageButtons buttons;
+};
+
+class FakeDialogs final : public platform::Dialogs {
+public:
+    FakeDialogs() { platform::setDialogs(this); }
+    ~FakeDialogs() override { platform::setDialogs(nullptr); }
+    FakeDialogs(const FakeDialogs&) = delete;
+    FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+    QList<ShownMessage> messages;
+    QQueue<platform::MessageResult> questionAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+    QQueue<QString> openFileAnswers;
+    QQueue<QStringList> openFilesAnswers;
+    QQueue<QString> saveFileAnswers;
+    QStringList filtersSeen;
+    QStringList inputPrompts;
+
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const ShownMessage& m : messages)
+            all << m.text;
+        return all;
+    }
+
+    platform::MessageResult message(QWidget*, const QString& text, const QString& caption,
+                                    platform::MessageIcon icon,
+                                    platform::MessageButtons buttons) override
+    {
+        messages.append({text, caption, icon, buttons});
+        if (buttons == platform::MessageButtons::YesNo)
+            return questionAnswers.isEmpty() ? platform::MessageResult::No : questionAnswers.dequeue();
+        return platform::MessageResult::Ok;
+    }
+    std::optional<QString> input(QWidget*, const QString& prompt, const QString&,
+                                 const QString&) override
+    {
+        inputPrompts << prompt;
+        return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+    QString openFile(QWidget*, const QString& filter) override
+    {
+        filtersSeen << filter;
+        return openFileAnswers.isEmpty() ? QString() : openFileAnswers.dequeue();
+    }
+    QStringList openFiles(QWidget*, const QString& filter) override
+    {
+        filtersSeen << filter;
+        return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.dequeue();
+    }
+    QString saveFile(QWidget*, const QString& filter, const QString&) override
+    {
+        filtersSeen << filter;
+        return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
+    }
+};

@@ -1,0 +1,37 @@
+# Shared set-up of ./run and ./test: install what is missing, configure, build.
+# Sourced, not run. Expects QH_ROOT to be the checkout.
+
+qh_build_packages=(qt6-base-dev qt6-webengine-dev libsqlcipher-dev pkg-config cmake g++ ninja-build)
+
+qh_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# qh_install_missing PACKAGE... : installs the packages dpkg does not know as installed.
+qh_install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "正在安装缺少的软件包: ${missing[*]}"
+  qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+  qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+}
+
+# qh_build BUILD_DIR BUILD_TYPE : configures once, then builds what changed.
+qh_build() {
+  local dir=$1 type=$2
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$QH_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" || return 1
+  fi
+  cmake --build "$dir" -j "$(nproc)" || return 1
+}
+
+# The browser engine refuses to start its sandbox as root; only then is it switched off.
+qh_browser_environment() {
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}
