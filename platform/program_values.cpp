@@ -1,0 +1,3 @@
+#include "platform/program_values.h"
+
+qint16 隐藏编号分隔符 = 0;

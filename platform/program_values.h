@@ -1,0 +1,7 @@
+#pragma once
+// Program-wide values owned by the frame.
+#include <QtGlobal>
+
+// The setting "不显示编号": 0 = the regenerated text carries numbered banner lines.
+// Read at start-up, changed by the options dialog, read at every regeneration.
+extern qint16 隐藏编号分隔符;
