@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -70,12 +72,24 @@ public:
     QStringList linkedFiles() const { return linkedFiles_; }
     bool isOpenForWriting() const { return writing_; }
 
+    // What went wrong while the document was filled (a page that failed to load, a linked
+    // sheet that could not be fetched), in Chinese, in the order it happened.
+    QStringList errors() const { return errors_; }
+    void addError(const QString& message) { errors_.append(message); }
+
+    // Runs when close() ends writing (the preview shows the page then).
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    // Empties the document in place (sheets, markup, links, errors) and gives it a new url.
+    void reset(const QString& url);
+
 private:
     QString url_;
     StyleSheetCollection sheets_;
     QString markup_;
     QStringList linkedFiles_;
     bool writing_ = false;
+    QStringList errors_;
+    std::function<void()> closeHandler_;
 };
 
 // Reads, decodes and parses one local stylesheet file. Errors (missing, a folder, unreadable,
@@ -105,6 +119,12 @@ public:
     // linked sheets; the document is then filled and done runs (later, on the event loop).
     // If the browser is destroyed first, done never runs.
     void snapshotDocument(std::function<void()> done);
+
+    // How long the fetch of one linked sheet may take before it is given up with an error
+    // (10 seconds unless changed).
+    void setSheetFetchTimeout(std::chrono::milliseconds timeout);
+    // The most a fetched sheet may hold (32 MB unless changed).
+    void setSheetSizeLimit(qint64 bytes);
 
 Q_SIGNALS:
     // Raised for each finished document or frame; topLevel tells the page's own document apart.

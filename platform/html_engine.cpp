@@ -1,0 +1,177 @@
+// The document and stylesheet object model: local stylesheet files are read, decoded and
+// parsed here, without any browser.
+#include "platform/html_engine.h"
+
+#include "platform/css/css_engine.h"
+#include "platform/html_engine_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace html {
+
+namespace {
+
+// A local stylesheet may be large (generated bundles of 50 or 64 MB load fine), but a file past
+// this size is refused before it is read.
+constexpr qint64 kMaxLocalSheetBytes = qint64(256) * 1024 * 1024;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// "file:///a/b.css" and "/a/b.css" both name /a/b.css.
+QString localPathOf(const QString& pathOrUrl)
+{
+    if (pathOrUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(pathOrUrl);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return pathOrUrl;
+}
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+}  // namespace
+
+void fillRules(StyleSheet* sheet, QStringView text)
+{
+    const css::Sheet parsed = css::parseStyleSheet(text);
+    sheet->rules.clear();
+    sheet->rules.reserve(parsed.rules.size());
+    for (const css::Rule& rule : parsed.rules) {
+        Rule out;
+        out.selectorText = rule.selector;
+        QString& declarations = out.style.cssText;
+        for (const css::Declaration& declaration : rule.declarations) {
+            if (!declarations.isEmpty())
+                declarations += QLatin1Char(';');
+            declarations += declaration.name;
+            declarations += QLatin1Char(':');
+            declarations += declaration.value;
+        }
+        sheet->rules.append(std::move(out));
+    }
+}
+
+bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
+                        StyleSheet* sheet, QString* error)
+{
+    css::DecodedText decoded = css::decodeStyleSheet(bytes, protocolEncoding);
+    // NUL never occurs in a stylesheet: such content is a binary file (checked after decoding,
+    // so that UTF-16 text with its many zero bytes is not mistaken for one).
+    if (decoded.text.contains(QChar(0))) {
+        setError(error, QStringLiteral("内容含有空字符（NUL），不是文本格式的CSS文件。"));
+        return false;
+    }
+    sheet->encoding = decoded.encoding;
+    sheet->cssText = std::move(decoded.text);
+    fillRules(sheet, sheet->cssText);
+    return true;
+}
+
+bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
+{
+    const QString localPath = localPathOf(path);
+    if (localPath.isEmpty()) {
+        setError(error, QStringLiteral("没有给出CSS文件的路径。"));
+        return false;
+    }
+    const QFileInfo info(localPath);
+    if (!info.exists()) {
+        setError(error, QStringLiteral("文件不存在：%1").arg(localPath));
+        return false;
+    }
+    if (info.isDir()) {
+        setError(error, QStringLiteral("这是一个文件夹，不是CSS文件：%1").arg(localPath));
+        return false;
+    }
+    if (info.size() > kMaxLocalSheetBytes) {
+        setError(error, QStringLiteral("文件太大（%1 MB），最多只能打开 %2 MB 的CSS文件：%3")
+                            .arg(megabytes(info.size()), megabytes(kMaxLocalSheetBytes), localPath));
+        return false;
+    }
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        return false;
+    }
+    // Files that report no size (devices, /proc) are read up to the limit and one byte more.
+    const QByteArray bytes = file.read(kMaxLocalSheetBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        return false;
+    }
+    if (bytes.size() > kMaxLocalSheetBytes) {
+        setError(error, QStringLiteral("文件太大，最多只能打开 %1 MB 的CSS文件：%2")
+                            .arg(megabytes(kMaxLocalSheetBytes), localPath));
+        return false;
+    }
+    StyleSheet loaded;
+    loaded.href = path;
+    QString contentError;
+    if (!decodeAndFillSheet(bytes, {}, &loaded, &contentError)) {
+        setError(error, QStringLiteral("无法打开文件：%1。%2").arg(localPath, contentError));
+        return false;
+    }
+    *sheet = std::move(loaded);
+    return true;
+}
+
+bool Document::createStyleSheet(const QString& path, QString* error)
+{
+    // While the preview page is being written the page links the file (the view reads it when
+    // shown); the sheet is also read here when it can be.
+    if (writing_)
+        linkedFiles_.append(localPathOf(path));
+    StyleSheet sheet;
+    if (!loadStyleSheetFile(path, &sheet, error))
+        return false;
+    sheets_.append(std::move(sheet));
+    return true;
+}
+
+void Document::open(const QString& type)
+{
+    Q_UNUSED(type);  // only "text/html" is ever written
+    markup_.clear();
+    linkedFiles_.clear();
+    sheets_.clear();
+    errors_.clear();
+    writing_ = true;
+}
+
+void Document::write(const QString& text)
+{
+    if (!writing_)  // writing into a closed document opens it anew
+        open(QStringLiteral("text/html"));
+    markup_ += text;
+}
+
+void Document::close()
+{
+    if (!writing_)
+        return;
+    writing_ = false;
+    if (closeHandler_)
+        closeHandler_();
+}
+
+void Document::reset(const QString& url)
+{
+    url_ = url;
+    sheets_.clear();
+    markup_.clear();
+    linkedFiles_.clear();
+    errors_.clear();
+    writing_ = false;
+}
+
+}  // namespace html
