@@ -1,9 +1,738 @@
 #include "document/form_sin_file.h"
 
+#include "about/contact_links.h"
+#include "document/banner.h"
+#include "document/loading.h"
+#include "document/preview.h"
+#include "document/regenerated_text.h"
+#include "platform/data_folder.h"
+#include "platform/dialogs.h"
+#include "platform/html_engine.h"
+#include "platform/list_view.h"
+#include "platform/program_values.h"
+#include "platform/rich_text.h"
+#include "texttools/find_and_save.h"
+#include "texttools/normaliser.h"
+#include "texttools/rich_text_settings.h"
+#include "texttools/url_extraction.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kTwipsPerInch = 1440;
+// The design size of the window in twips.
+constexpr int kDesignWidth = 14745;
+constexpr int kDesignHeight = 9630;
+// Extra line spacing of "调整行间距", in twips.
+constexpr int kExtraLineSpacing = 50;
+
+QFont 宋体(double points, bool bold = false)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// The line-break convention of a text: the first line break it holds, CR LF when none.
+QString 文本换行(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            return QStringLiteral("\n");
+        if (text.at(i) == u'\r')
+            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? kCrLf : QStringLiteral("\r");
+    }
+    return kCrLf;
+}
+
+QTreeWidget* 新列表(QWidget* parent, const QStringList& headers, const QString& name)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSortingEnabled(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setColumnCount(int(headers.size()));
+    list->setHeaderLabels(headers);
+    list->header()->setStretchLastSection(false);
+    list->setFont(宋体(10.5));
+    return list;
+}
+
+QPushButton* 新按钮(QWidget* parent, const QString& caption, const QString& name)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
 FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
+    setWindowState(Qt::WindowMaximized);
+    创建控件();
+    resize(缇转像素X(kDesignWidth), 缇转像素Y(kDesignHeight));
+    应用布局();
 }
 
 FormSinFile::~FormSinFile() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Controls and geometry
+
+void FormSinFile::创建控件()
+{
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setToolTip(QStringLiteral("作者网站"));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("文件或网址:"), this);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Label4 = new QLabel(QStringLiteral("多个文件或网页CSS:"), this);
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(false);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // The pages stay empty: each tab's controls sit on the tab control itself, at positions
+    // relative to its top left corner, and only the current tab's controls are shown.
+    SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("原内容"));
+    SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("分解规则"));
+    SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("现内容"));
+    SSTab1->setCurrentIndex(0);
+
+    Web1 = new html::Browser(this);
+
+    // Tab 0 "原内容".
+    Command1 = 新按钮(SSTab1, QStringLiteral("重新打开"), QStringLiteral("Command1"));
+    Check1 = 新按钮(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check1"));
+    Check1->setCheckable(true);
+    Check1->setChecked(true);
+    Command2 = 新按钮(SSTab1, QStringLiteral("调整行间距"), QStringLiteral("Command2"));
+    Command3 = 新按钮(SSTab1, QStringLiteral("规范化"), QStringLiteral("Command3"));
+    Text3 = new QLineEdit(SSTab1);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Command6 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command6"));
+    RtbOld = new QTextEdit(SSTab1);
+    RtbOld->setObjectName(QStringLiteral("RtbOld"));
+    RtbOld->setAcceptRichText(false);
+    RtbOld->setFont(宋体(10.5));
+
+    // Tab 1 "分解规则".
+    Command4 = 新按钮(SSTab1, QStringLiteral("提取网址"), QStringLiteral("Command4"));
+    Label2 = new QLabel(QStringLiteral("规则数：0"), SSTab1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3 = new QLabel(QStringLiteral("0"), SSTab1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(宋体(10.5, true));
+    Label3->setTextFormat(Qt::PlainText);
+    ListView1 = 新列表(SSTab1, {QStringLiteral("选择符")}, QStringLiteral("ListView1"));
+    ListView2 = 新列表(SSTab1, {QStringLiteral("属性"), QStringLiteral("值")},
+                       QStringLiteral("ListView2"));
+    for (QTreeWidget* list : {ListView1, ListView2})
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->setColumnWidth(c, 缇转像素X(4000));
+    ListView1->viewport()->installEventFilter(this);
+    Text4 = new QPlainTextEdit(SSTab1);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text4->setFont(宋体(10.5));
+    WebBrowser1 = new html::PreviewBrowser(SSTab1);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+
+    // Tab 2 "现内容".
+    Check2 = 新按钮(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check2"));
+    Check2->setCheckable(true);
+    Check2->setChecked(true);
+    Text2 = new QLineEdit(SSTab1);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Command9 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command9"));
+    Command7 = 新按钮(SSTab1, QStringLiteral("保存"), QStringLiteral("Command7"));
+    Command5 = 新按钮(SSTab1, QStringLiteral("另存为"), QStringLiteral("Command5"));
+    RtbNew = new QTextEdit(SSTab1);
+    RtbNew->setObjectName(QStringLiteral("RtbNew"));
+    RtbNew->setAcceptRichText(false);
+    RtbNew->setFont(宋体(10.5));
+
+    connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
+    connect(Check1, &QPushButton::clicked, this,
+            [this](bool on) { 设置自动换行(RtbOld, on ? 1 : 0); });
+    connect(Command2, &QPushButton::clicked, this, &FormSinFile::调整行间距);
+    connect(Command3, &QPushButton::clicked, this, &FormSinFile::规范化);
+    connect(Command6, &QPushButton::clicked, this, &FormSinFile::查找原内容);
+    connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this] { 显示选中规则(); });
+    connect(Check2, &QPushButton::clicked, this,
+            [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
+    connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
+    connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
+    connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
+}
+
+int FormSinFile::缇转像素X(int twips) const
+{
+    return int(std::lround(double(twips) * logicalDpiX() / kTwipsPerInch));
+}
+int FormSinFile::缇转像素Y(int twips) const
+{
+    return int(std::lround(double(twips) * logicalDpiY() / kTwipsPerInch));
+}
+int FormSinFile::像素转缇X(int pixels) const
+{
+    return int(std::lround(double(pixels) * kTwipsPerInch / logicalDpiX()));
+}
+int FormSinFile::像素转缇Y(int pixels) const
+{
+    return int(std::lround(double(pixels) * kTwipsPerInch / logicalDpiY()));
+}
+
+QWidget* FormSinFile::控件对象(控件 c) const
+{
+    switch (c) {
+    case 控件::Image1: return Image1;
+    case 控件::Label1: return Label1;
+    case 控件::Text1: return Text1;
+    case 控件::Label4: return Label4;
+    case 控件::Combo1: return Combo1;
+    case 控件::SSTab1: return SSTab1;
+    case 控件::Web1: return nullptr;  // the hidden loader has no view
+    case 控件::Command1: return Command1;
+    case 控件::Check1: return Check1;
+    case 控件::Command2: return Command2;
+    case 控件::Command3: return Command3;
+    case 控件::Text3: return Text3;
+    case 控件::Command6: return Command6;
+    case 控件::RtbOld: return RtbOld;
+    case 控件::Command4: return Command4;
+    case 控件::Label2: return Label2;
+    case 控件::Label3: return Label3;
+    case 控件::ListView1: return ListView1;
+    case 控件::ListView2: return ListView2;
+    case 控件::Text4: return Text4;
+    case 控件::WebBrowser1: return WebBrowser1;
+    case 控件::Check2: return Check2;
+    case 控件::Text2: return Text2;
+    case 控件::Command9: return Command9;
+    case 控件::Command7: return Command7;
+    case 控件::Command5: return Command5;
+    case 控件::RtbNew: return RtbNew;
+    case 控件::数量: break;
+    }
+    return nullptr;
+}
+
+void FormSinFile::应用布局()
+{
+    for (std::size_t i = 0; i < 控件数; ++i) {
+        const auto c = static_cast<控件>(i);
+        QWidget* w = 控件对象(c);
+        if (w == nullptr)
+            continue;
+        const 缇矩形 r = 布局_[c];
+        const QRect px(缇转像素X(r.left), 缇转像素Y(r.top), 缇转像素X(r.width), 缇转像素Y(r.height));
+        if (w->geometry() != px)
+            w->setGeometry(px);
+    }
+    if (Image1->pixmap().size() != Image1->size())
+        Image1->setPixmap(绘制横幅(Image1->size(), devicePixelRatioF()));
+    显示当前页控件();
+}
+
+void FormSinFile::显示当前页控件()
+{
+    const int current = SSTab1->currentIndex();
+    for (std::size_t i = 0; i < 控件数; ++i) {
+        const auto c = static_cast<控件>(i);
+        const int page = 控件所在页(c);
+        QWidget* w = 控件对象(c);
+        if (w == nullptr || page < 0)
+            continue;
+        w->setVisible(page == current);
+        if (page == current)
+            w->raise();
+    }
+}
+
+namespace {
+
+// A label that sizes itself to its text; a right-aligned one keeps its right edge.
+void 标签适应文字(FormSinFile& form, 布局表& 表, 控件 c, QLabel* label, bool 右对齐)
+{
+    const QSize hint = label->sizeHint();
+    缇矩形 r = 表[c];
+    const int width = form.像素转缇X(hint.width());
+    const int height = form.像素转缇Y(hint.height());
+    if (右对齐)
+        r.left += r.width - width;
+    r.width = width;
+    r.height = height;
+    表[c] = r;
+}
+
+}  // namespace
+
+bool FormSinFile::是最小化() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return true;
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
+        return sub->isMinimized();
+    return false;
+}
+
+void FormSinFile::窗口布局()
+{
+    if (是最小化())
+        return;
+    QSize outer = frameGeometry().size();
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
+        outer = sub->size();
+    ::窗口布局(布局_, 像素转缇X(outer.width()), 像素转缇Y(outer.height()), 标题栏高度_,
+              SSTab1->currentIndex(), false);
+    应用布局();
+}
+
+void FormSinFile::调整窗口()
+{
+    ::调整窗口(布局_, SSTab1->currentIndex());
+    应用布局();
+}
+
+void FormSinFile::页切换(int index)
+{
+    显示当前页控件();
+    调整窗口();
+    if (index == 2)
+        数组2文本();
+}
+
+void FormSinFile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    窗口布局();
+}
+
+void FormSinFile::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !是最小化())
+        窗口布局();
+}
+
+void FormSinFile::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != 监视的子窗口_) {
+        sub->installEventFilter(this);
+        监视的子窗口_ = sub;
+    }
+    if (!已加载_) {
+        已加载_ = true;
+        加载();
+    }
+}
+
+bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        规则列表按下(me->button(), me->globalPosition().toPoint());
+        // The right press only opens the menu; the selection stays the row it acts on.
+        return me->button() == Qt::RightButton;
+    }
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            新窗口打开网址(contact::主页网址());
+        return true;
+    }
+    if (watched == 监视的子窗口_ && event->type() == QEvent::WindowStateChange) {
+        if (!是最小化())
+            窗口布局();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void FormSinFile::加载()
+{
+    const double twipsPerPixelY = double(kTwipsPerInch) / logicalDpiY();
+    标题栏高度_ = int(std::lround(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
+                                  * twipsPerPixelY));
+
+    Web1->setSilent(true);
+    Web1->navigate(QStringLiteral("about:blank"));
+    WebBrowser1->setSilent(true);
+    WebBrowser1->navigate(QStringLiteral("about:blank"));
+
+    switch (处理单个文件) {
+    case 1:
+        setWindowTitle(QStringLiteral("编辑单个CSS文件:") + 文件名);
+        Text1->setText(文件路径);
+        打开单个CSS文件(文件路径);
+        break;
+    case 2:
+        setWindowTitle(QStringLiteral("编辑多个CSS文件"));
+        Text1->setText(u'[' + QString::number(多文件.size()) + QStringLiteral("个本地文件]"));
+        Command1->setEnabled(false);
+        Command7->setEnabled(false);
+        打开多个CSS文件();
+        break;
+    case 3:
+        setWindowTitle(QStringLiteral("编辑网页CSS文件:") + 文件名);
+        Text1->setText(文件路径);
+        Command1->setEnabled(false);
+        Command7->setEnabled(false);
+        打开网页(文件路径);
+        break;
+    default:
+        break;
+    }
+}
+
+void FormSinFile::准备加载()
+{
+    Combo1->clear();
+    RtbOld->clear();
+    RtbOld->setCurrentCharFormat(QTextCharFormat());
+    规则数组_ = 新规则表();
+}
+
+void FormSinFile::填入提取结果(const 提取结果& 结果)
+{
+    规则数组_ = 结果.规则数组;
+    for (const 样式表条目& sheet : 结果.样式表)
+        Combo1->addItem(sheet.entry);
+    if (!结果.旧文本.isEmpty()) {
+        // Bold is switched on at the first heading and stays on for everything after it.
+        rich_text::设置粗体(RtbOld, true);
+        rich_text::插入文本(RtbOld, 结果.旧文本.join(QString()));
+    }
+    if (Combo1->count() > 0)
+        Combo1->setCurrentIndex(0);
+}
+
+void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码)
+{
+    Q_UNUSED(路径);
+    源编码_ = 编码;
+}
+
+void FormSinFile::打开单个CSS文件(const QString& 路径)
+{
+    准备加载();
+    html::Document* doc = 载入单个文件(*Web1, 路径);
+    if (doc == nullptr) {
+        显示到LV();
+        return;
+    }
+    const auto& sheets = doc->styleSheets();
+    if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1)) {
+        记录源格式(路径, sheet->encoding);
+        源换行_ = 文本换行(sheet->cssText);
+    }
+    填入提取结果(加载DocCss到数组(*doc));
+    显示到LV();
+}
+
+void FormSinFile::打开多个CSS文件()
+{
+    准备加载();
+    if (html::Document* doc = 载入多个文件(*Web1, 多文件))
+        填入提取结果(加载DocCss到数组(*doc));
+    Web1->navigate(QStringLiteral("about:blank"));
+    显示到LV();
+}
+
+void FormSinFile::打开网页(const QString& 路径)
+{
+    准备加载();
+    正在加载_ = true;
+    const QPointer<FormSinFile> self(this);
+    载入网页(*Web1, 路径, [self](html::Document* doc) {
+        // A window closed while its page was loading is gone: nothing runs into it.
+        if (self.isNull())
+            return;
+        self->正在加载_ = false;
+        if (doc != nullptr)
+            self->填入提取结果(加载DocCss到数组(*doc));
+        self->显示到LV();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rule list, declaration view, preview
+
+void FormSinFile::显示到LV()
+{
+    ListView1->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(规则数组_.size());
+    for (qsizetype i = 0; i < 规则数组_.size(); ++i) {
+        const QString& selector = 规则数组_.at(i).选择符;
+        if (selector.isEmpty())
+            continue;
+        auto* row = new QTreeWidgetItem(QStringList{selector});
+        row->setData(0, Qt::UserRole, qint32(i));
+        rows.append(row);
+    }
+    ListView1->addTopLevelItems(rows);
+    Label2->setText(QStringLiteral("规则数：") + QString::number(ListView1->topLevelItemCount()));
+    标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
+    MListView::AutoSizeColumns(ListView1, MListView::LVSCW_AUTOSIZE_USEHEADER);
+    应用布局();
+    emit ruleListFilled();
+}
+
+void FormSinFile::显示选中规则()
+{
+    Text4->clear();
+    Label3->clear();
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
+    ListView2->clear();
+    if (row != nullptr) {
+        const QString selector = row->text(0);
+        Label3->setText(selector);
+        QString text = selector + kCrLf + u'{' + kCrLf;
+        const qsizetype index = row->data(0, Qt::UserRole).toLongLong();
+        if (index >= 0 && index < 规则数组_.size()) {
+            const QList<CSS声明>& declarations = 规则数组_.at(index).声明;
+            QList<QTreeWidgetItem*> rows;
+            for (qsizetype j = 1; j < declarations.size(); ++j) {
+                const CSS声明& d = declarations.at(j);
+                rows.append(new QTreeWidgetItem(QStringList{d.属性名, d.属性值}));
+                text += d.属性名 + u':' + d.属性值 + u';' + kCrLf;
+            }
+            ListView2->addTopLevelItems(rows);
+        }
+        text += u'}' + kCrLf;
+        Text4->setPlainText(rich_text::统一换行(text));
+
+        // temp.css is written through the new-text pane, which is rebuilt whenever its tab
+        // is opened; without the file there is nothing to preview.
+        rich_text::设置面板文本(RtbNew, text);
+        const QString cssPath = platform::dataFilePath(QStringLiteral("temp.css"));
+        QString error;
+        if (写入文本文件(cssPath, text, QByteArray(), &error))
+            显示效果预览(*WebBrowser1, cssPath, selector);
+        else
+            platform::showMessage(this, QStringLiteral("无法写入预览用的样式文件 temp.css，"
+                                                       "本次不显示效果预览。\n")
+                                            + error);
+    }
+    标签适应文字(*this, 布局_, 控件::Label3, Label3, false);
+    应用布局();
+    MListView::AutoSizeColumns(ListView2, MListView::LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,
+                               const QString& 规则名)
+{
+    写入预览页面(web, Css路径, 规则名);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Regenerated text and the rule-list menu
+
+void FormSinFile::数组2文本()
+{
+    RtbNew->clear();
+    RtbNew->setCurrentCharFormat(QTextCharFormat());
+    QFont font = RtbNew->font();
+    font.setPointSizeF(11);
+    RtbNew->setFont(font);
+    rich_text::设置字号(RtbNew, 11);
+    RtbNew->setUpdatesEnabled(false);
+    RtbNew->setEnabled(false);
+
+    QList<qint32> tags;
+    tags.reserve(ListView1->topLevelItemCount());
+    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
+        tags.append(ListView1->topLevelItem(k)->data(0, Qt::UserRole).toInt());
+    const QList<现内容块> blocks = 生成现内容(规则数组_, tags, 隐藏编号分隔符 == 0);
+    if (!blocks.isEmpty()) {
+        // Gray before every block and bold from the first selector on, never switched back:
+        // only the first banner is regular; everything after it is gray and bold.
+        rich_text::设置颜色(RtbNew, QColor(128, 128, 128));
+        rich_text::插入文本(RtbNew, blocks.first().编号行);
+        rich_text::设置粗体(RtbNew, true);
+        QString rest = blocks.first().正文;
+        for (qsizetype i = 1; i < blocks.size(); ++i)
+            rest += blocks.at(i).编号行 + blocks.at(i).正文;
+        rich_text::插入文本(RtbNew, rest);
+    }
+    QTextCursor cursor = RtbNew->textCursor();
+    cursor.setPosition(std::min(1, RtbNew->document()->characterCount() - 1));
+    RtbNew->setTextCursor(cursor);
+
+    RtbNew->setEnabled(true);
+    RtbNew->setUpdatesEnabled(true);
+}
+
+bool FormSinFile::判断LV1有相同项(const QString& text) const
+{
+    const QString wanted = text.toLower();
+    int count = 0;
+    for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
+        if (ListView1->topLevelItem(r)->text(0).toLower() == wanted && ++count >= 2)
+            return true;
+    }
+    return false;
+}
+
+void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button != Qt::RightButton)
+        return;
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    const QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
+    const bool has = row != nullptr;
+    const bool same = has && 判断LV1有相同项(row->text(0));
+    if (menuLV1.修改 != nullptr)
+        menuLV1.修改->setEnabled(has);
+    if (menuLV1.删除 != nullptr)
+        menuLV1.删除->setEnabled(has);
+    if (menuLV1.合并相同 != nullptr)
+        menuLV1.合并相同->setEnabled(same);
+    if (menuLV1.menu != nullptr)
+        menuLV1.menu->popup(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text tools
+
+void FormSinFile::重新打开()
+{
+    RtbOld->clear();
+    RtbOld->setCurrentCharFormat(QTextCharFormat());
+    if (!判断文件存在(文件路径)) {
+        platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
+        return;
+    }
+    html::StyleSheet sheet;
+    QString error;
+    if (!html::loadStyleSheetFile(文件路径, &sheet, &error)) {
+        platform::showMessage(this, error);
+        return;
+    }
+    rich_text::设置面板文本(RtbOld, sheet.cssText);
+    记录源格式(文件路径, sheet.encoding);
+    源换行_ = 文本换行(sheet.cssText);
+}
+
+void FormSinFile::调整行间距()
+{
+    设置行间距(RtbOld, kExtraLineSpacing);
+}
+
+void FormSinFile::规范化()
+{
+    rich_text::设置面板文本(RtbOld, 规范化文本(rich_text::面板文本(RtbOld)));
+}
+
+void FormSinFile::提取网址()
+{
+    RtbNew->clear();
+    rich_text::插入文本(RtbNew, 提取网址结果(rich_text::面板文本(RtbOld)));
+    platform::showMessage(this, QStringLiteral("OK!"), platform::MessageIcon::Information);
+}
+
+void FormSinFile::查找原内容()
+{
+    查找(Text3, RtbOld);
+}
+
+void FormSinFile::查找现内容()
+{
+    查找(Text2, RtbNew);
+}
+
+void FormSinFile::查找(QLineEdit* box, QTextEdit* pane)
+{
+    const QString what = box->text();
+    if (what.isEmpty())
+        return;
+    QTextCursor cursor = pane->textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    pane->setTextCursor(cursor);
+
+    const QString text = rich_text::面板文本(pane);
+    const qsizetype found = 查找下一处(text, what, rich_text::面板位置转文本索引(pane, start));
+    if (found < 0) {
+        platform::showMessage(this, 未找到提示(what));
+        return;
+    }
+    const int position = rich_text::文本索引转面板位置(text, found);
+    cursor.setPosition(position);
+    cursor.setPosition(position + int(what.size()), QTextCursor::KeepAnchor);
+    pane->setTextCursor(cursor);
+    pane->setFocus();
+}
+
+void FormSinFile::保存()
+{
+    const QString path = Text1->text();
+    if (path.isEmpty())
+        return;
+    if (处理单个文件 != 1) {
+        // Text1 then holds a file count or a web address, not a file to write back to.
+        platform::showMessage(this, QStringLiteral("只有单个本地文件可以保存回原处，请使用“另存为”。"));
+        return;
+    }
+    if (!platform::askYesNo(this, QStringLiteral("确认替换保存?")))
+        return;
+    QString error;
+    const QString text = 换行转换(RtbOld->toPlainText(), 源换行_);
+    if (!写入文本文件(path, text, 源编码_, &error))
+        platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
+}
+
+void FormSinFile::另存为()
+{
+    const QString chosen = platform::dialogs().saveFile(
+        this, QStringLiteral("*.css|*.css|*.txt|*.txt"), QStringLiteral("CSS"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = 另存为路径(chosen);
+    // Back to the file it came from: its own line breaks; any other file: CR LF.
+    const bool 原文件 = 处理单个文件 == 1 && QFileInfo(path) == QFileInfo(文件路径);
+    const QString text = 换行转换(RtbOld->toPlainText(), 原文件 ? 源换行_ : kCrLf);
+    QString error;
+    if (!写入文本文件(path, text, 源编码_, &error))
+        platform::showMessage(this, QStringLiteral("另存为失败。\n") + error);
+}

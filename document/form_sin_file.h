@@ -1,11 +1,29 @@
 #pragma once
 // The document window: one per opened source.
+#include "document/extraction.h"
+#include "document/layout.h"
+
+#include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QMenu;
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QTreeWidget;
+
+namespace html {
+class Browser;
+class PreviewBrowser;
+}  // namespace html
 
 // The frame's popup menu of the rule list; the frame hands it to every document window.
 struct 规则列表菜单 {
@@ -29,4 +47,111 @@ public:
     qint16 处理单个文件 = 0;
     QStringList 多文件;
     规则列表菜单 menuLV1;
+
+    // Loading (the load handler runs these once, on the first show).
+    void 打开单个CSS文件(const QString& 路径);
+    void 打开多个CSS文件();
+
+    // The rule list, the declaration view and the preview.
+    void 显示到LV();
+    void 显示选中规则();  // the row click
+    void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名);
+
+    // Layout.
+    void 窗口布局();
+    void 调整窗口();
+
+    // The regenerated text of tab 2 and the duplicate check of the rule list.
+    void 数组2文本();
+    bool 判断LV1有相同项(const QString& text) const;
+    // The right press on the rule list (other buttons do nothing).
+    void 规则列表按下(Qt::MouseButton button, const QPoint& globalPos);
+
+    // Button handlers.
+    void 重新打开();      // Command1
+    void 调整行间距();    // Command2
+    void 规范化();        // Command3
+    void 提取网址();      // Command4
+    void 另存为();        // Command5
+    void 查找原内容();    // Command6 with Text3 on RtbOld
+    void 保存();          // Command7
+    void 查找现内容();    // Command9 with Text2 on RtbNew
+
+    // State visible to the frame and to tests.
+    bool 已加载() const { return 已加载_; }
+    bool 正在加载() const { return 正在加载_; }
+    const 规则表& 规则数组() const { return 规则数组_; }
+    const 布局表& 布局() const { return 布局_; }
+    int 标题栏高度() const { return 标题栏高度_; }
+    QByteArray 源编码() const { return 源编码_; }
+    QString 源换行() const { return 源换行_; }
+
+    // Controls (designer names).
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    html::Browser* Web1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Check1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QTextEdit* RtbOld = nullptr;
+    QPushButton* Command4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QTreeWidget* ListView2 = nullptr;
+    QPlainTextEdit* Text4 = nullptr;
+    html::PreviewBrowser* WebBrowser1 = nullptr;
+    QPushButton* Check2 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QTextEdit* RtbNew = nullptr;
+
+    // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
+    int 缇转像素X(int twips) const;
+    int 缇转像素Y(int twips) const;
+    int 像素转缇X(int pixels) const;
+    int 像素转缇Y(int pixels) const;
+
+Q_SIGNALS:
+    // 显示到LV has (re)filled the rule list: after every load, also the asynchronous web page.
+    void ruleListFilled();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void 创建控件();
+    void 加载();
+    void 打开网页(const QString& 路径);
+    void 准备加载();
+    void 填入提取结果(const 提取结果& 结果);
+    void 应用布局();
+    void 显示当前页控件();
+    void 页切换(int index);
+    void 查找(QLineEdit* box, QTextEdit* pane);
+    bool 是最小化() const;
+    QWidget* 控件对象(控件 c) const;
+    void 记录源格式(const QString& 路径, const QByteArray& 编码);
+
+    规则表 规则数组_ = 新规则表();
+    布局表 布局_ = 设计布局();
+    bool 已加载_ = false;
+    bool 正在加载_ = false;
+    bool 已放置_ = false;
+    int 标题栏高度_ = 0;
+    QByteArray 源编码_;            // empty: not known (UTF-8 for writing)
+    QString 源换行_ = QStringLiteral("\r\n");
+    QPointer<QWidget> 监视的子窗口_;
 };

@@ -1,0 +1,111 @@
+#include "document/layout.h"
+
+布局表 设计布局()
+{
+    布局表 t;
+    t[控件::Image1] = {15, 15, 3000, 435};
+    t[控件::Label1] = {3135, 135, 990, 180};
+    t[控件::Text1] = {4245, 45, 7800, 270};
+    t[控件::Label4] = {2535, 435, 1620, 180};
+    t[控件::Combo1] = {4245, 375, 7800, 300};
+    t[控件::SSTab1] = {30, 735, 11595, 6930};
+    t[控件::Web1] = {9615, 795, 3090, 645};
+
+    t[控件::Command1] = {90, 360, 1365, 330};
+    t[控件::Check1] = {1500, 360, 1140, 345};
+    t[控件::Command2] = {2685, 360, 1140, 345};
+    t[控件::Command3] = {3870, 360, 1140, 345};
+    t[控件::Text3] = {5055, 390, 2730, 270};
+    t[控件::Command6] = {7830, 360, 1140, 345};
+    t[控件::RtbOld] = {90, 750, 8535, 3825};
+
+    t[控件::Command4] = {120, 360, 1140, 345};
+    t[控件::Label2] = {3270, 525, 810, 180};
+    t[控件::Label3] = {4275, 525, 120, 210};
+    t[控件::ListView1] = {75, 735, 4080, 4155};
+    t[控件::ListView2] = {4230, 735, 6180, 4155};
+    t[控件::Text4] = {4230, 4935, 3030, 1695};
+    t[控件::WebBrowser1] = {7320, 4950, 3060, 1650};
+
+    t[控件::Check2] = {75, 360, 1140, 345};
+    t[控件::Text2] = {1267, 390, 2610, 270};
+    t[控件::Command9] = {3929, 360, 1140, 345};
+    t[控件::Command7] = {5121, 360, 1140, 345};
+    t[控件::Command5] = {6315, 360, 1140, 345};
+    t[控件::RtbNew] = {75, 735, 8535, 3825};
+    return t;
+}
+
+int 控件所在页(控件 c)
+{
+    const auto i = static_cast<std::size_t>(c);
+    if (i <= static_cast<std::size_t>(控件::Web1))
+        return -1;
+    if (i <= static_cast<std::size_t>(控件::RtbOld))
+        return 0;
+    if (i <= static_cast<std::size_t>(控件::WebBrowser1))
+        return 1;
+    return 2;
+}
+
+bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int height)
+{
+    if (width < 0 || height < 0)
+        return false;
+    表[c] = {left, top, width, height};
+    return true;
+}
+
+namespace {
+
+// A pane that fills its tab below the tool row.
+void 填满页(布局表& 表, 控件 pane)
+{
+    const 缇矩形 tab = 表[控件::SSTab1];
+    const 缇矩形 r = 表[pane];
+    移动控件(表, pane, r.left, r.top, tab.width - r.left - 100, tab.height - r.top - 80);
+}
+
+}  // namespace
+
+void 调整窗口(布局表& 表, int 当前页)
+{
+    const 缇矩形 tab = 表[控件::SSTab1];
+    switch (当前页) {
+    case 0:
+        填满页(表, 控件::RtbOld);
+        break;
+    case 1: {
+        const 缇矩形 lv1 = 表[控件::ListView1];
+        移动控件(表, 控件::ListView1, lv1.left, lv1.top, lv1.width, tab.height - lv1.top - 80);
+        const 缇矩形 lv2 = 表[控件::ListView2];
+        移动控件(表, 控件::ListView2, lv2.left, lv2.top, tab.width - lv2.left - 100, lv2.height);
+        const 缇矩形 t4 = 表[控件::Text4];
+        移动控件(表, 控件::Text4, t4.left, t4.top, (tab.width - t4.left - 100) / 2,
+                 tab.height - t4.top - 80);
+        const 缇矩形 t4now = 表[控件::Text4];
+        const 缇矩形 wb = 表[控件::WebBrowser1];
+        移动控件(表, 控件::WebBrowser1, t4now.left + t4now.width + 10, wb.top, t4now.width,
+                 t4now.height);
+        break;
+    }
+    case 2:
+        填满页(表, 控件::RtbNew);
+        break;
+    default:
+        break;
+    }
+}
+
+void 窗口布局(布局表& 表, int 窗口宽, int 窗口高, int 标题栏高度, int 当前页, bool 最小化)
+{
+    if (最小化)
+        return;
+    const 缇矩形 tab = 表[控件::SSTab1];
+    移动控件(表, 控件::SSTab1, 0, tab.top, 窗口宽 - 100, 窗口高 - tab.top - 标题栏高度 - 100);
+    const 缇矩形 t1 = 表[控件::Text1];
+    移动控件(表, 控件::Text1, t1.left, t1.top, 窗口宽 - t1.left - 150, t1.height);
+    const 缇矩形 c1 = 表[控件::Combo1];
+    移动控件(表, 控件::Combo1, c1.left, c1.top, 表[控件::Text1].width, c1.height);
+    调整窗口(表, 当前页);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Geometry of the document window in twips (1/1440 inch) and the two layouts that keep the tab
+// control and the current tab's panes fitted to the window: the window layout on every resize
+// and 调整窗口 for the current tab. Pure computations on a table of rectangles; the window
+// converts twips to pixels with its logical DPI when it applies them.
+#include <array>
+#include <cstddef>
+
+struct 缇矩形 {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const 缇矩形&) const = default;
+};
+
+enum class 控件 : std::size_t {
+    // Header, directly on the window.
+    Image1, Label1, Text1, Label4, Combo1, SSTab1, Web1,
+    // Tab 0 "原内容".
+    Command1, Check1, Command2, Command3, Text3, Command6, RtbOld,
+    // Tab 1 "分解规则".
+    Command4, Label2, Label3, ListView1, ListView2, Text4, WebBrowser1,
+    // Tab 2 "现内容".
+    Check2, Text2, Command9, Command7, Command5, RtbNew,
+    数量
+};
+
+inline constexpr std::size_t 控件数 = static_cast<std::size_t>(控件::数量);
+
+// Positions of header controls are relative to the window; those of tab controls to the tab
+// control's top left corner.
+struct 布局表 {
+    std::array<缇矩形, 控件数> 矩形{};
+    缇矩形& operator[](控件 c) { return 矩形[static_cast<std::size_t>(c)]; }
+    const 缇矩形& operator[](控件 c) const { return 矩形[static_cast<std::size_t>(c)]; }
+    bool operator==(const 布局表&) const = default;
+};
+
+// The design geometry of every control (the window itself is 14745 × 9630).
+布局表 设计布局();
+
+// The tab a control sits on: 0, 1 or 2; -1 for the header controls.
+int 控件所在页(控件 c);
+
+// Moves a control; a negative width or height fails the move and the control keeps its
+// previous position and size. Returns whether the control was moved.
+bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int height);
+
+// Lays out the current tab from the current size of SSTab1. Every step runs on its own.
+void 调整窗口(布局表& 表, int 当前页);
+
+// The layout on every resize: nothing while the window is minimised; otherwise SSTab1, Text1
+// and Combo1 follow the window's outer size, then 调整窗口 lays out the current tab.
+void 窗口布局(布局表& 表, int 窗口宽, int 窗口高, int 标题栏高度, int 当前页, bool 最小化);
