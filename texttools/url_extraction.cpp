@@ -1,0 +1,53 @@
+#include "texttools/url_extraction.h"
+
+#include "texttools/normaliser.h"
+
+namespace {
+
+// Leading and trailing U+0020 removed; tabs and line breaks stay.
+QStringView trimSpaces(QStringView text)
+{
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+void 提取网址到数组(const QString& text, QStringList& list)
+{
+    list = QStringList{QString()};
+    static constexpr QStringView kOpen = u"url(";
+    // The text is cut at every "url(" (exact letters); the piece before the first is ignored.
+    qsizetype cut = text.indexOf(kOpen);
+    while (cut >= 0) {
+        const qsizetype pieceStart = cut + kOpen.size();
+        cut = text.indexOf(kOpen, pieceStart);
+        const qsizetype pieceEnd = cut < 0 ? text.size() : cut;
+        const QStringView piece =
+            trimSpaces(QStringView(text).sliced(pieceStart, pieceEnd - pieceStart));
+        const qsizetype close = piece.indexOf(u')');
+        if (close < 0)
+            continue;
+        const QStringView reference = trimSpaces(piece.first(close));
+        if (!reference.isEmpty())
+            list.append(reference.toString());
+    }
+}
+
+QString 提取网址结果(const QString& paneText)
+{
+    QStringList list;
+    提取网址到数组(规范化文本(paneText), list);
+    QString result;
+    for (const QString& element : list) {
+        const QStringView reference = trimSpaces(element);
+        if (reference.isEmpty())
+            continue;
+        result.append(reference);
+        result.append(QStringView(u"\r\n"));
+    }
+    return result;
+}
