@@ -1,15 +1,425 @@
 #include "app/mdi_form1.h"
 
+#include "about/contact_links.h"
+#include "about/frm_about.h"
+#include "app/f_option.h"
+#include "app/module1.h"
 #include "platform/application.h"
+#include "platform/data_folder.h"
+#include "platform/dialogs.h"
+#include "platform/program_values.h"
+#include "platform/settings.h"
+#include "store/fmodel.h"
+#include "store/module_database.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+
+namespace {
+
+const QString kCssFilter = QStringLiteral("*.css|*.css|*.*|*.*");
+
+// Leading and trailing U+0020 removed.
+QString trimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QAction* addEntry(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+}  // namespace
+
+qint16 读取不显示编号()
+{
+    bool ok = false;
+    const qint16 value = platform::readSetting(QStringLiteral("不显示编号"), QStringLiteral("0"))
+                             .toString()
+                             .trimmed()
+                             .toShort(&ok);
+    return ok ? value : qint16(0);
+}
 
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea_);
-    setWindowTitle(platform::应用程序标题 + QStringLiteral(" V") + QString::number(platform::kVersionMajor)
-                   + QLatin1Char('.') + QString::number(platform::kVersionMinor));
+    建立菜单();
+    MDIForm_Load();
 }
 
 MDIForm1::~MDIForm1() = default;
+
+void MDIForm1::建立菜单()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("menu文件"));
+    connect(addEntry(file, QStringLiteral("menu打开单个CSS文件"), QStringLiteral("打开单个CSS文件...")),
+            &QAction::triggered, this, &MDIForm1::menu打开单个CSS文件_Click);
+    connect(addEntry(file, QStringLiteral("menu打开多个CSS文件"), QStringLiteral("打开多个CSS文件...")),
+            &QAction::triggered, this, &MDIForm1::menu打开多个CSS文件_Click);
+    connect(addEntry(file, QStringLiteral("menu打开网址"), QStringLiteral("打开网址...")), &QAction::triggered,
+            this, &MDIForm1::menu打开网址_Click);
+    file->addSeparator();
+    connect(addEntry(file, QStringLiteral("menu退出"), QStringLiteral("退出")), &QAction::triggered, this,
+            &MDIForm1::menu退出_Click);
+
+    QAction* templates = bar->addAction(QStringLiteral("库存CSS样板(&M)"));
+    templates->setObjectName(QStringLiteral("menu库存CSS样板"));
+    connect(templates, &QAction::triggered, this, &MDIForm1::menu库存CSS样板_Click);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("menu工具"));
+    connect(addEntry(tools, QStringLiteral("menu选项"), QStringLiteral("选项")), &QAction::triggered, this,
+            &MDIForm1::menu选项_Click);
+
+    QMenu* windows = bar->addMenu(QStringLiteral("窗口(&W)"));
+    windows->setObjectName(QStringLiteral("menu窗口"));
+    connect(addEntry(windows, QStringLiteral("menu层叠排列"), QStringLiteral("层叠排列")), &QAction::triggered,
+            this, &MDIForm1::menu层叠排列_Click);
+    connect(addEntry(windows, QStringLiteral("menu水平平铺"), QStringLiteral("水平平铺")), &QAction::triggered,
+            this, &MDIForm1::menu水平平铺_Click);
+    connect(addEntry(windows, QStringLiteral("menu垂直平铺"), QStringLiteral("垂直平铺")), &QAction::triggered,
+            this, &MDIForm1::menu垂直平铺_Click);
+    connect(addEntry(windows, QStringLiteral("menu重排最小化图标"), QStringLiteral("重排最小化图标")),
+            &QAction::triggered, this, &MDIForm1::menu重排最小化图标_Click);
+    windows->addSeparator();
+    connect(addEntry(windows, QStringLiteral("menu最小化所有子窗口"), QStringLiteral("最小化所有子窗口")),
+            &QAction::triggered, this, &MDIForm1::menu最小化所有子窗口_Click);
+    connect(addEntry(windows, QStringLiteral("menu关闭所有子窗口"), QStringLiteral("关闭所有子窗口")),
+            &QAction::triggered, this, &MDIForm1::menu关闭所有子窗口_Click);
+
+    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("menu帮助"));
+    connect(addEntry(help, QStringLiteral("menu关于"), QStringLiteral("关于")), &QAction::triggered, this,
+            &MDIForm1::menu关于_Click);
+    connect(addEntry(help, QStringLiteral("menu定制软件"), QStringLiteral("定制软件")), &QAction::triggered,
+            this, &MDIForm1::menu定制软件_Click);
+
+    // The rule list's popup menu: owned by the frame, never in the menu bar; its entries have
+    // no action of their own.
+    auto* popup = new QMenu(QStringLiteral("LV1"), this);
+    popup->setObjectName(QStringLiteral("menuLV1"));
+    menuLV1.menu = popup;
+    menuLV1.修改 = addEntry(popup, QStringLiteral("menuLV1修改"), QStringLiteral("修改"));
+    menuLV1.合并相同 = addEntry(popup, QStringLiteral("menuLV1合并相同"), QStringLiteral("合并相同"));
+    menuLV1.删除 = addEntry(popup, QStringLiteral("menuLV1删除"), QStringLiteral("删除"));
+}
+
+// Start-up, in this order.
+void MDIForm1::MDIForm_Load()
+{
+    menuLV1.menu->hide();
+    隐藏编号分隔符 = 读取不显示编号();
+    setWindowTitle(platform::应用程序标题 + QStringLiteral(" V") + QString::number(platform::kVersionMajor)
+                   + QLatin1Char('.') + QString::number(platform::kVersionMinor));
+    数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
+    准备数据库文件(数据库路径);
+    {
+        QString 路径 = 数据库路径;
+        QString 密码 = 数据库密码();
+        压缩数据库(路径, 密码);  // the result is of no interest here
+    }
+    写开始菜单项();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event)
+{
+    mdiArea_->closeAllSubWindows();
+    if (!mdiArea_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+QList<QMdiSubWindow*> MDIForm1::子窗口() const
+{
+    return mdiArea_->subWindowList();
+}
+
+QList<FormSinFile*> MDIForm1::文档窗口() const
+{
+    QList<FormSinFile*> found;
+    for (QMdiSubWindow* sub : 子窗口()) {
+        auto* form = qobject_cast<FormSinFile*>(sub->widget());
+        if (form && form->objectName() == QStringLiteral("FormSinFile"))
+            found << form;
+    }
+    return found;
+}
+
+fModel* MDIForm1::模板窗口() const
+{
+    return 模板子窗口_ ? qobject_cast<fModel*>(模板子窗口_->widget()) : nullptr;
+}
+
+void MDIForm1::提取文件名(const QString& 路径, FormSinFile* fr, int 单多网)
+{
+    if (!fr)
+        return;
+    if (单多网 == 2) {
+        fr->文件路径 = 路径;
+        fr->处理单个文件 = 2;
+        fr->多文件.clear();
+        for (const QString& part : 路径.split(u'|', Qt::SkipEmptyParts))
+            fr->多文件 << part;
+        fr->纯文件名.clear();
+        fr->文件类型.clear();
+        fr->文件名.clear();
+        return;
+    }
+    QString extension;
+    const QString name = 取纯文件名(路径, extension);
+    fr->文件路径 = 路径;
+    fr->纯文件名 = name;
+    fr->文件类型 = extension;
+    fr->处理单个文件 = qint16(单多网);
+    fr->文件名 = extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+}
+
+bool MDIForm1::查找Form1是打开(const QString& 路径, FormSinFile*& fr0) const
+{
+    const QString wanted = 路径.toLower();
+    for (FormSinFile* form : 文档窗口()) {
+        if (form->文件路径.toLower() == wanted) {
+            fr0 = form;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MDIForm1::激活并最大化(FormSinFile* fr)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(fr->parentWidget());
+    if (!sub)
+        return;
+    mdiArea_->setActiveSubWindow(sub);
+    if (!sub->isMaximized())
+        sub->showMaximized();
+    fr->setFocus();
+}
+
+void MDIForm1::显示文档窗口(FormSinFile* fr)
+{
+    fr->menuLV1 = menuLV1;
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(fr);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+}
+
+void MDIForm1::menu打开单个CSS文件_Click()
+{
+    const QString path = platform::dialogs().openFile(this, kCssFilter);
+    if (path.isEmpty())
+        return;
+    FormSinFile* window = nullptr;
+    if (查找Form1是打开(path, window)) {
+        激活并最大化(window);
+        return;
+    }
+    auto* fr = new FormSinFile;
+    提取文件名(path, fr, 1);
+    显示文档窗口(fr);
+}
+
+void MDIForm1::menu打开多个CSS文件_Click()
+{
+    const QStringList files = platform::dialogs().openFiles(this, kCssFilter);
+    QStringList paths;
+    for (const QString& file : files) {
+        if (!file.isEmpty())
+            paths << file;
+    }
+    if (paths.isEmpty())
+        return;
+    QString path;
+    if (paths.size() == 1) {
+        path = paths.constFirst();
+    } else {
+        for (const QString& file : paths)
+            path += u'|' + file;
+    }
+    FormSinFile* window = nullptr;
+    if (查找Form1是打开(path, window)) {
+        激活并最大化(window);
+        return;
+    }
+    auto* fr = new FormSinFile;
+    提取文件名(path, fr, 2);
+    显示文档窗口(fr);
+}
+
+void MDIForm1::menu打开网址_Click()
+{
+    const std::optional<QString> answer =
+        platform::dialogs().input(this, QStringLiteral("请输入网址:"), platform::应用程序标题, QString());
+    const QString address = trimSpaces(answer.value_or(QString()));
+    if (address.isEmpty())
+        return;
+    FormSinFile* window = nullptr;
+    if (查找Form1是打开(address, window)) {
+        激活并最大化(window);
+        return;
+    }
+    auto* fr = new FormSinFile;
+    提取文件名(address, fr, 3);
+    显示文档窗口(fr);
+}
+
+void MDIForm1::menu退出_Click()
+{
+    close();
+}
+
+void MDIForm1::menu库存CSS样板_Click()
+{
+    if (模板子窗口_) {
+        mdiArea_->setActiveSubWindow(模板子窗口_);
+        模板子窗口_->raise();
+        return;
+    }
+    auto* browser = new fModel;
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(browser);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    模板子窗口_ = sub;
+    sub->showMaximized();
+}
+
+void MDIForm1::menu选项_Click()
+{
+    fOption dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::menu层叠排列_Click()
+{
+    mdiArea_->cascadeSubWindows();
+}
+
+namespace {
+
+QList<QMdiSubWindow*> openWindows(const QMdiArea* area)
+{
+    QList<QMdiSubWindow*> found;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            found << sub;
+    }
+    return found;
+}
+
+// The space the minimised windows' row along the bottom takes.
+int iconRowHeight(const QMdiArea* area)
+{
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (sub->isMinimized())
+            return sub->height();
+    }
+    return 0;
+}
+
+}  // namespace
+
+// One above the other, each at the full width.
+void MDIForm1::menu水平平铺_Click()
+{
+    const QList<QMdiSubWindow*> windows = openWindows(mdiArea_);
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdiArea_->viewport()->rect().adjusted(0, 0, 0, -iconRowHeight(mdiArea_));
+    const int height = std::max(1, area.height() / int(windows.size()));
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(area.left(), area.top() + i * height, area.width(), height);
+    }
+}
+
+// Side by side, each at the full height.
+void MDIForm1::menu垂直平铺_Click()
+{
+    const QList<QMdiSubWindow*> windows = openWindows(mdiArea_);
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdiArea_->viewport()->rect().adjusted(0, 0, 0, -iconRowHeight(mdiArea_));
+    const int width = std::max(1, area.width() / int(windows.size()));
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
+    }
+}
+
+// The minimised windows line up along the bottom, left to right, in further rows upwards when
+// one row is full.
+void MDIForm1::menu重排最小化图标_Click()
+{
+    const QRect area = mdiArea_->viewport()->rect();
+    int x = area.left();
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            x = area.left();
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.height());
+        sub->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+// Only the frame's own child windows; one that fails does not stop the walk.
+void MDIForm1::menu最小化所有子窗口_Click()
+{
+    // A maximised child hands its maximised state on to the next one activated; restored first,
+    // every child stays minimised.
+    const QList<QMdiSubWindow*> children = 子窗口();
+    for (QMdiSubWindow* sub : children) {
+        if (sub->isMaximized())
+            sub->showNormal();
+    }
+    for (QMdiSubWindow* sub : children)
+        sub->showMinimized();
+}
+
+void MDIForm1::menu关闭所有子窗口_Click()
+{
+    for (QMdiSubWindow* sub : 子窗口())
+        sub->close();
+}
+
+void MDIForm1::menu关于_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void MDIForm1::menu定制软件_Click()
+{
+    新窗口打开网址(contact::定制软件网址());
+}

@@ -1,8 +1,16 @@
 #pragma once
-// The frame window: holds the document windows and the template browser.
-#include <QMainWindow>
+// The frame window: holds the document windows and the template browser, runs the start-up,
+// carries the menus and ends the program when it closes.
+#include "document/form_sin_file.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class fModel;
 
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
@@ -12,6 +20,49 @@ public:
 
     QMdiArea* mdiArea() const { return mdiArea_; }
 
+    // Fills the new document window fr for the opening mode 单多网 (1 one file, 2 several
+    // files, 3 web page) from the source key 路径.
+    void 提取文件名(const QString& 路径, FormSinFile* fr, int 单多网);
+    // True when a document window with the source key 路径 (letter case ignored) is open; it is
+    // then returned in fr0.
+    bool 查找Form1是打开(const QString& 路径, FormSinFile*& fr0) const;
+
+    // The document windows and the template browser currently in the frame.
+    QList<FormSinFile*> 文档窗口() const;
+    fModel* 模板窗口() const;
+
+    // Menu handlers.
+    void menu打开单个CSS文件_Click();
+    void menu打开多个CSS文件_Click();
+    void menu打开网址_Click();
+    void menu退出_Click();
+    void menu库存CSS样板_Click();
+    void menu选项_Click();
+    void menu层叠排列_Click();
+    void menu水平平铺_Click();
+    void menu垂直平铺_Click();
+    void menu重排最小化图标_Click();
+    void menu最小化所有子窗口_Click();
+    void menu关闭所有子窗口_Click();
+    void menu关于_Click();
+    void menu定制软件_Click();
+
+    // The rule list's popup menu, kept out of the menu bar and handed to every document window.
+    规则列表菜单 menuLV1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void MDIForm_Load();
+    void 建立菜单();
+    void 显示文档窗口(FormSinFile* fr);
+    void 激活并最大化(FormSinFile* fr);
+    QList<QMdiSubWindow*> 子窗口() const;
+
     QMdiArea* mdiArea_ = nullptr;
+    QPointer<QMdiSubWindow> 模板子窗口_;
 };
+
+// Reads the setting "不显示编号"; a value that is not a whole number reads as 0.
+qint16 读取不显示编号();
