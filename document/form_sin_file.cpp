@@ -562,7 +562,20 @@ void FormSinFile::显示选中规则()
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,
                                const QString& 规则名)
 {
-    写入预览页面(web, Css路径, 规则名);
+    // The page goes into the document the browser holds now, after it was sent to
+    // about:blank; closing the document makes it the page the browser shows.
+    const 预览页面 page = 生成预览页面(规则名);
+    html::Document* doc = web.document();
+    web.navigate(QStringLiteral("about:blank"));
+    if (doc == nullptr)
+        return;
+    doc->open(QStringLiteral("text/html"));
+    doc->write(page.开头);
+    doc->write(page.元素);
+    doc->write(page.结尾);
+    doc->createStyleSheet(Css路径);
+    doc->close();
+    web.refresh();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "document/preview.h"
 
-#include "platform/html_engine.h"
-
 QString HTML转义(const QString& text)
 {
     QString out;
@@ -51,20 +49,4 @@ QString 预览样例元素(const QString& S)
     return {QStringLiteral("<html><head><title>预览效果：") + HTML转义(规则名)
                 + QStringLiteral("</title></head><body>"),
             预览样例元素(规则名), QStringLiteral("</body></html>")};
-}
-
-void 写入预览页面(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名)
-{
-    const 预览页面 page = 生成预览页面(规则名);
-    html::Document* doc = web.document();
-    web.navigate(QStringLiteral("about:blank"));
-    if (doc == nullptr)
-        return;
-    doc->open(QStringLiteral("text/html"));
-    doc->write(page.开头);
-    doc->write(page.元素);
-    doc->write(page.结尾);
-    doc->createStyleSheet(Css路径);
-    doc->close();
-    web.refresh();
 }

@@ -3,10 +3,6 @@
 // the text "CSS效果" and linking temp.css, so the sample shows the rule's effect.
 #include <QString>
 
-namespace html {
-class PreviewBrowser;
-}
-
 // The three pieces written into the preview document, in order.
 struct 预览页面 {
     QString 开头;  // "<html><head><title>预览效果：" + selector + "</title></head><body>"
@@ -26,7 +22,3 @@ QString HTML转义(const QString& text);
 QString 预览样例元素(const QString& 规则名);
 
 预览页面 生成预览页面(const QString& 规则名);
-
-// Writes the page into the browser's document: about:blank first, then open, the three pieces,
-// the stylesheet at Css路径, close and refresh. Afterwards the browser shows the page.
-void 写入预览页面(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名);

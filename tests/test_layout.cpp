@@ -1,0 +1,125 @@
+// The window layout and the tab layout on tables of rectangles in twips.
+#include "document/layout.h"
+#include "tests/support/test_main.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr int kCaption = 300;
+
+缇矩形 at(const 布局表& t, 控件 c) { return t[c]; }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(缇矩形)
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void designGeometry()
+    {
+        const 布局表 t = 设计布局();
+        QCOMPARE(at(t, 控件::SSTab1), (缇矩形{30, 735, 11595, 6930}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 4155}));
+        QCOMPARE(at(t, 控件::Command5), (缇矩形{6315, 360, 1140, 345}));
+        QCOMPARE(控件所在页(控件::Web1), -1);
+        QCOMPARE(控件所在页(控件::RtbOld), 0);
+        QCOMPARE(控件所在页(控件::Command4), 1);
+        QCOMPARE(控件所在页(控件::WebBrowser1), 1);
+        QCOMPARE(控件所在页(控件::Check2), 2);
+    }
+
+    // A resize lays out the header and the current tab; the other tabs follow when chosen.
+    void resizeThenSwitchTabs()
+    {
+        布局表 t = 设计布局();
+        窗口布局(t, 20000, 12000, kCaption, 0, false);
+        QCOMPARE(at(t, 控件::SSTab1), (缇矩形{0, 735, 19900, 10865}));
+        QCOMPARE(at(t, 控件::Text1), (缇矩形{4245, 45, 15605, 270}));
+        QCOMPARE(at(t, 控件::Combo1), (缇矩形{4245, 375, 15605, 300}));
+        QCOMPARE(at(t, 控件::RtbOld), (缇矩形{90, 750, 19710, 10035}));
+        // Tabs 1 and 2 keep their design geometry until they are laid out.
+        QCOMPARE(at(t, 控件::ListView1), at(设计布局(), 控件::ListView1));
+        QCOMPARE(at(t, 控件::RtbNew), at(设计布局(), 控件::RtbNew));
+        // Buttons, labels and search boxes never move.
+        QCOMPARE(at(t, 控件::Command6), at(设计布局(), 控件::Command6));
+        QCOMPARE(at(t, 控件::Image1), at(设计布局(), 控件::Image1));
+        QCOMPARE(at(t, 控件::Web1), at(设计布局(), 控件::Web1));
+
+        调整窗口(t, 1);
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 10050}));
+        QCOMPARE(at(t, 控件::ListView2), (缇矩形{4230, 735, 15570, 4155}));
+        QCOMPARE(at(t, 控件::Text4), (缇矩形{4230, 4935, 7785, 5850}));
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{12025, 4950, 7785, 5850}));
+
+        调整窗口(t, 2);
+        QCOMPARE(at(t, 控件::RtbNew), (缇矩形{75, 735, 19725, 10050}));
+
+        // Laying out twice gives the same table.
+        布局表 again = t;
+        窗口布局(again, 20000, 12000, kCaption, 1, false);
+        QCOMPARE(at(again, 控件::WebBrowser1), at(t, 控件::WebBrowser1));
+    }
+
+    void previewSitsBesideRuleText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("design") << 14745 << 9630;
+        QTest::newRow("odd width") << 15001 << 9000;
+        QTest::newRow("large") << 30000 << 20000;
+    }
+    void previewSitsBesideRuleText()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        布局表 t = 设计布局();
+        窗口布局(t, width, height, kCaption, 1, false);
+        const 缇矩形 text4 = at(t, 控件::Text4);
+        const 缇矩形 preview = at(t, 控件::WebBrowser1);
+        QCOMPARE(preview.left, text4.left + text4.width + 10);
+        QCOMPARE(preview.width, text4.width);
+        QCOMPARE(preview.height, text4.height);
+    }
+
+    void minimisedChangesNothing()
+    {
+        布局表 t = 设计布局();
+        窗口布局(t, 20000, 12000, kCaption, 0, false);
+        const 布局表 before = t;
+        窗口布局(t, 2000, 500, kCaption, 0, true);
+        QVERIFY(t == before);
+        // Restoring lays the window out again.
+        窗口布局(t, 16000, 10000, kCaption, 0, false);
+        QCOMPARE(at(t, 控件::SSTab1), (缇矩形{0, 735, 15900, 8865}));
+    }
+
+    // A negative size fails that one move; the control keeps its place, the other steps run.
+    void tooNarrowForSomePanes()
+    {
+        布局表 t = 设计布局();
+        窗口布局(t, 3000, 9000, kCaption, 1, false);
+        QCOMPARE(at(t, 控件::SSTab1), (缇矩形{0, 735, 2900, 7865}));
+        QCOMPARE(at(t, 控件::Text1), at(设计布局(), 控件::Text1));  // 3000 - 4245 - 150 < 0
+        QCOMPARE(at(t, 控件::Combo1), (缇矩形{4245, 375, 7800, 300}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 7050}));
+        QCOMPARE(at(t, 控件::ListView2), at(设计布局(), 控件::ListView2));
+        QCOMPARE(at(t, 控件::Text4), at(设计布局(), 控件::Text4));
+        // The preview still follows the rule text box's (unchanged) size.
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{7270, 4950, 3030, 1695}));
+    }
+
+    void tooLowForTheTabControl()
+    {
+        布局表 t = 设计布局();
+        窗口布局(t, 20000, 900, kCaption, 0, false);
+        QCOMPARE(at(t, 控件::SSTab1), at(设计布局(), 控件::SSTab1));  // even its left stays 30
+        QCOMPARE(at(t, 控件::Text1).width, 15605);
+        // The tab pane is computed from the tab control's unchanged size.
+        QCOMPARE(at(t, 控件::RtbOld), (缇矩形{90, 750, 11405, 6100}));
+    }
+};
+
+QH_TEST_MAIN(TestLayout)
+#include "test_layout.moc"
