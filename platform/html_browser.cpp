@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
@@ -109,29 +110,41 @@ private:
     QString frameMarker_;
 };
 
-// Lists document.styleSheets in document order, in an isolated world.
+// Lists the page's own sheets in document order, in an isolated world: every <style>, and
+// every <link rel="stylesheet"> with an address, whether its sheet loaded or not (a sheet
+// that failed or is still loading is missing from document.styleSheets but is listed here),
+// then whatever else document.styleSheets holds (such as xml-stylesheet instructions).
 const char kListingScript[] = R"JS(
 (function () {
-  var out = [];
-  var sheets = document.styleSheets;
-  for (var i = 0; i < sheets.length; ++i) {
-    var sheet = sheets[i], node = sheet.ownerNode, item = {};
-    if (node && node.localName === 'style') {
-      item.kind = 'style';
-      item.text = node.textContent || '';
-      if (!/\S/.test(item.text)) {
-        try {
-          var rules = sheet.cssRules, parts = [];
-          for (var j = 0; j < rules.length; ++j) parts.push(rules[j].cssText);
-          if (parts.length) item.text = parts.join('\n');
-        } catch (e) {}
-      }
-    } else {
-      item.kind = 'link';
-      item.href = (node && node.getAttribute) ? (node.getAttribute('href') || '') : (sheet.href || '');
-      item.url = sheet.href || '';
+  var out = [], seen = [];
+  var serialised = function (sheet) {
+    try {
+      var rules = sheet.cssRules, parts = [];
+      for (var j = 0; j < rules.length; ++j) parts.push(rules[j].cssText);
+      return parts.join('\n');
+    } catch (e) { return ''; }
+  };
+  var nodes = document.querySelectorAll('style, link');
+  for (var i = 0; i < nodes.length; ++i) {
+    var node = nodes[i];
+    if (node.localName === 'style') {
+      var text = node.textContent || '';
+      // A sheet filled by a script through the object model has no text of its own.
+      if (!/\S/.test(text) && node.sheet) text = serialised(node.sheet);
+      out.push({ kind: 'style', text: text });
+      seen.push(node);
+    } else if (node.localName === 'link' && node.relList && node.relList.contains('stylesheet')
+               && node.hasAttribute('href') && node.getAttribute('href') !== '') {
+      out.push({ kind: 'link', href: node.getAttribute('href'), url: node.href || '' });
+      seen.push(node);
     }
-    out.push(item);
+  }
+  var sheets = document.styleSheets;
+  for (var k = 0; k < sheets.length; ++k) {
+    var sheet = sheets[k];
+    if (sheet.ownerNode && seen.indexOf(sheet.ownerNode) >= 0) continue;
+    if (sheet.href) out.push({ kind: 'link', href: sheet.href, url: sheet.href });
+    else out.push({ kind: 'style', text: serialised(sheet) });
   }
   return JSON.stringify({ url: document.URL, sheets: out });
 })()
@@ -167,9 +180,11 @@ QByteArray charsetOf(const QByteArray& contentType)
     return {};
 }
 
-QString megabytes(qint64 bytes)
+QString sizeText(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 0);
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'g', 4));
+    return QStringLiteral("%1 KB").arg(QString::number(double(bytes) / 1024.0, 'g', 4));
 }
 
 // One snapshot in progress: the listed sheets, filled as their fetches end.
@@ -177,7 +192,8 @@ struct Snapshot {
     quint64 generation = 0;
     QString pageUrl;
     std::vector<StyleSheet> sheets;
-    QStringList errors;
+    std::vector<QString> sheetErrors;  // one per sheet, empty when it was read
+    QStringList errors;                // about the page as a whole
     int pending = 0;
     bool finished = false;
     std::function<void()> done;
@@ -308,17 +324,20 @@ void Browser::Impl::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     if (!pageActive)
         return;
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-        const QString reason = info.errorString().isEmpty()
-                                   ? QStringLiteral("错误代码 %1").arg(info.errorCode())
-                                   : info.errorString();
-        document.addError(QStringLiteral("无法打开网页：%1（%2）")
-                              .arg(info.url().toString(), reason));
-    } else if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-               && info.errorCode() >= 400) {
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+        && info.errorCode() >= 400) {
         document.addError(QStringLiteral("网页返回错误 HTTP %1：%2")
                               .arg(info.errorCode())
                               .arg(info.url().toString()));
+    } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+        // The engine's description may carry markup meant for its own error page.
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        QString reason = info.errorString();
+        reason.remove(tags);
+        reason = reason.simplified();
+        if (reason.isEmpty())
+            reason = QStringLiteral("错误代码 %1").arg(info.errorCode());
+        document.addError(QStringLiteral("无法打开网页：%1（%2）").arg(info.url().toString(), reason));
     }
 }
 
@@ -433,6 +452,7 @@ void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const Q
         snapshot->pageUrl = page->url().toString();
     const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
     snapshot->sheets.resize(std::size_t(items.size()));
+    snapshot->sheetErrors.resize(std::size_t(items.size()));
     std::vector<std::pair<std::size_t, QUrl>> fetches;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
@@ -461,16 +481,17 @@ void Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::s
                                const QUrl& url)
 {
     StyleSheet& sheet = snapshot->sheets[index];
+    QString& sheetError = snapshot->sheetErrors[index];
     const QString shown = url.toDisplayString();
     if (url.isLocalFile()) {
         QString error;
         const QString href = sheet.href;
         if (!QUrl(snapshot->pageUrl).isLocalFile()) {
-            snapshot->errors.append(QStringLiteral("网页不能读取本地文件：%1").arg(shown));
+            sheetError = QStringLiteral("网页不能读取本地文件：%1").arg(shown);
         } else if (loadStyleSheetFile(url.toLocalFile(), &sheet, &error)) {
             sheet.href = href;
         } else {
-            snapshot->errors.append(error);
+            sheetError = error;
         }
         sheetDone(snapshot);
         return;
@@ -478,7 +499,7 @@ void Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::s
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("data")) {
-        snapshot->errors.append(QStringLiteral("无法读取样式表：不支持的地址 %1").arg(shown));
+        sheetError = QStringLiteral("无法读取样式表：不支持的地址 %1").arg(shown);
         sheetDone(snapshot);
         return;
     }
@@ -516,35 +537,33 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std
 {
     reply->deleteLater();
     StyleSheet& sheet = snapshot->sheets[index];
+    QString& sheetError = snapshot->sheetErrors[index];
     const QString shown = reply->request().url().toDisplayString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property("qhTimedOut").toBool()) {
-        snapshot->errors.append(
-            QStringLiteral("读取样式表超时（%1 秒内没有读完）：%2")
-                .arg(QString::number(double(fetchTimeout.count()) / 1000.0, 'g', 3), shown));
+        sheetError = QStringLiteral("读取样式表超时（%1 秒内没有读完）：%2")
+                .arg(QString::number(double(fetchTimeout.count()) / 1000.0, 'g', 3), shown);
     } else if (reply->property("qhTooLarge").toBool()) {
-        snapshot->errors.append(QStringLiteral("样式表太大（超过 %1 MB），没有读取：%2")
-                                    .arg(megabytes(sizeLimit), shown));
+        sheetError = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
+                                    .arg(sizeText(sizeLimit), shown);
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
-        snapshot->errors.append(
-            QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown));
+        sheetError = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
     } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        snapshot->errors.append(
-            QStringLiteral("样式表的地址被重定向到不安全的地址，没有读取：%1").arg(shown));
+        sheetError = QStringLiteral("样式表的地址被重定向到不安全的地址，没有读取：%1").arg(shown);
     } else if (reply->error() != QNetworkReply::NoError) {
         const QString reason = status >= 400 ? QStringLiteral("服务器返回 HTTP %1").arg(status)
                                              : reply->errorString();
-        snapshot->errors.append(QStringLiteral("无法读取样式表：%1（%2）").arg(shown, reason));
+        sheetError = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, reason);
     } else {
         const QByteArray bytes = reply->readAll();
         const QByteArray charset =
             charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         QString error;
         if (bytes.size() > sizeLimit) {
-            snapshot->errors.append(QStringLiteral("样式表太大（超过 %1 MB），没有读取：%2")
-                                        .arg(megabytes(sizeLimit), shown));
+            sheetError = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
+                                        .arg(sizeText(sizeLimit), shown);
         } else if (!decodeAndFillSheet(bytes, charset, &sheet, &error)) {
-            snapshot->errors.append(QStringLiteral("无法读取样式表：%1。%2").arg(shown, error));
+            sheetError = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
         }
     }
     sheetDone(snapshot);
@@ -573,6 +592,9 @@ void Browser::Impl::finish(const std::shared_ptr<Snapshot>& snapshot)
             document.styleSheets().append(std::move(sheet));
         for (const QString& error : std::as_const(snapshot->errors))
             document.addError(error);
+        for (const QString& error : snapshot->sheetErrors)
+            if (!error.isEmpty())
+                document.addError(error);
     }
     // done always runs on the event loop, never inside the caller's own call.
     QTimer::singleShot(0, q, [snapshot] {

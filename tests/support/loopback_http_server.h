@@ -1,0 +1,59 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for tests: fixed routes, redirects and routes that never
+// finish. Add tests/support/loopback_http_server.cpp to the test's sources and link Qt6::Network.
+//
+//     LoopbackHttpServer server;            // listens on a free port of 127.0.0.1
+//     server.route("/a.css", 200, "a{color:red}", {{"Content-Type", "text/css"}});
+//     server.redirect("/old", "/a.css");
+//     server.neverFinish("/slow.css");
+//     QUrl url = server.url("/a.css");     // http://127.0.0.1:<port>/a.css
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+class LoopbackHttpServer {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    bool isListening() const { return server_.isListening(); }
+    quint16 port() const { return server_.serverPort(); }
+    // http://127.0.0.1:<port><path>
+    QUrl url(const QString& path) const;
+
+    // Answers GET path (the query is ignored) with status, headers and body. Content-Length
+    // and Connection: close are added. Without a Content-Type header "text/html" is sent.
+    void route(const QString& path, int status, const QByteArray& body, const Headers& headers = {});
+    // Answers with a 302 to target (a path of this server or a full address).
+    void redirect(const QString& path, const QString& target, int status = 302);
+    // Sends the headers (no Content-Length) and the first bytes of the body, then nothing more.
+    void neverFinish(const QString& path, const QByteArray& contentType = "text/css");
+
+    // The paths requested so far, in order.
+    QStringList requests() const { return requests_; }
+    int requestCount(const QString& path) const { return int(requests_.count(path)); }
+
+private:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        Headers headers;
+        bool neverFinish = false;
+    };
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QString& path);
+
+    QTcpServer server_;
+    QMap<QString, Route> routes_;
+    QStringList requests_;
+};

@@ -1,0 +1,371 @@
+// The HTML engine on web pages served by a loopback server (two ports, so that one sheet is
+// cross-origin), and the preview browser. Page loads start the browser engine: they are kept
+// few and grouped in this one program.
+#include "platform/data_folder.h"
+#include "platform/html_engine.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/test_main.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+struct Loaded {
+    bool busyAtOnce = false;    // busy right after navigate
+    bool complete = false;      // the top document reported complete
+    QStringList frames;         // frames reported complete
+    html::Document* document = nullptr;
+};
+
+// Navigates, waits for the top document (at most waitMs, as the document window waits at most
+// 15 seconds), then takes the snapshot.
+Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000)
+{
+    Loaded loaded;
+    QSignalSpy complete(&browser, &html::Browser::documentComplete);
+    browser.setSilent(true);
+    browser.navigate(url.toString());
+    loaded.busyAtOnce = browser.busy();
+    const auto topComplete = [&] {
+        for (const QList<QVariant>& args : std::as_const(complete))
+            if (args.at(0).toBool())
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < waitMs && !topComplete(); waited += 50)
+        QTest::qWait(50);
+    loaded.complete = topComplete();
+    bool done = false;
+    browser.snapshotDocument([&] { done = true; });
+    for (int waited = 0; waited < 30000 && !done; waited += 50)
+        QTest::qWait(50);
+    if (!done)
+        qWarning("snapshot did not finish");
+    // Frames that finished after the top document are counted too.
+    for (const QList<QVariant>& args : std::as_const(complete))
+        if (!args.at(0).toBool())
+            loaded.frames << args.at(1).toString();
+    loaded.document = browser.document();
+    return loaded;
+}
+
+QByteArray gb18030(const QString& text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+const html::StyleSheet* sheetAt(const html::Document* document, int index)
+{
+    return document->styleSheets().item(index);
+}
+
+}  // namespace
+
+class TestHtmlWeb : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void listsEverySheetOfAPage();
+    void failedSheetsStayListedWithAnError();
+    void pageOpensNoWindowAndShowsNoDialog();
+    void badAddressesAreReported_data();
+    void badAddressesAreReported();
+    void localPageReadsItsLocalSheets();
+    void previewShowsPageWithLinkedSheet();
+
+private:
+    LoopbackHttpServer site_;
+    LoopbackHttpServer other_;  // a second origin
+    QTemporaryDir files_;
+    QString secretPath_;
+};
+
+void TestHtmlWeb::initTestCase()
+{
+    QVERIFY(site_.isListening());
+    QVERIFY(other_.isListening());
+    QVERIFY(files_.isValid());
+    // A local file that no remote page may read.
+    secretPath_ = files_.filePath(QStringLiteral("secret.css"));
+    QFile secret(secretPath_);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write(".secret { color: red }");
+    secret.close();
+
+    const QByteArray css = "text/css";
+    site_.route(QStringLiteral("/page.html"), 200, QStringLiteral(R"(<!doctype html>
+<html><head><title>page</title>
+<style>.embedded { color: #FFF }</style>
+<link rel="stylesheet" href="css/linked.css">
+<link rel="stylesheet" href="%1">
+<style id="filled"></style>
+<script>
+  document.getElementById('filled').sheet.insertRule('.inserted { margin: 0 }', 0);
+</script>
+</head><body><iframe src="frame.html"></iframe></body></html>)")
+                                                         .arg(other_.url(QStringLiteral("/cross.css")).toString())
+                                                         .toUtf8());
+    // Served in GB18030, said so only by the HTTP charset.
+    site_.route(QStringLiteral("/css/linked.css"), 200,
+                gb18030(QStringLiteral(".中文 { font-family: \"宋体\"; *zoom: 1 }")),
+                {{"Content-Type", "text/css; charset=gb18030"}});
+    other_.route(QStringLiteral("/cross.css"), 200, "#cross{padding:1px 2px}", {{"Content-Type", css}});
+    site_.route(QStringLiteral("/frame.html"), 200,
+                "<html><head><style>.in-frame{color:blue}</style></head><body>frame</body></html>");
+
+    site_.route(QStringLiteral("/failing.html"), 200, QStringLiteral(R"(<!doctype html>
+<html><head>
+<link rel="stylesheet" href="never.css">
+<link rel="stylesheet" href="loop.css">
+<link rel="stylesheet" href="missing.css">
+<link rel="stylesheet" href="big.css">
+<link rel="stylesheet" href="%1">
+<link rel="stylesheet" href="moved.css">
+<style>.still { color: red }</style>
+</head><body>failing</body></html>)")
+                                                            .arg(QUrl::fromLocalFile(secretPath_).toString())
+                                                            .toUtf8());
+    site_.neverFinish(QStringLiteral("/never.css"));
+    site_.redirect(QStringLiteral("/loop.css"), QStringLiteral("/loop2.css"));
+    site_.redirect(QStringLiteral("/loop2.css"), QStringLiteral("/loop.css"));
+    site_.route(QStringLiteral("/big.css"), 200, QByteArray("a{color:red}\n").repeated(1000),
+                {{"Content-Type", css}});
+    site_.redirect(QStringLiteral("/moved.css"), other_.url(QStringLiteral("/cross.css")).toString());
+
+    site_.route(QStringLiteral("/popup.html"), 200, R"(<!doctype html>
+<html><head><script>
+  var opened = window.open('popup-target.html', '_blank');
+  alert('hello');
+  var confirmed = confirm('sure?');
+  var answer = prompt('name?', 'x');
+  var style = document.createElement('style');
+  style.textContent = '#result { opened: ' + (opened ? 'yes' : 'no') + '; confirmed: '
+      + confirmed + '; answer: ' + answer + ' }';
+  document.head.appendChild(style);
+</script></head><body>popup</body></html>)");
+    site_.route(QStringLiteral("/popup-target.html"), 200, "<html><body>opened</body></html>");
+}
+
+void TestHtmlWeb::listsEverySheetOfAPage()
+{
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/page.html")));
+    QVERIFY(loaded.busyAtOnce);
+    QVERIFY(loaded.complete);
+    QVERIFY(!browser.busy());
+    const html::Document* document = loaded.document;
+    QVERIFY2(document->errors().isEmpty(), qPrintable(document->errors().join(QLatin1Char('\n'))));
+    QCOMPARE(document->url(), site_.url(QStringLiteral("/page.html")).toString());
+    QCOMPARE(document->styleSheets().length(), 4);  // the frame's own sheet is not the page's
+
+    const html::StyleSheet* embedded = sheetAt(document, 0);
+    QCOMPARE(embedded->href, QString());
+    QCOMPARE(embedded->cssText, QStringLiteral(".embedded { color: #FFF }"));
+    QCOMPARE(embedded->rules.size(), 1);
+    QCOMPARE(embedded->rules.at(0).style.cssText, QStringLiteral("color:#FFF"));  // as written
+
+    const html::StyleSheet* linked = sheetAt(document, 1);
+    QCOMPARE(linked->href, QStringLiteral("css/linked.css"));
+    QCOMPARE(linked->rules.size(), 1);
+    QCOMPARE(linked->rules.at(0).selectorText, QStringLiteral(".中文"));
+    QCOMPARE(linked->rules.at(0).style.cssText, QStringLiteral("font-family:\"宋体\";*zoom:1"));
+
+    const html::StyleSheet* cross = sheetAt(document, 2);
+    QCOMPARE(cross->href, other_.url(QStringLiteral("/cross.css")).toString());
+    QCOMPARE(cross->cssText, QStringLiteral("#cross{padding:1px 2px}"));
+    QCOMPARE(cross->rules.at(0).style.cssText, QStringLiteral("padding:1px 2px"));
+
+    const html::StyleSheet* inserted = sheetAt(document, 3);
+    QCOMPARE(inserted->href, QString());
+    QCOMPARE(inserted->rules.size(), 1);
+    QCOMPARE(inserted->rules.at(0).selectorText, QStringLiteral(".inserted"));
+    QVERIFY(!sheetAt(document, 4));
+
+    // The frame finished too, told apart from the page.
+    QCOMPARE(loaded.frames, QStringList{site_.url(QStringLiteral("/frame.html")).toString()});
+}
+
+void TestHtmlWeb::failedSheetsStayListedWithAnError()
+{
+    html::Browser browser;
+    browser.setSheetFetchTimeout(std::chrono::milliseconds(1500));
+    browser.setSheetSizeLimit(4096);
+    // The sheet that never finishes keeps the page loading: the wait ends early, as the
+    // document window's wait would after its 15 seconds.
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 2000);
+    QVERIFY(!loaded.complete);
+    QVERIFY(browser.busy());
+    const html::Document* document = loaded.document;
+    QCOMPARE(document->styleSheets().length(), 7);
+    const QStringList hrefs{QStringLiteral("never.css"), QStringLiteral("loop.css"),
+                            QStringLiteral("missing.css"), QStringLiteral("big.css"),
+                            QUrl::fromLocalFile(secretPath_).toString()};
+    for (int i = 0; i < hrefs.size(); ++i) {
+        const html::StyleSheet* sheet = sheetAt(document, i);
+        QCOMPARE(sheet->href, hrefs.at(i));
+        QVERIFY2(sheet->cssText.isEmpty(), qPrintable(sheet->cssText));
+        QVERIFY(sheet->rules.isEmpty());
+    }
+    // Redirects are followed, to another origin too.
+    QCOMPARE(sheetAt(document, 5)->href, QStringLiteral("moved.css"));
+    QCOMPARE(sheetAt(document, 5)->cssText, QStringLiteral("#cross{padding:1px 2px}"));
+    QCOMPARE(sheetAt(document, 6)->rules.at(0).selectorText, QStringLiteral(".still"));
+
+    const QString errors = document->errors().join(QLatin1Char('\n'));
+    QCOMPARE(document->errors().size(), 5);
+    QVERIFY2(errors.contains(QStringLiteral("超时")) && errors.contains(QStringLiteral("never.css")),
+             qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("重定向循环")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("HTTP 404")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("样式表太大")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("不能读取本地文件")), qPrintable(errors));
+}
+
+void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
+{
+    const int windowsBefore = int(QGuiApplication::allWindows().size());
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/popup.html")));
+    QVERIFY(loaded.complete);
+    QCOMPARE(loaded.document->styleSheets().length(), 1);
+    // The page's own script saw no window, a refused confirm and a cancelled prompt.
+    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).style.cssText,
+             QStringLiteral("opened:no;confirmed:false;answer:null"));
+    QCOMPARE(site_.requestCount(QStringLiteral("/popup-target.html")), 0);
+    QCOMPARE(int(QGuiApplication::allWindows().size()), windowsBefore);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestHtmlWeb::badAddressesAreReported_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("404 page") << "/no-such-page.html" << QStringLiteral("HTTP 404");
+    QTest::newRow("unreachable address") << "" << QStringLiteral("无法打开网页");
+}
+
+void TestHtmlWeb::badAddressesAreReported()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QUrl url;
+    std::unique_ptr<LoopbackHttpServer> closed;
+    if (path.isEmpty()) {
+        // A port that was just free and is closed again.
+        quint16 port = 0;
+        {
+            LoopbackHttpServer probe;
+            port = probe.port();
+        }
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    } else {
+        url = site_.url(path);
+    }
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, url);
+    QVERIFY(loaded.complete);
+    QVERIFY(!browser.busy());
+    const QString errors = loaded.document->errors().join(QLatin1Char('\n'));
+    QVERIFY2(errors.contains(expected), qPrintable(errors));
+}
+
+void TestHtmlWeb::localPageReadsItsLocalSheets()
+{
+    QTemporaryDir dir;
+    QFile css(dir.filePath(QStringLiteral("local.css")));
+    QVERIFY(css.open(QIODevice::WriteOnly));
+    css.write(".local{border:0}");
+    css.close();
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><link rel=stylesheet href=\"local.css\"></head><body></body></html>");
+    page.close();
+
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, QUrl::fromLocalFile(page.fileName()));
+    QVERIFY(loaded.complete);
+    QVERIFY2(loaded.document->errors().isEmpty(), qPrintable(loaded.document->errors().join('\n')));
+    QCOMPARE(loaded.document->styleSheets().length(), 1);
+    QCOMPARE(loaded.document->styleSheets().item(0)->href, QStringLiteral("local.css"));
+    QCOMPARE(loaded.document->styleSheets().item(0)->cssText, QStringLiteral(".local{border:0}"));
+}
+
+void TestHtmlWeb::previewShowsPageWithLinkedSheet()
+{
+    const QString tempCss = platform::dataFilePath(QStringLiteral("temp.css"));
+    const auto writeTemp = [&](const QByteArray& text) {
+        QFile file(tempCss);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    html::PreviewBrowser preview;
+    preview.resize(400, 300);
+    preview.show();
+    QSignalSpy shown(&preview, &html::PreviewBrowser::pageShown);
+
+    const auto showPage = [&](const QString& selector) {
+        html::Document* document = preview.document();
+        preview.navigate(QStringLiteral("about:blank"));
+        QCoreApplication::processEvents();
+        document->open(QStringLiteral("text/html"));
+        document->write(QStringLiteral("<html><head><title>预览效果：%1</title></head><body>").arg(selector));
+        document->write(QStringLiteral("<p class=\"x\" id=\"sample\">CSS效果</p>"
+                                       "<script>document.title = 'script ran';</script>"));
+        document->write(QStringLiteral("</body></html>"));
+        document->createStyleSheet(tempCss);
+        document->close();
+        preview.refresh();
+    };
+    const auto sampleColor = [&] {
+        auto* view = preview.findChild<QWebEngineView*>();
+        if (!view)
+            return QString();
+        QString color;
+        bool answered = false;
+        view->page()->runJavaScript(
+            QStringLiteral("getComputedStyle(document.getElementById('sample')).color"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+                color = value.toString();
+                answered = true;
+            });
+        for (int waited = 0; waited < 10000 && !answered; waited += 20)
+            QTest::qWait(20);
+        return color;
+    };
+
+    writeTemp(".x { color: rgb(255, 0, 0) }");
+    showPage(QStringLiteral(".x"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
+    QVERIFY2(preview.shownMarkup().contains(
+                 QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">")
+                     .arg(QUrl::fromLocalFile(tempCss).toString(QUrl::FullyEncoded))),
+             qPrintable(preview.shownMarkup()));
+    QVERIFY(preview.shownMarkup().contains(QStringLiteral("<title>预览效果：.x</title>")));
+    QCOMPARE(sampleColor(), QStringLiteral("rgb(255, 0, 0)"));
+    auto* view = preview.findChild<QWebEngineView*>();
+    QVERIFY(view);
+    QCOMPARE(view->page()->title(), QStringLiteral("预览效果：.x"));  // the page's script never ran
+
+    // The next rule's sheet replaces the last one: nothing stale is shown.
+    writeTemp(".x { color: rgb(0, 0, 255) }");
+    showPage(QStringLiteral(".y"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 20000);
+    QCOMPARE(sampleColor(), QStringLiteral("rgb(0, 0, 255)"));
+    QVERIFY(preview.shownMarkup().contains(QStringLiteral("预览效果：.y")));
+
+    preview.navigate(QStringLiteral("about:blank"));
+    QVERIFY(preview.shownMarkup().isEmpty());
+    QCOMPARE(preview.document()->markup(), QString());
+}
+
+QH_TEST_MAIN(TestHtmlWeb)
+#include "test_html_web.moc"
