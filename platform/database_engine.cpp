@@ -1,0 +1,537 @@
+#include "platform/database_engine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace db {
+namespace {
+
+// The collation of the key column: letter case ignored. ASCII runs are compared byte by byte;
+// from the first non-ASCII character on, the rest of both texts is compared with Unicode case
+// folding. Lengths are explicit, so texts that differ only after a NUL character differ.
+const char kCollation[] = "QHNOCASE";
+
+int asciiLower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+int foldedCompare(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    const int n = std::min(n1, n2);
+    int i = 0;
+    for (; i < n; ++i) {
+        const int ca = a[i];
+        const int cb = b[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca != cb) {
+            const int la = asciiLower(ca);
+            const int lb = asciiLower(cb);
+            if (la != lb)
+                return la < lb ? -1 : 1;
+        }
+    }
+    if (i == n)
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    const QString restA = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i);
+    const QString restB = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i);
+    const int r = restA.compare(restB, Qt::CaseInsensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+QString engineMessage(sqlite3* db, int rc)
+{
+    if (db) {
+        const char* text = sqlite3_errmsg(db);
+        if (text && *text)
+            return QString::fromUtf8(text);
+    }
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Open connections of this program, by canonical file path.
+QHash<QString, int>& openRegistry()
+{
+    static QHash<QString, int> registry;
+    return registry;
+}
+
+QString canonicalKey(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString& filePath)
+{
+    syncFile(QFileInfo(filePath).absolutePath());
+}
+
+enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1 };
+
+}  // namespace
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection& cnn, const QString& sql) : db_(cnn.db_)
+{
+    if (!db_) {
+        error_ = QStringLiteral("数据库连接没有打开。");
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    } else if (!stmt_) {
+        error_ = QStringLiteral("空语句。");
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::fail(int rc)
+{
+    error_ = engineMessage(db_, rc);
+}
+
+bool Statement::bindText(int index, const QString& value)
+{
+    if (!stmt_)
+        return false;
+    // A null QString would bind SQL NULL; the store keeps empty text as text.
+    static const char16_t empty[1] = {0};
+    const void* data = value.isNull() ? static_cast<const void*>(empty) : value.utf16();
+    const int rc = sqlite3_bind_text16(stmt_, index, data, int(value.size() * sizeof(char16_t)),
+                                       SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Statement::bindInt64(int index, qint64 value)
+{
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
+Statement::Step Statement::step()
+{
+    if (!stmt_)
+        return Step::Error;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return Step::Row;
+    if (rc == SQLITE_DONE)
+        return Step::Done;
+    fail(rc);
+    return Step::Error;
+}
+
+QString Statement::columnText(int column) const
+{
+    if (!stmt_)
+        return {};
+    const void* data = sqlite3_column_text16(stmt_, column);
+    const int bytes = sqlite3_column_bytes16(stmt_, column);
+    if (!data)
+        return {};
+    return QString(reinterpret_cast<const QChar*>(data), bytes / int(sizeof(char16_t)));
+}
+
+qint64 Statement::columnInt64(int column) const
+{
+    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
+
+void Statement::reset()
+{
+    if (!stmt_)
+        return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    Close();
+}
+
+bool Connection::Open(const QString& path, const QString& password, OpenMode mode, int busyTimeoutMs)
+{
+    Close();
+    error_.clear();
+    failure_.clear();
+    failed_ = false;
+    if (password.isEmpty()) {
+        error_ = QStringLiteral("没有数据库密码。");
+        return false;
+    }
+    if (mode == OpenMode::ExistingFile && !QFileInfo(path).isFile()) {
+        error_ = QStringLiteral("unable to open database file");
+        return false;
+    }
+
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == OpenMode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* handle = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = engineMessage(handle, rc);
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    sqlite3_extended_result_codes(handle, 0);
+
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(handle, key.constData(), int(key.size()));
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = engineMessage(handle, rc);
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
+
+    // SQLCipher checks the key only when it first reads a page: read the schema now, so that a
+    // wrong password or a damaged file is found here.
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(probe);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        error_ = engineMessage(handle, rc);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        return false;
+    }
+
+    db_ = handle;
+    path_ = canonicalKey(path);
+    ++openRegistry()[path_];
+    return true;
+}
+
+bool Connection::Execute(const QString& sql)
+{
+    if (!db_) {
+        error_ = QStringLiteral("数据库连接没有打开。");
+        return false;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        error_ = message ? QString::fromUtf8(message) : engineMessage(db_, rc);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool Connection::Close()
+{
+    if (!db_)
+        return true;
+    bool ok = true;
+    if (inTransaction() && !commit()) {
+        ok = false;
+        rollback();
+    }
+    for (auto& cached : cache_)
+        cached.reset();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    auto& registry = openRegistry();
+    if (--registry[path_] <= 0)
+        registry.remove(path_);
+    return ok;
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+bool Connection::beginWrite()
+{
+    if (inTransaction())
+        return true;
+    return Execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Connection::commit()
+{
+    if (!inTransaction())
+        return true;
+    return Execute(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (inTransaction()) {
+        const QString kept = error_;
+        Execute(QStringLiteral("ROLLBACK"));
+        error_ = kept;
+    }
+}
+
+void Connection::noteFailure(const QString& description)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    failure_ = description;
+}
+
+Statement* Connection::cachedStatement(int slot, const QString& sql)
+{
+    if (!db_ || slot < 0 || slot >= int(std::size(cache_)))
+        return nullptr;
+    auto& cached = cache_[slot];
+    if (!cached || !cached->ok()) {
+        cached = std::make_unique<Statement>(*this, sql);
+        if (!cached->ok()) {
+            error_ = cached->lastError();
+            cached.reset();
+            return nullptr;
+        }
+    }
+    return cached.get();
+}
+
+int openConnectionsTo(const QString& path)
+{
+    return openRegistry().value(canonicalKey(path), 0);
+}
+
+// ---------------------------------------------------------------- The template table
+
+bool createTemplateTable(Connection& cnn)
+{
+    return cnn.Execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS CSS (TI TEXT, PR TEXT, VA TEXT, ABC TEXT COLLATE %1);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS CSS_ABC ON CSS (ABC COLLATE %1);")
+                           .arg(QLatin1String(kCollation)));
+}
+
+bool hasTable(Connection& cnn, const QString& table)
+{
+    Statement query(cnn, QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    if (!query.bindText(1, table)) {
+        cnn.setError(query.lastError());
+        return false;
+    }
+    const Statement::Step step = query.step();
+    if (step == Statement::Step::Error)
+        cnn.setError(query.lastError());
+    return step == Statement::Step::Row;
+}
+
+Lookup findTemplateKey(Connection& cnn, const QString& key)
+{
+    Statement* lookup = cnn.cachedStatement(
+        kLookupSlot,
+        QStringLiteral("SELECT 1 FROM CSS WHERE ABC = ?1 COLLATE %1 LIMIT 1").arg(QLatin1String(kCollation)));
+    if (!lookup)
+        return Lookup::Failed;
+    Lookup result = Lookup::Failed;
+    if (lookup->bindText(1, key)) {
+        switch (lookup->step()) {
+        case Statement::Step::Row: result = Lookup::Found; break;
+        case Statement::Step::Done: result = Lookup::Missing; break;
+        case Statement::Step::Error: break;
+        }
+    }
+    if (result == Lookup::Failed)
+        cnn.setError(lookup->lastError());
+    lookup->reset();
+    return result;
+}
+
+bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
+                    const QString& ABC)
+{
+    Statement* insert = cnn.cachedStatement(
+        kInsertSlot, QStringLiteral("INSERT INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
+    if (!insert)
+        return false;
+    const bool ok = insert->bindText(1, TI) && insert->bindText(2, PR) && insert->bindText(3, VA)
+                    && insert->bindText(4, ABC) && insert->step() == Statement::Step::Done;
+    if (!ok)
+        cnn.setError(insert->lastError());
+    insert->reset();
+    return ok;
+}
+
+namespace {
+QString quotedName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+}  // namespace
+
+qint64 countRows(Connection& cnn, const QString& table)
+{
+    Statement query(cnn, QStringLiteral("SELECT count(*) FROM ") + quotedName(table));
+    if (query.step() != Statement::Step::Row) {
+        cnn.setError(query.lastError());
+        return -1;
+    }
+    return query.columnInt64(0);
+}
+
+QList<TemplateRow> listTemplates(Connection& cnn, bool* ok)
+{
+    QList<TemplateRow> rows;
+    Statement query(cnn, QStringLiteral("SELECT TI, PR, VA FROM CSS ORDER BY TI COLLATE %1 ASC, rowid ASC")
+                             .arg(QLatin1String(kCollation)));
+    Statement::Step step = query.step();
+    while (step == Statement::Step::Row) {
+        rows.append({query.columnText(0), query.columnText(1), query.columnText(2)});
+        step = query.step();
+    }
+    if (step == Statement::Step::Error)
+        cnn.setError(query.lastError());
+    if (ok)
+        *ok = step == Statement::Step::Done;
+    return rows;
+}
+
+bool deleteAllRows(Connection& cnn, const QString& table)
+{
+    return cnn.Execute(QStringLiteral("DELETE FROM ") + quotedName(table));
+}
+
+// ---------------------------------------------------------------- Compaction
+
+namespace {
+
+qint64 dataVersion(Connection& cnn)
+{
+    Statement query(cnn, QStringLiteral("PRAGMA main.data_version"));
+    return query.step() == Statement::Step::Row ? query.columnInt64(0) : -1;
+}
+
+}  // namespace
+
+bool compactDatabase(const QString& source, const QString& destination, const QString& password,
+                     QString* error)
+{
+    auto failWith = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (QFileInfo::exists(destination))
+        return failWith(QStringLiteral("压缩副本已经存在。"));
+    if (openConnectionsTo(source) > 0)
+        return failWith(QStringLiteral("数据库正被其他连接使用。"));
+
+    bool renamed = false;
+    QString failure;
+    {
+        Connection cnn;
+        // No waiting: a lock held by anyone else makes the compaction fail at once. The
+        // connection may create files, so that the attached copy can be made.
+        if (!QFileInfo(source).isFile())
+            return failWith(QStringLiteral("unable to open database file"));
+        if (!cnn.Open(source, password, Connection::OpenMode::CreateIfMissing, 0))
+            return failWith(cnn.lastError());
+
+        Statement attach(cnn, QStringLiteral("ATTACH DATABASE ?1 AS qhcopy KEY ?2"));
+        if (!attach.bindText(1, destination) || !attach.bindText(2, password)
+            || attach.step() != Statement::Step::Done) {
+            failure = attach.lastError();
+        } else if (!cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {
+            failure = cnn.lastError();
+        } else {
+            const qint64 before = dataVersion(cnn);
+            Statement exporter(cnn, QStringLiteral("SELECT sqlcipher_export('qhcopy')"));
+            if (exporter.step() != Statement::Step::Row) {
+                failure = exporter.lastError();
+                cnn.rollback();
+            } else if (exporter.reset(), !cnn.commit()) {
+                failure = cnn.lastError();
+                cnn.rollback();
+            } else if (!cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                // Someone took the store between the export and now.
+                failure = cnn.lastError();
+            } else if (dataVersion(cnn) != before) {
+                failure = QStringLiteral("数据库在压缩期间被改动。");
+                cnn.rollback();
+            } else {
+                // The store stays locked while the copy takes its place.
+                if (!syncFile(destination)) {
+                    failure = QStringLiteral("无法把压缩副本写入磁盘。");
+                } else if (std::rename(QFile::encodeName(destination).constData(),
+                                       QFile::encodeName(source).constData())
+                           != 0) {
+                    failure = QStringLiteral("无法用压缩副本替换数据库文件。");
+                } else {
+                    renamed = true;
+                    syncFolder(source);
+                }
+                cnn.rollback();
+            }
+        }
+    }
+    if (renamed)
+        return true;
+    QFile::remove(destination);
+    QFile::remove(destination + QStringLiteral("-journal"));
+    return failWith(failure);
+}
+
+}  // namespace db

@@ -1,0 +1,143 @@
+#pragma once
+// The database engine: RAII C++ over SQLCipher, an encrypted SQLite. Only this part of the
+// program talks to SQLCipher; everything above it uses these classes.
+//
+// - A Connection opens one store file with its password. The password is handed to the engine
+//   as a key, never spliced into a statement. A wrong password or a damaged, random or foreign
+//   file is found at open, not at the first read.
+// - Every statement is prepared and takes its values through bound parameters.
+// - Text compared by the template table ignores letter case: ASCII and the rest of Unicode
+//   (simple case folding), also across embedded NUL characters.
+#include <QList>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Connection;
+
+// One prepared statement; finalised when destroyed.
+class Statement {
+public:
+    enum class Step { Row, Done, Error };
+
+    Statement(Connection& cnn, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    // Parameters are numbered from 1. Text is bound with its full length (NUL characters stay).
+    bool bindText(int index, const QString& value);
+    bool bindInt64(int index, qint64 value);
+    // Row: a row is ready to be read; Done: no more rows; Error: see lastError().
+    Step step();
+    QString columnText(int column) const;
+    qint64 columnInt64(int column) const;
+    // Back to the start, bindings cleared. A statement that is reset holds no lock.
+    void reset();
+    QString lastError() const { return error_; }
+
+private:
+    void fail(int rc);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString error_;
+};
+
+class Connection {
+public:
+    enum class OpenMode { ExistingFile, CreateIfMissing };
+
+    Connection();
+    ~Connection();  // Close()
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the file with the password and reads its schema once. False, with lastError(), when
+    // the file is missing (ExistingFile), unreadable, not a database or keyed with another
+    // password. busyTimeoutMs: how long a statement waits for a lock another connection holds.
+    bool Open(const QString& path, const QString& password,
+              OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000);
+    // 1 when open, 0 when not.
+    int State() const { return db_ ? 1 : 0; }
+    // Runs statements that take no parameters (several may be separated by ";").
+    bool Execute(const QString& sql);
+    // Commits the open transaction, if any, and closes. False when the commit failed; the
+    // transaction is then rolled back. Closing a closed connection does nothing.
+    bool Close();
+    // The engine's description of the last error of this connection.
+    QString lastError() const { return error_; }
+    void setError(const QString& description) { error_ = description; }
+    QString path() const { return path_; }
+
+    // Transactions. beginWrite starts a write transaction unless one is open already (it then
+    // holds the write lock until commit; readers on other connections go on reading).
+    bool inTransaction() const;
+    bool beginWrite();
+    bool commit();
+    void rollback();
+
+    // A failure that the caller reports later, once (the first one is kept).
+    void noteFailure(const QString& description);
+    bool hasFailure() const { return failed_; }
+    QString failureDescription() const { return failure_; }
+
+    // Statements kept prepared for the life of the connection (for the per-declaration work).
+    Statement* cachedStatement(int slot, const QString& sql);
+
+private:
+    friend class Statement;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString error_;
+    QString failure_;
+    bool failed_ = false;
+    std::unique_ptr<Statement> cache_[4];
+};
+
+// The number of open connections of this program to the file (its canonical path).
+int openConnectionsTo(const QString& path);
+
+// ---- The template table CSS (TI, PR, VA, ABC; unique key ABC ignoring letter case) ----
+
+struct TemplateRow {
+    QString TI;
+    QString PR;
+    QString VA;
+};
+
+enum class Lookup { Found, Missing, Failed };
+
+// Creates the table and its key index unless they exist.
+bool createTemplateTable(Connection& cnn);
+bool hasTable(Connection& cnn, const QString& table);
+// The keyed lookup: one probe of the key index.
+Lookup findTemplateKey(Connection& cnn, const QString& key);
+// Inserts one row. False (lastError) when the insert fails, e.g. the key is there already.
+bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
+                    const QString& ABC);
+// The number of rows of the table; -1 when the query fails.
+qint64 countRows(Connection& cnn, const QString& table);
+// Every row, ordered by TI ignoring letter case (ties in insertion order). ok is false when
+// the query failed; the rows read so far are returned.
+QList<TemplateRow> listTemplates(Connection& cnn, bool* ok = nullptr);
+// Deletes every row of a table; the name is quoted as an identifier.
+bool deleteAllRows(Connection& cnn, const QString& table);
+
+// ---- Compaction ----
+
+// Writes a compacted copy of the store at source, encrypted with the same password, to
+// destination, and then renames it over source in one step. The destination must not exist.
+// Fails (false, *error) without changing source when source cannot be opened, when another
+// connection of this program has it open, or when another connection holds a lock on it; a
+// copy written by a failed attempt is removed again.
+bool compactDatabase(const QString& source, const QString& destination, const QString& password,
+                     QString* error = nullptr);
+
+}  // namespace db
