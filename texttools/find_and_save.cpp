@@ -49,7 +49,7 @@ bool 写入文本文件(const QString& path, const QString& text, const QByteArr
     const auto fail = [&](const QString& reason, const QString& detail = {}) {
         if (error) {
             QString message = QStringLiteral("保存失败：") + path + QStringLiteral("\r\n") + reason;
-            if (!detail.isEmpty())
+            if (!detail.isEmpty() && detail != QLatin1StringView("Unknown error"))
                 message += QStringLiteral("（") + detail + QStringLiteral("）");
             if (QFileInfo::exists(path))
                 message += QStringLiteral("\r\n原文件没有改动。");
