@@ -343,7 +343,8 @@ void Browser::Impl::onLoadingChanged(const QWebEngineLoadingInfo& info)
 
 void Browser::Impl::onLoadFinished(bool ok)
 {
-    if (!pageActive)
+    // The empty page that stopped an earlier navigation may finish after a new one began.
+    if (!pageActive || (isBlank(page->url().toString()) && !isBlank(document.url())))
         return;
     Q_UNUSED(ok);  // failures were recorded by onLoadingChanged
     busy = false;

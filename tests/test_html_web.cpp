@@ -7,7 +7,9 @@
 #include "tests/support/test_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void listsEverySheetOfAPage();
     void failedSheetsStayListedWithAnError();
     void pageOpensNoWindowAndShowsNoDialog();
+    void destroyedWhileFetchingRunsNothing();
     void badAddressesAreReported_data();
     void badAddressesAreReported();
     void localPageReadsItsLocalSheets();
@@ -151,8 +154,19 @@ void TestHtmlWeb::initTestCase()
   style.textContent = '#result { opened: ' + (opened ? 'yes' : 'no') + '; confirmed: '
       + confirmed + '; answer: ' + answer + ' }';
   document.head.appendChild(style);
-</script></head><body>popup</body></html>)");
+  var asked = function (state) {
+    var answer = document.createElement('style');
+    answer.textContent = '#permission { state: ' + state + ' }';
+    document.head.appendChild(answer);
+  };
+  Notification.requestPermission().then(asked, function () { asked('error'); });
+</script></head><body>popup<iframe src="download.bin"></iframe></body></html>)");
     site_.route(QStringLiteral("/popup-target.html"), 200, "<html><body>opened</body></html>");
+    site_.route(QStringLiteral("/download.bin"), 200, QByteArray("MZ\0\0binary", 10),
+                {{"Content-Type", "application/octet-stream"},
+                 {"Content-Disposition", "attachment; filename=\"setup.exe\""}});
+    site_.route(QStringLiteral("/stalled.html"), 200,
+                "<html><head><link rel=stylesheet href=\"never.css\"></head><body></body></html>");
 }
 
 void TestHtmlWeb::listsEverySheetOfAPage()
@@ -236,13 +250,45 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
     html::Browser browser;
     const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/popup.html")));
     QVERIFY(loaded.complete);
-    QCOMPARE(loaded.document->styleSheets().length(), 1);
+    QVERIFY(loaded.document->styleSheets().length() >= 1);
     // The page's own script saw no window, a refused confirm and a cancelled prompt.
     QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).style.cssText,
              QStringLiteral("opened:no;confirmed:false;answer:null"));
     QCOMPARE(site_.requestCount(QStringLiteral("/popup-target.html")), 0);
     QCOMPARE(int(QGuiApplication::allWindows().size()), windowsBefore);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // The permission request is answered later: take snapshots until the answer is there.
+    const html::StyleSheet* permission = nullptr;
+    for (int attempt = 0; attempt < 50 && !permission; ++attempt) {
+        bool done = false;
+        browser.snapshotDocument([&] { done = true; });
+        QTRY_VERIFY(done);
+        permission = loaded.document->styleSheets().item(1);
+        if (!permission)
+            QTest::qWait(100);
+    }
+    QVERIFY(permission);
+    QCOMPARE(permission->rules.at(0).style.cssText, QStringLiteral("state:denied"));
+
+    // The attachment in the frame was refused: nothing arrived in the download folder.
+    const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    QVERIFY2(downloads.entryList(QDir::Files | QDir::Hidden).isEmpty(),
+             qPrintable(downloads.entryList(QDir::Files | QDir::Hidden).join(',')));
+}
+
+void TestHtmlWeb::destroyedWhileFetchingRunsNothing()
+{
+    bool done = false;
+    {
+        html::Browser browser;
+        browser.navigate(site_.url(QStringLiteral("/stalled.html")).toString());
+        QTest::qWait(1000);  // the page is parsed; its sheet never finishes
+        browser.snapshotDocument([&] { done = true; });
+        QTest::qWait(300);   // the program's own fetch of never.css is under way
+    }
+    QTest::qWait(300);
+    QVERIFY(!done);
 }
 
 void TestHtmlWeb::badAddressesAreReported_data()
@@ -276,6 +322,8 @@ void TestHtmlWeb::badAddressesAreReported()
     QVERIFY(!browser.busy());
     const QString errors = loaded.document->errors().join(QLatin1Char('\n'));
     QVERIFY2(errors.contains(expected), qPrintable(errors));
+    QCOMPARE(loaded.document->url(), url.toString());
+    QCOMPARE(loaded.document->styleSheets().length(), 0);  // no sheets of an error page
 }
 
 void TestHtmlWeb::localPageReadsItsLocalSheets()
