@@ -1,0 +1,103 @@
+#include "document/loading.h"
+
+#include "platform/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+std::chrono::milliseconds 网页等待上限{15'000};
+
+namespace {
+
+// How often the web-page wait looks at the engine.
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+// Every file that could not be read, in one message.
+void 显示读取错误(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
+}
+
+void 加入文件(html::Document& doc, const QString& 路径, QStringList& errors)
+{
+    QString error;
+    if (!doc.createStyleSheet(路径, &error))
+        errors.append(error.isEmpty() ? QStringLiteral("无法读取CSS文件：") + 路径 : error);
+}
+
+}  // namespace
+
+html::Document* 载入单个文件(html::Browser& web1, const QString& 路径)
+{
+    html::Document* doc = web1.document();
+    QStringList errors;
+    加入文件(*doc, 路径, errors);
+    显示读取错误(errors);
+    return doc;
+}
+
+html::Document* 载入多个文件(html::Browser& web1, const QStringList& 多文件)
+{
+    html::Document* doc = web1.document();
+    QStringList errors;
+    for (const QString& 路径 : 多文件) {
+        if (!路径.isEmpty())
+            加入文件(*doc, 路径, errors);
+    }
+    显示读取错误(errors);
+    return doc;
+}
+
+void 载入网页(html::Browser& web1, const QString& 路径, std::function<void(html::Document*)> done)
+{
+    // The waiter lives as a child of web1: when web1 goes, the poll, the completion handler and
+    // the pending done go with it.
+    auto* waiter = new QTimer(&web1);
+    waiter->setInterval(kPollInterval);
+    auto 正在加载 = std::make_shared<bool>(true);
+    auto clock = std::make_shared<QElapsedTimer>();
+    const QPointer<html::Browser> browser(&web1);
+
+    QObject::connect(&web1, &html::Browser::documentComplete, waiter,
+                     [正在加载](bool topLevel, const QString&) {
+                         // Only the page's own document ends the wait; frames change nothing.
+                         if (topLevel)
+                             *正在加载 = false;
+                     });
+    QObject::connect(waiter, &QTimer::timeout, waiter,
+                     [waiter, browser, 正在加载, clock, done = std::move(done)]() mutable {
+                         if (browser.isNull())
+                             return;
+                         const bool ended = !browser->busy() || !*正在加载
+                                            || std::chrono::milliseconds(clock->elapsed()) > 网页等待上限;
+                         if (!ended)
+                             return;
+                         waiter->stop();
+                         waiter->deleteLater();
+                         browser->snapshotDocument([browser, done = std::move(done)] {
+                             if (!browser.isNull() && done)
+                                 done(browser->document());
+                         });
+                     });
+
+    web1.navigate(路径);
+    clock->start();
+    waiter->start();
+}
+
+bool 判断文件存在(const QString& 路径)
+{
+    QString s = 路径;
+    // "file:///home/a.css" names the local path "/home/a.css".
+    if (s.left(8).toLower() == QLatin1String("file:///"))
+        s = s.mid(7);
+    if (s.isEmpty())
+        return false;
+    const QFileInfo info(s);
+    return info.exists() && !info.isDir();
+}
