@@ -94,10 +94,10 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
-    setWindowState(Qt::WindowMaximized);
     创建控件();
     resize(缇转像素X(kDesignWidth), 缇转像素Y(kDesignHeight));
     应用布局();
+    setWindowState(Qt::WindowMaximized);
 }
 
 FormSinFile::~FormSinFile() = default;
@@ -314,7 +314,7 @@ bool FormSinFile::是最小化() const
 
 void FormSinFile::窗口布局()
 {
-    if (是最小化())
+    if (SSTab1 == nullptr || 是最小化())
         return;
     QSize outer = frameGeometry().size();
     if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
@@ -347,7 +347,7 @@ void FormSinFile::resizeEvent(QResizeEvent* event)
 void FormSinFile::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !是最小化())
+    if (event->type() == QEvent::WindowStateChange && SSTab1 != nullptr && !是最小化())
         窗口布局();
 }
 

@@ -1,2 +1,4 @@
 qh_add_test(test_preview SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_preview.cpp LIBS qh_document)
 qh_add_test(test_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_layout.cpp LIBS qh_document)
+qh_add_test(test_form_sin_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_form_sin_file.cpp
+  LIBS qh_document TIMEOUT 600)
