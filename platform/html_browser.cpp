@@ -187,6 +187,23 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 KB").arg(QString::number(double(bytes) / 1024.0, 'g', 4));
 }
 
+// Why a fetch failed, in Chinese where the reason is a common one.
+QString failureReason(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return QStringLiteral("服务器返回 HTTP %1").arg(status);
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("服务器拒绝连接");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("找不到服务器");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("服务器中断了连接");
+    case QNetworkReply::TimeoutError: return QStringLiteral("连接超时");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("安全连接失败（证书无效）");
+    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("不支持的地址类型");
+    default: return reply->errorString();
+    }
+}
+
 // One snapshot in progress: the listed sheets, filled as their fetches end.
 struct Snapshot {
     quint64 generation = 0;
@@ -540,7 +557,6 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std
     StyleSheet& sheet = snapshot->sheets[index];
     QString& sheetError = snapshot->sheetErrors[index];
     const QString shown = reply->request().url().toDisplayString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property("qhTimedOut").toBool()) {
         sheetError = QStringLiteral("读取样式表超时（%1 秒内没有读完）：%2")
                 .arg(QString::number(double(fetchTimeout.count()) / 1000.0, 'g', 3), shown);
@@ -552,9 +568,7 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std
     } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
         sheetError = QStringLiteral("样式表的地址被重定向到不安全的地址，没有读取：%1").arg(shown);
     } else if (reply->error() != QNetworkReply::NoError) {
-        const QString reason = status >= 400 ? QStringLiteral("服务器返回 HTTP %1").arg(status)
-                                             : reply->errorString();
-        sheetError = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, reason);
+        sheetError = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, failureReason(reply));
     } else {
         const QByteArray bytes = reply->readAll();
         const QByteArray charset =

@@ -134,6 +134,7 @@ void TestHtmlWeb::initTestCase()
 <link rel="stylesheet" href="%1">
 <link rel="stylesheet" href="moved.css">
 <style>.still { color: red }</style>
+<link rel="stylesheet" href="to-file.css">
 </head><body>failing</body></html>)")
                                                             .arg(QUrl::fromLocalFile(secretPath_).toString())
                                                             .toUtf8());
@@ -143,6 +144,7 @@ void TestHtmlWeb::initTestCase()
     site_.route(QStringLiteral("/big.css"), 200, QByteArray("a{color:red}\n").repeated(1000),
                 {{"Content-Type", css}});
     site_.redirect(QStringLiteral("/moved.css"), other_.url(QStringLiteral("/cross.css")).toString());
+    site_.redirect(QStringLiteral("/to-file.css"), QUrl::fromLocalFile(secretPath_).toString());
 
     site_.route(QStringLiteral("/popup.html"), 200, R"(<!doctype html>
 <html><head><script>
@@ -219,7 +221,7 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
     QVERIFY(!loaded.complete);
     QVERIFY(browser.busy());
     const html::Document* document = loaded.document;
-    QCOMPARE(document->styleSheets().length(), 7);
+    QCOMPARE(document->styleSheets().length(), 8);
     const QStringList hrefs{QStringLiteral("never.css"), QStringLiteral("loop.css"),
                             QStringLiteral("missing.css"), QStringLiteral("big.css"),
                             QUrl::fromLocalFile(secretPath_).toString()};
@@ -233,9 +235,12 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
     QCOMPARE(sheetAt(document, 5)->href, QStringLiteral("moved.css"));
     QCOMPARE(sheetAt(document, 5)->cssText, QStringLiteral("#cross{padding:1px 2px}"));
     QCOMPARE(sheetAt(document, 6)->rules.at(0).selectorText, QStringLiteral(".still"));
+    // A redirect to a local file is not followed.
+    QCOMPARE(sheetAt(document, 7)->href, QStringLiteral("to-file.css"));
+    QVERIFY(sheetAt(document, 7)->cssText.isEmpty());
 
     const QString errors = document->errors().join(QLatin1Char('\n'));
-    QCOMPARE(document->errors().size(), 5);
+    QCOMPARE(document->errors().size(), 6);
     QVERIFY2(errors.contains(QStringLiteral("超时")) && errors.contains(QStringLiteral("never.css")),
              qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("重定向循环")), qPrintable(errors));
