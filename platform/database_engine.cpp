@@ -94,6 +94,12 @@ void syncFolder(const QString& filePath)
 
 enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1 };
 
+// Every store file is written in pages of 4 KiB (each page is encrypted and authenticated on
+// its own; larger pages mean fewer of them). Every connection, and the compaction copy, must
+// use the same size to read the file.
+const char kPageSizePragma[] = "PRAGMA cipher_page_size = 4096";
+const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 4096";
+
 }  // namespace
 
 // ---------------------------------------------------------------- Statement
@@ -230,6 +236,8 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(handle, key.constData(), int(key.size()));
     if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, kPageSizePragma, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
     if (rc != SQLITE_OK) {
         error_ = engineMessage(handle, rc);
@@ -254,6 +262,10 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         sqlite3_close_v2(handle);
         return false;
     }
+
+    // Enough page cache for one extraction's lookups to stay in memory (pages are decrypted
+    // once, not at every probe).
+    sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 
     db_ = handle;
     path_ = canonicalKey(path);
@@ -494,7 +506,8 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         if (!attach.bindText(1, destination) || !attach.bindText(2, password)
             || attach.step() != Statement::Step::Done) {
             failure = attach.lastError();
-        } else if (!cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        } else if (!cnn.Execute(QString::fromLatin1(kCopyPageSizePragma))
+                   || !cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {
             failure = cnn.lastError();
         } else {
             const qint64 before = dataVersion(cnn);

@@ -1,0 +1,142 @@
+// Records every declaration of a stylesheet corpus into a fresh template store, then again into
+// the full store, and prints the cost per declaration of both runs, the store's size and the
+// time of one compaction.
+//
+//   store_bench <folder holding all.css | a CSS file>
+#include "platform/css/css_engine.h"
+#include "platform/data_folder.h"
+#include "platform/database_engine.h"
+#include "platform/dialogs.h"
+#include "store/module_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+struct Declaration {
+    QString TI;
+    QString PR;
+    QString VA;
+};
+
+QList<Declaration> loadCorpus(const QString& argument, QString* error)
+{
+    QString path = argument;
+    if (QFileInfo(path).isDir())
+        path += QStringLiteral("/all.css");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取 %1：%2").arg(path, file.errorString());
+        return {};
+    }
+    const css::DecodedText decoded = css::decodeStyleSheet(file.readAll());
+    const css::Sheet sheet = css::parseStyleSheet(decoded.text);
+    QList<Declaration> all;
+    for (const css::Rule& rule : sheet.rules)
+        for (const css::Declaration& d : rule.declarations)
+            all.append({rule.selector, d.name, d.value});
+    return all;
+}
+
+struct RunResult {
+    double openMs = 0;
+    double totalMs = 0;  // open + every recording + the closing commit
+};
+
+bool recordAll(const QList<Declaration>& all, RunResult& result)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<db::Connection> cnn;
+    QString path;
+    QString password;
+    if (!连接数据库(cnn, path, password))
+        return false;
+    result.openMs = timer.nsecsElapsed() / 1e6;
+    for (const Declaration& d : all)
+        加入数据库(cnn.get(), d.TI, d.PR, d.VA);
+    关闭连接(cnn);
+    result.totalMs = timer.nsecsElapsed() / 1e6;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (argc < 2) {
+        err << "用法：store_bench <语料文件夹或CSS文件>" << Qt::endl;
+        return 2;
+    }
+    platform::ConsoleDialogs console;
+    platform::setDialogs(&console);
+
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) {
+        err << "无法创建临时文件夹。" << Qt::endl;
+        return 1;
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.filePath(QStringLiteral("settings")));
+    platform::setDataFolder(sandbox.path());
+    数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
+
+    QString error;
+    QElapsedTimer parseTimer;
+    parseTimer.start();
+    const QList<Declaration> all = loadCorpus(QString::fromLocal8Bit(argv[1]), &error);
+    if (!error.isEmpty()) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    if (all.isEmpty()) {
+        err << "语料里没有声明。" << Qt::endl;
+        return 1;
+    }
+    out << "declarations: " << all.size() << " (parsed in " << parseTimer.elapsed() << " ms)" << Qt::endl;
+
+    if (!准备数据库文件(数据库路径)) {
+        err << "无法创建数据库文件。" << Qt::endl;
+        return 1;
+    }
+    const char* names[] = {"fresh store", "full store"};
+    for (const char* name : names) {
+        RunResult r;
+        if (!recordAll(all, r))
+            return 1;
+        out << name << ": " << QString::number(r.totalMs * 1000.0 / all.size(), 'f', 2)
+            << " us per declaration (" << QString::number(r.totalMs, 'f', 1) << " ms in all, of which open "
+            << QString::number(r.openMs, 'f', 1) << " ms)" << Qt::endl;
+    }
+
+    {
+        std::unique_ptr<db::Connection> cnn;
+        QString path;
+        QString password;
+        if (连接数据库(cnn, path, password)) {
+            out << "rows: " << 模板总数(*cnn) << Qt::endl;
+            关闭连接(cnn);
+        }
+    }
+    out << "store size: " << QFileInfo(数据库路径).size() << " bytes" << Qt::endl;
+
+    QString path = 数据库路径;
+    QString password = 数据库密码();
+    QElapsedTimer compactTimer;
+    compactTimer.start();
+    const bool compacted = 压缩数据库(path, password);
+    const double compactMs = compactTimer.nsecsElapsed() / 1e6;
+    out << "compaction: " << (compacted ? "ok" : "FAILED") << ", " << QString::number(compactMs, 'f', 1)
+        << " ms; size after: " << QFileInfo(数据库路径).size() << " bytes" << Qt::endl;
+    return compacted ? 0 : 1;
+}
