@@ -1,0 +1,110 @@
+// The document window in web-page mode, against a loopback server: the page's sheets fill the
+// window; a page that never completes is extracted after the (shortened) wait; a window closed
+// while its page still loads goes away cleanly.
+#include "document/form_sin_file.h"
+#include "document/loading.h"
+#include "platform/data_folder.h"
+#include "store/module_database.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/test_main.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestFormSinFileWeb : public QObject {
+    Q_OBJECT
+
+    LoopbackHttpServer server;
+    std::unique_ptr<FakeDialogs> dialogs;
+
+    std::unique_ptr<FormSinFile> 打开网页窗口(const QString& address, const QString& name)
+    {
+        auto w = std::make_unique<FormSinFile>();
+        w->文件路径 = address;
+        w->文件名 = name;
+        w->处理单个文件 = 3;
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.isListening());
+        数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
+        QVERIFY(准备数据库文件(数据库路径));
+        server.route(QStringLiteral("/page.html"), 200,
+                     "<html><head><style>h1{color:red}</style>"
+                     "<link rel=\"stylesheet\" href=\"a.css\"></head><body>x</body></html>");
+        server.route(QStringLiteral("/a.css"), 200, "p{margin:0;padding:1px}",
+                     {{"Content-Type", "text/css"}});
+        server.neverFinish(QStringLiteral("/slow.html"), "text/html");
+    }
+    void init() { dialogs = std::make_unique<FakeDialogs>(); }
+    void cleanup()
+    {
+        dialogs.reset();
+        网页等待上限 = 15s;
+    }
+
+    void pageFillsTheWindow()
+    {
+        const QString address = server.url(QStringLiteral("/page.html")).toString();
+        auto w = 打开网页窗口(address, QStringLiteral("page.html"));
+        QSignalSpy filled(w.get(), &FormSinFile::ruleListFilled);
+        QCOMPARE(w->windowTitle(), QStringLiteral("编辑网页CSS文件:page.html"));
+        QCOMPARE(w->Text1->text(), address);
+        QVERIFY(!w->Command1->isEnabled());
+        QVERIFY(!w->Command7->isEnabled());
+        QVERIFY(w->正在加载());
+        QVERIFY(filled.wait(30000));
+        QVERIFY(!w->正在加载());
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：2"));
+        QCOMPARE(w->ListView1->topLevelItem(0)->text(0), QStringLiteral("h1"));
+        QCOMPARE(w->ListView1->topLevelItem(1)->text(0), QStringLiteral("p"));
+        QCOMPARE(w->Combo1->count(), 2);
+        QCOMPARE(w->Combo1->itemText(0), QStringLiteral("[网页内CSS]0"));
+        QCOMPARE(w->Combo1->currentIndex(), 0);
+    }
+
+    void pageThatNeverCompletes()
+    {
+        网页等待上限 = 600ms;
+        auto w = 打开网页窗口(server.url(QStringLiteral("/slow.html")).toString(),
+                              QStringLiteral("slow.html"));
+        QSignalSpy filled(w.get(), &FormSinFile::ruleListFilled);
+        QVERIFY(filled.wait(30000));
+        QVERIFY(!w->正在加载());
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：0"));
+    }
+
+    void closedWhileLoading()
+    {
+        网页等待上限 = 600ms;
+        auto w = 打开网页窗口(server.url(QStringLiteral("/slow.html")).toString(),
+                              QStringLiteral("slow.html"));
+        QVERIFY(w->正在加载());
+        w->close();
+        w.reset();
+        QTest::qWait(2000);  // past the wait: nothing may run into the closed window
+        // A window opened afterwards still works.
+        网页等待上限 = 15s;
+        auto next = 打开网页窗口(server.url(QStringLiteral("/page.html")).toString(),
+                                 QStringLiteral("page.html"));
+        QSignalSpy filled(next.get(), &FormSinFile::ruleListFilled);
+        QVERIFY(filled.wait(30000));
+        QCOMPARE(next->Label2->text(), QStringLiteral("规则数：2"));
+    }
+};
+
+QH_TEST_MAIN(TestFormSinFileWeb)
+#include "test_form_sin_file_web.moc"
