@@ -41,7 +41,15 @@ struct DecodedText {
 };
 
 // Decoding of stylesheet bytes: a byte-order mark, else an @charset at the very start, else
-// valid UTF-8, else GB18030. protocolEncoding (an HTTP charset) wins over @charset when given.
-DecodedText decodeStyleSheet(const QByteArray& bytes, const QByteArray& protocolEncoding = {});
+// valid UTF-8, else GB18030. protocolEncoding (an HTTP charset) wins over @charset when given;
+// environmentEncoding (the encoding of the referring page) is used when neither names one.
+// Labels are encoding labels as the web knows them ("utf-8", "gb2312", "latin1", ...); an
+// unknown label is ignored.
+DecodedText decodeStyleSheet(const QByteArray& bytes, const QByteArray& protocolEncoding = {},
+                             const QByteArray& environmentEncoding = {});
+
+// The name of the encoding an encoding label stands for ("latin1" -> "windows-1252",
+// "gb2312" -> "GB18030"), empty for an unknown label.
+QByteArray encodingForLabel(QByteArrayView label);
 
 }  // namespace css
