@@ -112,7 +112,7 @@ QList<CSS声明> 分解声明(const QString& styleText)
     if (记录到库) {
         QString 路径;
         QString 密码;
-        连接数据库(cnn, 路径, 密码);
+        result.库失败 = !连接数据库(cnn, 路径, 密码);
     }
 
     const html::StyleSheetCollection& HssC = d.styleSheets();
@@ -157,6 +157,8 @@ QList<CSS声明> 分解声明(const QString& styleText)
         }
     }
 
+    if (cnn && cnn->hasFailure())
+        result.库失败 = true;
     关闭连接(cnn);
     显示文档错误(d);
     return result;

@@ -36,6 +36,9 @@ struct 提取结果 {
     // The old-text pane's text in insertion order: heading + CR LF, then sheet text + CR LF,
     // per sheet. Everything from the first heading on is inserted in bold.
     QStringList 旧文本;
+    // Recording was asked for and the store could not be opened or a recording failed (the
+    // message has been shown).
+    bool 库失败 = false;
 };
 
 // Walks every sheet of d; records every accepted declaration in the template store unless
