@@ -1,0 +1,654 @@
+// The template store as a whole: connecting, the start-up preparation, compaction, emptying,
+// and the recording of declarations with its key rules.
+#include "platform/database_engine.h"
+#include "platform/settings.h"
+#include "store/module_database.h"
+#include "support/fake_dialogs.h"
+#include "support/test_main.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+using Triple = QList<QStringList>;  // each entry: TI, PR, VA
+Q_DECLARE_METATYPE(Triple)
+
+namespace {
+
+const QString kConnectFailed = QStringLiteral("连接数据库失败！");
+const QString kNoStore = QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<db::Connection> openStore()
+{
+    std::unique_ptr<db::Connection> cnn;
+    QString path;
+    QString password;
+    return 连接数据库(cnn, path, password) ? std::move(cnn) : nullptr;
+}
+
+void record(const Triple& declarations)
+{
+    std::unique_ptr<db::Connection> cnn = openStore();
+    QVERIFY(cnn);
+    for (const QStringList& d : declarations)
+        加入数据库(cnn.get(), d.at(0), d.at(1), d.at(2));
+    关闭连接(cnn);
+    QVERIFY(!cnn);
+}
+
+Triple stored()
+{
+    Triple rows;
+    std::unique_ptr<db::Connection> cnn = openStore();
+    if (!cnn)
+        return rows;
+    for (const 模板记录& r : 读取模板(*cnn))
+        rows.append({r.TI, r.PR, r.VA});
+    关闭连接(cnn);
+    return rows;
+}
+
+qint64 storedCount()
+{
+    std::unique_ptr<db::Connection> cnn = openStore();
+    if (!cnn)
+        return -2;
+    const qint64 n = 模板总数(*cnn);
+    关闭连接(cnn);
+    return n;
+}
+
+}  // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    QString copyPath() const { return 数据库路径 + QStringLiteral("DDD"); }
+
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+        数据库路径 = folder_->filePath(QStringLiteral("qhd.dll"));
+        dialogs_ = std::make_unique<FakeDialogs>();
+    }
+    void cleanup()
+    {
+        dialogs_.reset();
+        folder_.reset();
+        platform::writeSetting(QStringLiteral("数据库密码"), QString());
+    }
+
+    // ---- password and connection
+
+    void passwordDefaultAndSetting()
+    {
+        const QString builtIn = 数据库密码();
+        QCOMPARE(builtIn.size(), 12);
+        for (const QChar c : builtIn)
+            QVERIFY(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        platform::writeSetting(QStringLiteral("数据库密码"), QStringLiteral("anotherwordx"));
+        QCOMPARE(数据库密码(), QStringLiteral("anotherwordx"));
+        platform::writeSetting(QStringLiteral("数据库密码"), QString());
+        QCOMPARE(数据库密码(), builtIn);  // an empty setting never means "no password"
+    }
+
+    void connectReplacesEmptyArguments()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        std::unique_ptr<db::Connection> cnn;
+        QString path;
+        QString password;
+        QVERIFY(连接数据库(cnn, path, password));
+        QCOMPARE(path, 数据库路径);
+        QCOMPARE(password, 数据库密码());
+        QVERIFY(cnn && cnn->State() == 1);
+        关闭连接(cnn);
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void connectWithoutStoreFile()
+    {
+        std::unique_ptr<db::Connection> cnn;
+        QString path;
+        QString password;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QVERIFY(!cnn);
+        QCOMPARE(dialogs_->texts(), QStringList{kNoStore});
+        QCOMPARE(dialogs_->messages.first().icon, platform::MessageIcon::Critical);
+        QVERIFY(!QFile::exists(数据库路径));  // connecting never creates the store
+    }
+
+    void connectToBadFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("other password") << "password";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("unencrypted SQLite file") << "plain";
+        QTest::newRow("text file") << "text";
+    }
+    void connectToBadFile()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("password")) {
+            platform::writeSetting(QStringLiteral("数据库密码"), QStringLiteral("otherpasswrd"));
+            QVERIFY(准备数据库文件(数据库路径));
+            record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+            platform::writeSetting(QStringLiteral("数据库密码"), QString());
+        } else if (kind == QLatin1String("random")) {
+            QByteArray bytes(64 * 1024, Qt::Uninitialized);
+            QRandomGenerator rng(7);
+            for (char& b : bytes)
+                b = char(rng.bounded(256));
+            QVERIFY(writeBytes(数据库路径, bytes));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(writeBytes(数据库路径, {}));
+        } else if (kind == QLatin1String("plain")) {
+            // An SQLite file without encryption: its header, then a zeroed page.
+            QByteArray bytes("SQLite format 3\0", 16);
+            bytes.append(QByteArray(4096 - 16, '\0'));
+            QVERIFY(writeBytes(数据库路径, bytes));
+        } else {
+            QVERIFY(writeBytes(数据库路径, QByteArrayLiteral("body { color: red }\n")));
+        }
+        const QByteArray before = fileBytes(数据库路径);
+        dialogs_->messages.clear();
+
+        std::unique_ptr<db::Connection> cnn = std::make_unique<db::Connection>();
+        QString path;
+        QString password;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QVERIFY(!cnn);  // released
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY2(dialogs_->messages.first().text.startsWith(kConnectFailed), qPrintable(dialogs_->messages.first().text));
+        QVERIFY(dialogs_->messages.first().text.size() > kConnectFailed.size());  // the description follows
+        QCOMPARE(dialogs_->messages.first().icon, platform::MessageIcon::Critical);
+        QCOMPARE(fileBytes(数据库路径), before);  // a bad store is never rewritten
+
+        // Recording through the released connection does nothing and does not crash.
+        加入数据库(cnn.get(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+        关闭连接(cnn);
+        QCOMPARE(dialogs_->messages.size(), 1);
+    }
+
+    void storeFileIsEncrypted()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("body"), QStringLiteral("font-family"), QStringLiteral("SecretSans")}});
+        QString path = 数据库路径;
+        QString password = 数据库密码();
+        QVERIFY(压缩数据库(path, password));
+        const QByteArray bytes = fileBytes(数据库路径);
+        QVERIFY(bytes.size() > 0);
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains("SecretSans"));
+        QVERIFY(!bytes.contains("font-family"));
+        db::Connection wrong;
+        QVERIFY(!wrong.Open(数据库路径, QStringLiteral("notthepasswd")));
+    }
+
+    // ---- start-up preparation
+
+    void prepareCreatesMissingStore()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        QVERIFY(QFile::exists(数据库路径));
+        QCOMPARE(storedCount(), qint64(0));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void prepareKeepsExistingStore()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QVERIFY(准备数据库文件(数据库路径));
+        QCOMPARE(storedCount(), qint64(1));
+    }
+
+    void prepareRestoresStoreFromCopy()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QVERIFY(QFile::rename(数据库路径, copyPath()));  // a rename that never happened
+        QVERIFY(准备数据库文件(数据库路径));
+        QVERIFY(!QFile::exists(copyPath()));
+        QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
+    }
+
+    void prepareInitialisesEmptyFile()
+    {
+        QVERIFY(writeBytes(数据库路径, {}));
+        QVERIFY(准备数据库文件(数据库路径));
+        QCOMPARE(storedCount(), qint64(0));
+    }
+
+    void prepareLeavesDamagedStoreAlone()
+    {
+        const QByteArray junk(5000, 'x');
+        QVERIFY(writeBytes(数据库路径, junk));
+        QVERIFY(准备数据库文件(数据库路径));
+        QCOMPARE(fileBytes(数据库路径), junk);
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void prepareFailsWhereNoFileCanBe()
+    {
+        // The data folder is a file: nothing can be created below it.
+        const QString blocker = folder_->filePath(QStringLiteral("notafolder"));
+        QVERIFY(writeBytes(blocker, "x"));
+        QVERIFY(!准备数据库文件(blocker + QStringLiteral("/qhd.dll")));
+    }
+
+    // ---- compaction
+
+    void compactionKeepsRows()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        Triple many;
+        for (int i = 0; i < 500; ++i)
+            many.append({QStringLiteral(".c%1").arg(i), QStringLiteral("width"), QStringLiteral("%1px").arg(i)});
+        record(many);
+        清空数据表(QStringLiteral("CSS"));
+        record(many.mid(0, 3));
+        const qint64 sizeBefore = QFileInfo(数据库路径).size();
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        QCOMPARE(path, 数据库路径);
+        QCOMPARE(password, 数据库密码());
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(QFileInfo(数据库路径).size() < sizeBefore);
+        QCOMPARE(storedCount(), qint64(3));
+
+        // The compacted store still ignores letter case in its key.
+        record({{QStringLiteral(".C0"), QStringLiteral("WIDTH"), QStringLiteral("0PX")},
+                {QStringLiteral(".c9"), QStringLiteral("width"), QStringLiteral("9px")}});
+        QCOMPARE(storedCount(), qint64(4));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void compactionWithoutStoreFails()
+    {
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        QVERIFY(!QFile::exists(数据库路径));
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void compactionDeletesLeftoverCopy()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QVERIFY(writeBytes(copyPath(), QByteArray(3000, 'h')));  // a half-written copy
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        QVERIFY(!QFile::exists(copyPath()));
+        QCOMPARE(storedCount(), qint64(1));
+    }
+
+    void compactionOfDamagedStoreFails()
+    {
+        const QByteArray junk(8192, 'z');
+        QVERIFY(writeBytes(数据库路径, junk));
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        QCOMPARE(fileBytes(数据库路径), junk);
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void compactionFailsWhileStoreIsOpen_data()
+    {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("idle connection") << false;
+        QTest::newRow("connection with uncommitted records") << true;
+    }
+    void compactionFailsWhileStoreIsOpen()
+    {
+        QFETCH(bool, writing);
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        const QByteArray before = fileBytes(数据库路径);
+
+        std::unique_ptr<db::Connection> other = openStore();
+        QVERIFY(other);
+        if (writing)
+            加入数据库(other.get(), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"));
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        QCOMPARE(fileBytes(数据库路径), before);
+        QVERIFY(!QFile::exists(copyPath()));
+
+        关闭连接(other);
+        QCOMPARE(storedCount(), qint64(writing ? 2 : 1));
+        QVERIFY(压缩数据库(path, password));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // Another process holding the write lock: the compaction gives up at once.
+    void compactionFailsWhileAnotherProcessWrites()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        const QByteArray before = fileBytes(数据库路径);
+        int ready[2];
+        int release[2];
+        QVERIFY(pipe(ready) == 0 && pipe(release) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            db::Connection writer;
+            bool ok = writer.Open(数据库路径, 数据库密码()) && writer.beginWrite()
+                      && db::insertTemplate(writer, QStringLiteral("x"), QStringLiteral("y"),
+                                            QStringLiteral("z"), QStringLiteral("x|y|z"));
+            const char flag = ok ? '1' : '0';
+            (void)!write(ready[1], &flag, 1);
+            char done;
+            (void)!read(release[0], &done, 1);
+            _exit(0);  // no commit: the record must not survive
+        }
+        char flag = 0;
+        QCOMPARE(read(ready[0], &flag, 1), ssize_t(1));
+        QString path;
+        QString password;
+        const bool compacted = 压缩数据库(path, password);
+        (void)!write(release[1], "x", 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {ready[0], ready[1], release[0], release[1]})
+            close(fd);
+        QCOMPARE(flag, '1');
+        QVERIFY(!compacted);
+        QCOMPARE(fileBytes(数据库路径), before);
+        QVERIFY(!QFile::exists(copyPath()));
+        // The writer ended without committing: its record is gone, the store is sound.
+        QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
+        QVERIFY(压缩数据库(path, password));
+    }
+
+    // ---- emptying
+
+    void emptyTable()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}});
+        清空数据表(QStringLiteral("CSS"));
+        QCOMPARE(storedCount(), qint64(0));
+        清空数据表(QStringLiteral("CSS"));  // an empty table empties again
+        QCOMPARE(storedCount(), qint64(0));
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void emptyTableWithoutStore()
+    {
+        清空数据表(QStringLiteral("CSS"));
+        QCOMPARE(dialogs_->texts(), QStringList{kNoStore});
+    }
+
+    void emptyTableNameIsNotSql()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        清空数据表(QStringLiteral("CSS WHERE 1 = 0; DROP TABLE CSS; --"));
+        QCOMPARE(dialogs_->messages.size(), 1);  // no such table: reported, nothing deleted
+        QVERIFY(dialogs_->messages.first().text.startsWith(QStringLiteral("清空数据表失败！")));
+        QCOMPARE(storedCount(), qint64(1));
+    }
+
+    // ---- recording
+
+    void recording_data()
+    {
+        QTest::addColumn<Triple>("offered");
+        QTest::addColumn<Triple>("expected");  // in listing order (TI ignoring case)
+
+        const QString a = QStringLiteral("a");
+        QTest::newRow("letter case ignored, first kept")
+            << Triple{{a, QStringLiteral("COLOR"), QStringLiteral("RED")}, {a, QStringLiteral("color"), QStringLiteral("red")},
+                      {QStringLiteral("A"), QStringLiteral("Color"), QStringLiteral("Red")}}
+            << Triple{{a, QStringLiteral("COLOR"), QStringLiteral("RED")}};
+        QTest::newRow("non-ASCII letter case ignored")
+            << Triple{{QStringLiteral(".ÄRGER"), QStringLiteral("content"), QStringLiteral("ΣΟΦΊΑ")},
+                      {QStringLiteral(".ärger"), QStringLiteral("content"), QStringLiteral("σοφία")}}
+            << Triple{{QStringLiteral(".ÄRGER"), QStringLiteral("content"), QStringLiteral("ΣΟΦΊΑ")}};
+        QTest::newRow("quotes do not count in the key")
+            << Triple{{QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")},
+                      {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("Arial")}}
+            << Triple{{QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")}};
+        QTest::newRow("unquoted first")
+            << Triple{{QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("Arial")},
+                      {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")}}
+            << Triple{{QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("Arial")}};
+        QTest::newRow("percent does not count in the key")
+            << Triple{{QStringLiteral("div"), QStringLiteral("width"), QStringLiteral("50%")},
+                      {QStringLiteral("div"), QStringLiteral("width"), QStringLiteral("50")}}
+            << Triple{{QStringLiteral("div"), QStringLiteral("width"), QStringLiteral("50%")}};
+        QTest::newRow("vertical bars are not escaped")
+            << Triple{{QStringLiteral("a|b"), QStringLiteral("c"), QStringLiteral("v")},
+                      {QStringLiteral("a"), QStringLiteral("b|c"), QStringLiteral("v")}}
+            << Triple{{QStringLiteral("a|b"), QStringLiteral("c"), QStringLiteral("v")}};
+        QTest::newRow("empty after cleaning")
+            << Triple{{a, QStringLiteral("b"), QString()}, {a, QStringLiteral("b"), QStringLiteral("   ")},
+                      {a, QStringLiteral("b"), QStringLiteral(" '%'%% ")}, {QStringLiteral("'"), QStringLiteral("b"), QStringLiteral("c")},
+                      {a, QStringLiteral(" % "), QStringLiteral("c")}, {QString(), QStringLiteral("b"), QStringLiteral("c")}}
+            << Triple{};
+        QTest::newRow("a space between two apostrophes")
+            << Triple{{QStringLiteral("q"), QStringLiteral("quotes"), QStringLiteral("' '")}}
+            << Triple{{QStringLiteral("q"), QStringLiteral("quotes"), QStringLiteral("' '")}};
+        QTest::newRow("only spaces are trimmed")
+            << Triple{{QStringLiteral("  h1 "), QStringLiteral(" margin"), QStringLiteral("0 ")},
+                      {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("0")},
+                      {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("\t0\n")}}
+            << Triple{{QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("0")},
+                      {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("\t0\n")}};
+        QTest::newRow("statement text is data")
+            << Triple{{QStringLiteral("x'); DROP TABLE CSS; --"), QStringLiteral("content"), QStringLiteral("'\"'; DELETE FROM CSS")},
+                      {QStringLiteral("y"), QStringLiteral("content"), QStringLiteral("?1 ?2 :a @b $c")}}
+            << Triple{{QStringLiteral("x'); DROP TABLE CSS; --"), QStringLiteral("content"), QStringLiteral("'\"'; DELETE FROM CSS")},
+                      {QStringLiteral("y"), QStringLiteral("content"), QStringLiteral("?1 ?2 :a @b $c")}};
+        QTest::newRow("Chinese text")
+            << Triple{{QStringLiteral(".标题"), QStringLiteral("font-family"), QStringLiteral("\"微软雅黑\", 宋体")}}
+            << Triple{{QStringLiteral(".标题"), QStringLiteral("font-family"), QStringLiteral("\"微软雅黑\", 宋体")}};
+        const QString nulX = QStringLiteral("a") + QChar(0) + QStringLiteral("x");
+        const QString nulY = QStringLiteral("a") + QChar(0) + QStringLiteral("y");
+        QTest::newRow("NUL characters are kept and count")
+            << Triple{{QStringLiteral("n"), QStringLiteral("content"), nulX}, {QStringLiteral("n"), QStringLiteral("content"), nulY},
+                      {QStringLiteral("n"), QStringLiteral("content"), nulX.toUpper()}}
+            << Triple{{QStringLiteral("n"), QStringLiteral("content"), nulX}, {QStringLiteral("n"), QStringLiteral("content"), nulY}};
+        const QString big = QStringLiteral("url(data:image/png;base64,") + QString(100 * 1024, QLatin1Char('Q')) + QLatin1Char(')');
+        QTest::newRow("100 KB value")
+            << Triple{{QStringLiteral("i"), QStringLiteral("background"), big}, {QStringLiteral("i"), QStringLiteral("background"), big.toLower()},
+                      {QStringLiteral("i"), QStringLiteral("background"), big + QLatin1Char(' ') + QLatin1Char('x')}}
+            << Triple{{QStringLiteral("i"), QStringLiteral("background"), big},
+                      {QStringLiteral("i"), QStringLiteral("background"), big + QLatin1Char(' ') + QLatin1Char('x')}};
+        QTest::newRow("listing ignores letter case in its order")
+            << Triple{{QStringLiteral("b"), QStringLiteral("p"), QStringLiteral("1")}, {QStringLiteral("A"), QStringLiteral("p"), QStringLiteral("2")},
+                      {QStringLiteral("a2"), QStringLiteral("p"), QStringLiteral("3")}}
+            << Triple{{QStringLiteral("A"), QStringLiteral("p"), QStringLiteral("2")}, {QStringLiteral("a2"), QStringLiteral("p"), QStringLiteral("3")},
+                      {QStringLiteral("b"), QStringLiteral("p"), QStringLiteral("1")}};
+    }
+    void recording()
+    {
+        QFETCH(Triple, offered);
+        QFETCH(Triple, expected);
+        QVERIFY(准备数据库文件(数据库路径));
+        record(offered);
+        const Triple rows = stored();
+        QCOMPARE(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i), expected.at(i));
+        QCOMPARE(storedCount(), qint64(expected.size()));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    void repeatsAcrossConnectionsAndRuns()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        const Triple sheet{{QStringLiteral("body"), QStringLiteral("margin"), QStringLiteral("0")},
+                           {QStringLiteral("body"), QStringLiteral("margin"), QStringLiteral("0")},
+                           {QStringLiteral("a:hover"), QStringLiteral("color"), QStringLiteral("#F00")}};
+        record(sheet);
+        QCOMPARE(storedCount(), qint64(2));
+        record(sheet);  // another document
+        QCOMPARE(storedCount(), qint64(2));
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));  // a later run
+        record(sheet + Triple{{QStringLiteral("BODY"), QStringLiteral("MARGIN"), QStringLiteral("0")},
+                              {QStringLiteral("p"), QStringLiteral("margin"), QStringLiteral("0")}});
+        QCOMPARE(storedCount(), qint64(3));
+    }
+
+    // One connection is one transaction: others see its records once it is closed, and a
+    // reader that stays open (the template browser) blocks neither the recording nor its commit.
+    void recordsAppearWhenConnectionCloses()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        std::unique_ptr<db::Connection> browser = openStore();
+        QVERIFY(browser);
+        QCOMPARE(读取模板(*browser).size(), 0);
+
+        std::unique_ptr<db::Connection> writer = openStore();
+        QVERIFY(writer);
+        加入数据库(writer.get(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+        QCOMPARE(模板总数(*browser), qint64(0));
+        QCOMPARE(读取模板(*browser).size(), 0);
+        关闭连接(writer);
+        QVERIFY(dialogs_->messages.isEmpty());
+        QCOMPARE(模板总数(*browser), qint64(1));
+        关闭连接(browser);
+    }
+
+    // A record never committed (the program ended in the middle) leaves the store as it was.
+    void unfinishedRecordingLeavesStoreSound()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("kept"), QStringLiteral("p"), QStringLiteral("1")}});
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::unique_ptr<db::Connection> cnn;
+            QString path;
+            QString password;
+            if (连接数据库(cnn, path, password)) {
+                cnn->Execute(QStringLiteral("PRAGMA cache_size = 8"));  // changed pages reach the file early
+                for (int i = 0; i < 2000; ++i)
+                    加入数据库(cnn.get(), QStringLiteral(".lost%1").arg(i), QStringLiteral("p"), QString(300, QLatin1Char('v')));
+            }
+            _exit(0);  // ends without closing
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QCOMPARE(stored(), (Triple{{QStringLiteral("kept"), QStringLiteral("p"), QStringLiteral("1")}}));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // A full store: the recording goes on without recording, the failure is reported once, when
+    // the connection closes, and the store stays sound with what it held before.
+    void fullStoreReportedOnce()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("kept"), QStringLiteral("p"), QStringLiteral("1")}});
+        std::unique_ptr<db::Connection> cnn = openStore();
+        QVERIFY(cnn);
+        QVERIFY(cnn->Execute(QStringLiteral("PRAGMA max_page_count = 40")));
+        for (int i = 0; i < 400; ++i)
+            加入数据库(cnn.get(), QStringLiteral(".r%1").arg(i), QStringLiteral("background"), QString(2000, QLatin1Char('a' + i % 26)) + QString::number(i));
+        QVERIFY(cnn->hasFailure());
+        QVERIFY(dialogs_->messages.isEmpty());  // not once per declaration
+        关闭连接(cnn);
+        QVERIFY(!cnn);
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY2(dialogs_->messages.first().text.startsWith(QStringLiteral("写入数据库失败！")), qPrintable(dialogs_->messages.first().text));
+        dialogs_->messages.clear();
+        const qint64 n = storedCount();
+        QVERIFY2(n >= 1 && n < 401, qPrintable(QString::number(n)));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // Recording into a store that cannot be written: the recording goes on, one message when
+    // the connection closes, the store keeps its rows. The recording runs in a child process
+    // that, when the tests run as root, drops to an unprivileged user (root ignores permissions).
+    void readOnlyStore_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only data folder") << true;
+    }
+    void readOnlyStore()
+    {
+        QFETCH(bool, folderReadOnly);
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        const QFile::Permissions all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                                       | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(folder_->path(), folderReadOnly ? all : all | write));
+        QVERIFY(QFile::setPermissions(数据库路径, folderReadOnly ? read | write : read));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(99);
+            FakeDialogs shown;
+            std::unique_ptr<db::Connection> cnn = openStore();
+            if (!cnn)
+                _exit(98);
+            for (int i = 0; i < 50; ++i)
+                加入数据库(cnn.get(), QStringLiteral("x%1").arg(i), QStringLiteral("y"), QStringLiteral("z"));
+            const int beforeClose = int(shown.messages.size());
+            关闭连接(cnn);
+            const bool reported = shown.messages.size() == 1
+                                  && shown.messages.first().text.startsWith(QStringLiteral("写入数据库失败！"));
+            _exit(beforeClose == 0 && reported ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QFile::setPermissions(folder_->path(), all | QFile::WriteOwner);
+        QFile::setPermissions(数据库路径, read | QFile::WriteOwner);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 99)
+            QSKIP("No unprivileged user to run as.");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+};
+
+QH_TEST_MAIN(TestStore)
+#include "test_store.moc"
