@@ -94,7 +94,7 @@ Decoded decodeWith(const QByteArray& encoding, QByteArrayView bytes)
     Decoded d;
     if (encoding.isEmpty())
         return d;
-    QStringDecoder decoder(encoding.constData());
+    QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return d;
     d.result.text = decoder.decode(bytes);
@@ -178,7 +178,7 @@ DecodedText decodeStyleSheet(const QByteArray& bytes, const QByteArray& protocol
     }
     // 5. UTF-8 when the bytes are valid UTF-8, else the Chinese code page.
     {
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         DecodedText text;
         text.text = utf8.decode(bytes);
         if (!utf8.hasError()) {

@@ -39,8 +39,10 @@ constexpr std::array<quint8, 128> makeClasses()
     t['\n'] = kSpace | kNewline;
     t['\r'] = kSpace | kNewline;
     t['\f'] = kSpace | kNewline;
-    for (int c = 0; c <= 8; ++c)
+    for (int c = 1; c <= 8; ++c)
         t[c] = kNonPrintable;
+    // U+0000 reads as U+FFFD, a name code point.
+    t[0] = kNameStart | kName;
     t[0x0B] = kNonPrintable;
     for (int c = 0x0E; c <= 0x1F; ++c)
         t[c] = kNonPrintable;
@@ -243,14 +245,15 @@ Token Tokenizer::consumeIdentLike(qsizetype start)
     ++m_pos;
     if (!isUrl)
         return makeToken(TokenType::Function, start, m_pos);
-    // White space before a quote belongs to the function's arguments.
-    while (isSpace(at(m_pos)) && isSpace(at(m_pos + 1)))
-        ++m_pos;
-    const char16_t c = at(m_pos);
-    const char16_t c2 = at(m_pos + 1);
-    if (c == '"' || c == '\'' || (isSpace(c) && (c2 == '"' || c2 == '\''))) {
-        return makeToken(TokenType::Function, start, m_pos);
-    }
+    // url( followed by a quote, white space allowed in between, is a function whose white
+    // space is read as a token of its own.
+    const qsizetype afterParen = m_pos;
+    qsizetype i = m_pos;
+    while (isSpace(at(i)))
+        ++i;
+    const char16_t c = at(i);
+    if (c == '"' || c == '\'')
+        return makeToken(TokenType::Function, start, afterParen);
     return consumeUrl(start);
 }
 
@@ -652,17 +655,6 @@ ListParser::ListParser(QStringView source, Range range, ListMode mode, bool allo
 {
 }
 
-void ListParser::skipToSemicolon()
-{
-    for (;;) {
-        const Token t = m_tokens.next();
-        if (t.type == TokenType::EndOfInput || t.type == TokenType::Semicolon)
-            return;
-        if (t.opensBlock())
-            m_tokens.skipBlock(t.type);
-    }
-}
-
 bool ListParser::consumeAtRule(Item& item, qsizetype, const Token& keyword)
 {
     item.kind = ItemKind::AtRule;
@@ -745,7 +737,7 @@ bool ListParser::consumeDeclaration(Item& item, qsizetype start, const Token& fi
     if (t.type != TokenType::Colon)
         return false;
     d.value.begin = t.end;
-    const bool nested = m_mode == ListMode::BlockContents;
+    const bool nested = m_mode == ListMode::BlockContents || m_mode == ListMode::DeclarationList;
     const bool custom = name.end - name.begin > 2 && m_source[name.begin] == u'-'
         && m_source[name.begin + 1] == u'-';
     bool sawBraceBlock = false;
@@ -794,7 +786,6 @@ Item ListParser::next()
     Item item;
     const bool declarations = m_mode != ListMode::Stylesheet && m_mode != ListMode::RuleList;
     for (;;) {
-        const qsizetype start = m_tokens.position();
         const Token t = m_tokens.next();
         switch (t.type) {
         case TokenType::EndOfInput:
@@ -827,16 +818,10 @@ Item ListParser::next()
                                  || t.type == TokenType::Hash));
         if (candidate && consumeDeclaration(item, t.begin, t))
             return item;
-        if (m_mode != ListMode::BlockContents) {
-            // Not a declaration: everything up to the next ";" is dropped.
-            m_tokens.setPosition(start);
-            skipToSemicolon();
-            item.kind = ItemKind::Error;
-            return item;
-        }
+        // Not a declaration: a nested rule, or a piece up to ";" that is dropped.
         consumeQualifiedRule(item, t.begin, true);
-        if (item.kind == ItemKind::Error)
-            continue;  // a dropped piece of a block: nothing to report to the builder
+        if (item.kind == ItemKind::Error && m_mode == ListMode::BlockContents)
+            continue;  // nothing to report to the builder
         return item;
     }
 }

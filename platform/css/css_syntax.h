@@ -178,7 +178,6 @@ private:
     bool consumeAtRule(Item& item, qsizetype start, const Token& keyword);
     bool consumeQualifiedRule(Item& item, qsizetype start, bool nested);
     bool consumeDeclaration(Item& item, qsizetype start, const Token& first);
-    void skipToSemicolon();
 
     QStringView m_source;
     Tokenizer m_tokens;
