@@ -1,0 +1,174 @@
+// The database engine over SQLCipher: opening, statements with bound parameters, the key
+// comparison of the template table, and compaction.
+#include "platform/database_engine.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kPassword = QStringLiteral("testpassword");
+}
+
+class TestDatabaseEngine : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString path_;
+
+private slots:
+    void init()
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+        path_ = folder_->filePath(QStringLiteral("store.db"));
+    }
+
+    void openRefusals()
+    {
+        db::Connection cnn;
+        QVERIFY(!cnn.Open(path_, kPassword));  // missing file, not created
+        QCOMPARE(cnn.State(), 0);
+        QVERIFY(!cnn.lastError().isEmpty());
+        QVERIFY(!QFile::exists(path_));
+        QVERIFY(!cnn.Open(path_, QString(), db::Connection::OpenMode::CreateIfMissing));  // no password, no store
+        QVERIFY(!QFile::exists(path_));
+        QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+        QCOMPARE(cnn.State(), 1);
+        QCOMPARE(db::openConnectionsTo(path_), 1);
+        QVERIFY(cnn.Close());
+        QCOMPARE(cnn.State(), 0);
+        QCOMPARE(db::openConnectionsTo(path_), 0);
+        QVERIFY(cnn.Close());  // closing twice does nothing
+    }
+
+    void statementRoundTrip()
+    {
+        db::Connection cnn;
+        QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+        QVERIFY(cnn.Execute(QStringLiteral("CREATE TABLE t (a TEXT, b INTEGER)")));
+        const QString tricky = QStringLiteral("it's \"quoted\"; --") + QChar(0) + QStringLiteral("after NUL 汉字 \U0001F600");
+        {
+            db::Statement insert(cnn, QStringLiteral("INSERT INTO t VALUES (?1, ?2)"));
+            QVERIFY(insert.ok());
+            QVERIFY(insert.bindText(1, tricky));
+            QVERIFY(insert.bindInt64(2, 1LL << 40));
+            QCOMPARE(insert.step(), db::Statement::Step::Done);
+            insert.reset();
+            QVERIFY(insert.bindText(1, QString()));  // a null string is stored as empty text
+            QVERIFY(insert.bindInt64(2, -1));
+            QCOMPARE(insert.step(), db::Statement::Step::Done);
+        }
+        db::Statement query(cnn, QStringLiteral("SELECT a, b, typeof(a) FROM t ORDER BY rowid"));
+        QCOMPARE(query.step(), db::Statement::Step::Row);
+        QCOMPARE(query.columnText(0), tricky);
+        QCOMPARE(query.columnInt64(1), 1LL << 40);
+        QCOMPARE(query.step(), db::Statement::Step::Row);
+        QCOMPARE(query.columnText(0), QString());
+        QCOMPARE(query.columnText(2), QStringLiteral("text"));
+        QCOMPARE(query.step(), db::Statement::Step::Done);
+
+        db::Statement broken(cnn, QStringLiteral("SELECT FROM nowhere"));
+        QVERIFY(!broken.ok());
+        QVERIFY(!broken.lastError().isEmpty());
+        QCOMPARE(broken.step(), db::Statement::Step::Error);
+        QVERIFY(!cnn.Execute(QStringLiteral("INSERT INTO missing VALUES (1)")));
+        QVERIFY(cnn.lastError().contains(QStringLiteral("missing")));
+    }
+
+    // Work left in an open transaction is committed when the connection closes or is destroyed.
+    void closeCommits()
+    {
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
+            QVERIFY(cnn.beginWrite());
+            QVERIFY(cnn.inTransaction());
+            QVERIFY(db::insertTemplate(cnn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a|b|c")));
+        }
+        db::Connection cnn;
+        QVERIFY(cnn.Open(path_, kPassword));
+        QCOMPARE(db::countRows(cnn, QStringLiteral("CSS")), qint64(1));
+        QCOMPARE(db::findTemplateKey(cnn, QStringLiteral("A|B|C")), db::Lookup::Found);
+        QCOMPARE(db::findTemplateKey(cnn, QStringLiteral("a|b|d")), db::Lookup::Missing);
+        // The unique key refuses a second row that differs only in letter case.
+        QVERIFY(!db::insertTemplate(cnn, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A|B|C")));
+        QCOMPARE(db::countRows(cnn, QStringLiteral("CSS")), qint64(1));
+        QCOMPARE(db::countRows(cnn, QStringLiteral("nosuchtable")), qint64(-1));
+    }
+
+    // The key comparison must be a consistent order, or the key index breaks: many keys mixing
+    // ASCII, other scripts, letter case and NUL characters, then the engine's own check.
+    void keyOrderIsConsistent()
+    {
+        db::Connection cnn;
+        QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+        QVERIFY(db::createTemplateTable(cnn));
+        QVERIFY(cnn.beginWrite());
+        const QString alphabet = QStringLiteral("aAbBzZ09|-_ ÄäÖöß\u1E9EΣσςЖж汉字\u212AkK") + QChar(0);
+        QRandomGenerator rng(42);
+        QSet<QString> folded;
+        int inserted = 0;
+        for (int i = 0; i < 4000; ++i) {
+            QString key;
+            const int length = 1 + rng.bounded(8);
+            for (int j = 0; j < length; ++j)
+                key += alphabet.at(rng.bounded(int(alphabet.size())));
+            const db::Lookup found = db::findTemplateKey(cnn, key);
+            QVERIFY(found != db::Lookup::Failed);
+            if (found == db::Lookup::Missing) {
+                QVERIFY(db::insertTemplate(cnn, key, key, key, key));
+                ++inserted;
+            }
+            folded.insert(key.toCaseFolded());
+        }
+        QVERIFY(cnn.commit());
+        db::Statement check(cnn, QStringLiteral("PRAGMA integrity_check"));
+        QCOMPARE(check.step(), db::Statement::Step::Row);
+        QCOMPARE(check.columnText(0), QStringLiteral("ok"));
+        // Every key that Unicode case folding calls equal was refused, and no other.
+        QCOMPARE(inserted, int(folded.size()));
+
+        bool ok = false;
+        const QList<db::TemplateRow> rows = db::listTemplates(cnn, &ok);
+        QVERIFY(ok);
+        QCOMPARE(rows.size(), inserted);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            QVERIFY(rows.at(i - 1).TI.compare(rows.at(i).TI, Qt::CaseInsensitive) <= 0);
+    }
+
+    void compaction()
+    {
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
+            QVERIFY(db::insertTemplate(cnn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a|b|c")));
+        }
+        const QString copy = path_ + QStringLiteral("DDD");
+        QString error;
+        QVERIFY(QFile(copy).open(QIODevice::WriteOnly));
+        QVERIFY(!db::compactDatabase(path_, copy, kPassword, &error));  // never over an existing file
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFile::remove(copy));
+
+        QVERIFY(!db::compactDatabase(path_, copy, QStringLiteral("wrongpasswrd"), &error));
+        QVERIFY(!QFile::exists(copy));
+
+        QVERIFY2(db::compactDatabase(path_, copy, kPassword, &error), qPrintable(error));
+        QVERIFY(!QFile::exists(copy));
+        db::Connection cnn;
+        QVERIFY(cnn.Open(path_, kPassword));
+        QCOMPARE(db::findTemplateKey(cnn, QStringLiteral("A|b|C")), db::Lookup::Found);
+        db::Statement check(cnn, QStringLiteral("PRAGMA integrity_check"));
+        QCOMPARE(check.step(), db::Statement::Step::Row);
+        QCOMPARE(check.columnText(0), QStringLiteral("ok"));
+    }
+};
+
+QH_TEST_MAIN(TestDatabaseEngine)
+#include "test_database_engine.moc"
