@@ -40,6 +40,7 @@ namespace {
 constexpr auto kDefaultSheetFetchTimeout = std::chrono::milliseconds(10'000);
 constexpr qint64 kDefaultSheetSizeLimit = qint64(32) * 1024 * 1024;
 constexpr int kMaxRedirects = 10;
+constexpr int kParallelFetches = 6;
 // The listing script answers at once; this only guards against a renderer that hangs.
 constexpr auto kListingTimeout = std::chrono::milliseconds(15'000);
 
@@ -211,7 +212,10 @@ struct Snapshot {
     std::vector<StyleSheet> sheets;
     std::vector<QString> sheetErrors;  // one per sheet, empty when it was read
     QStringList errors;                // about the page as a whole
-    int pending = 0;
+    int pending = 0;  // fetches not yet ended, queued ones included
+    std::vector<std::pair<std::size_t, QUrl>> queue;  // fetches not yet started
+    std::size_t nextFetch = 0;
+    int inFlight = 0;  // network fetches under way
     bool finished = false;
     std::function<void()> done;
 };
@@ -241,10 +245,12 @@ struct Browser::Impl {
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onLoadFinished(bool ok);
     void onListing(const std::shared_ptr<Snapshot>& snapshot, const QVariant& result);
-    void fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index, const QUrl& url);
+    // Reads a local sheet or refuses the address at once (false), or starts its fetch (true).
+    bool fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index, const QUrl& url);
     void fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
                        QNetworkReply* reply);
-    void sheetDone(const std::shared_ptr<Snapshot>& snapshot);
+    void startFetches(const std::shared_ptr<Snapshot>& snapshot);
+    void networkFetchDone(const std::shared_ptr<Snapshot>& snapshot);
     void finish(const std::shared_ptr<Snapshot>& snapshot);
 };
 
@@ -471,7 +477,7 @@ void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const Q
     const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
     snapshot->sheets.resize(std::size_t(items.size()));
     snapshot->sheetErrors.resize(std::size_t(items.size()));
-    std::vector<std::pair<std::size_t, QUrl>> fetches;
+    std::vector<std::pair<std::size_t, QUrl>>& fetches = snapshot->queue;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QJsonObject item = items.at(i).toObject();
         StyleSheet& sheet = snapshot->sheets[std::size_t(i)];
@@ -491,11 +497,12 @@ void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const Q
         return;
     }
     snapshot->pending = int(fetches.size());
-    for (const auto& [index, url] : fetches)
-        fetchSheet(snapshot, index, url);
+    // A few at a time, so that each fetch's time limit counts from its own start and not
+    // from a place in a long queue.
+    startFetches(snapshot);
 }
 
-void Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
+bool Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
                                const QUrl& url)
 {
     StyleSheet& sheet = snapshot->sheets[index];
@@ -511,15 +518,13 @@ void Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::s
         } else {
             sheetError = error;
         }
-        sheetDone(snapshot);
-        return;
+        return false;
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
         && scheme != QLatin1String("data")) {
         sheetError = QStringLiteral("无法读取样式表：不支持的地址 %1").arg(shown);
-        sheetDone(snapshot);
-        return;
+        return false;
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -548,6 +553,7 @@ void Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::s
     });
     QObject::connect(reply, &QNetworkReply::finished, q,
                      [this, snapshot, index, reply] { fetchFinished(snapshot, index, reply); });
+    return true;
 }
 
 void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
@@ -581,13 +587,27 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std
             sheetError = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
         }
     }
-    sheetDone(snapshot);
+    networkFetchDone(snapshot);
 }
 
-void Browser::Impl::sheetDone(const std::shared_ptr<Snapshot>& snapshot)
+void Browser::Impl::startFetches(const std::shared_ptr<Snapshot>& snapshot)
 {
-    if (--snapshot->pending == 0)
+    while (snapshot->inFlight < kParallelFetches && snapshot->nextFetch < snapshot->queue.size()) {
+        const auto [index, url] = snapshot->queue[snapshot->nextFetch++];
+        if (fetchSheet(snapshot, index, url))
+            ++snapshot->inFlight;
+        else
+            --snapshot->pending;  // read or refused at once
+    }
+    if (snapshot->pending == 0)
         finish(snapshot);
+}
+
+void Browser::Impl::networkFetchDone(const std::shared_ptr<Snapshot>& snapshot)
+{
+    --snapshot->inFlight;
+    --snapshot->pending;
+    startFetches(snapshot);
 }
 
 void Browser::Impl::finish(const std::shared_ptr<Snapshot>& snapshot)
