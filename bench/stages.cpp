@@ -1,0 +1,305 @@
+// bench_stages <stage> <file> [runs]
+//
+// Times one of our stages on one stylesheet file and prints one machine-readable line:
+//
+//   qh-bench stage=parse bytes=3938428 runs=5 median_ms=31.2 min_ms=30.9 max_ms=32.0
+//            items=41234 peak_rss_kb=123456
+//
+// Stages:
+//   parse            css::parseStyleSheet of the decoded text into the flat rule list
+//   decompose-fresh  the batch decomposition (load the file, walk it into the rule table and
+//                    record every declaration) into an empty template store
+//   decompose-full   the same into a store that already holds every declaration of the file
+//   regenerate       the regenerated text of the tab "现内容" (numbered blocks, whole text)
+//   normalise        规范化文本 on the text as the old-text pane holds it (CR LF)
+//   urls             提取网址结果 on the same text
+//   window           a document window opened in mode 1 until its rule list is filled
+//
+// Every run is timed with a monotonic clock inside this process; preparing the input (reading
+// and decoding the file, emptying or filling the store) is not timed. One untimed warm-up run
+// comes first. peak_rss_kb is the process's resident-set high-water mark (getrusage), so every
+// stage is run in a process of its own. Settings, the data folder and the store live in a
+// temporary folder that is removed at the end.
+#include "document/extraction.h"
+#include "document/form_sin_file.h"
+#include "document/loading.h"
+#include "document/regenerated_text.h"
+#include "platform/application.h"
+#include "platform/css/css_engine.h"
+#include "platform/data_folder.h"
+#include "platform/dialogs.h"
+#include "platform/html_engine.h"
+#include "store/module_database.h"
+#include "texttools/normaliser.h"
+#include "texttools/url_extraction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultRuns = 5;
+
+void say(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+void complain(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stderr);
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// One timed piece of work: prepare (untimed) then run (timed); run returns a count of what it
+// produced, printed as items= so that a stage that silently did nothing shows.
+struct Stage {
+    std::function<bool(QString* error)> prepare;  // before every run
+    std::function<qsizetype()> run;
+};
+
+std::optional<QString> readDecoded(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return css::decodeStyleSheet(file.readAll()).text;
+}
+
+// The text with every line break as CR LF, as the old-text pane holds it.
+QString asPaneText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+// Empties the store: the file goes and an empty one with its table takes its place.
+bool freshStore(QString* error)
+{
+    QFile::remove(数据库路径);
+    QFile::remove(数据库路径 + QStringLiteral("DDD"));
+    if (!准备数据库文件(数据库路径)) {
+        *error = QStringLiteral("无法创建模板库文件 %1").arg(数据库路径);
+        return false;
+    }
+    return true;
+}
+
+// The batch decomposition of one file: load it into the hidden engine's document, walk it into
+// the rule table and record every declaration (one store connection for the walk).
+qsizetype decompose(const QString& path)
+{
+    html::Browser web1;
+    web1.navigate(QStringLiteral("about:blank"));
+    html::Document* doc = 载入单个文件(web1, path);
+    if (doc == nullptr)
+        return 0;
+    const 提取结果 result = 加载DocCss到数组(*doc, true);
+    return result.库失败 ? 0 : result.规则数组.size() - 1;
+}
+
+// Opens a document window in mode 1 on path and returns when its rule list has been filled.
+qsizetype openWindow(const QString& path)
+{
+    auto window = std::make_unique<FormSinFile>();
+    const QFileInfo info(path);
+    window->文件路径 = path;
+    window->纯文件名 = info.completeBaseName();
+    window->文件类型 = info.suffix();
+    window->文件名 = info.fileName();
+    window->处理单个文件 = 1;
+    bool filled = false;
+    QObject::connect(window.get(), &FormSinFile::ruleListFilled, window.get(), [&filled] { filled = true; });
+    window->show();
+    while (!filled)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return window->ListView1->topLevelItemCount();
+}
+
+// Records the file into the store of the data folder given with --store (used by
+// decompose-full to fill its store in a process of its own, so the filling's memory does not
+// count towards the stage's peak).
+int fillStore(const QString& path)
+{
+    QString error;
+    if (!freshStore(&error)) {
+        complain(error);
+        return 1;
+    }
+    return decompose(path) > 0 ? 0 : 1;
+}
+
+std::optional<Stage> makeStage(const QString& name, const QString& path, const QString& selfPath,
+                               QString* error)
+{
+    if (name == u"parse") {
+        auto text = readDecoded(path, error);
+        if (!text)
+            return std::nullopt;
+        return Stage{{}, [text = *text] { return css::parseStyleSheet(text).rules.size(); }};
+    }
+    if (name == u"decompose-fresh")
+        return Stage{freshStore, [path] { return decompose(path); }};
+    if (name == u"decompose-full") {
+        QProcess filler;
+        filler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        filler.start(selfPath, {QStringLiteral("fill"), path, QStringLiteral("--store"), platform::dataFolder()});
+        if (!filler.waitForFinished(-1) || filler.exitStatus() != QProcess::NormalExit || filler.exitCode() != 0) {
+            *error = QStringLiteral("无法预先填满模板库。");
+            return std::nullopt;
+        }
+        return Stage{{}, [path] { return decompose(path); }};
+    }
+    if (name == u"regenerate") {
+        html::Document doc;
+        QString readError;
+        if (!doc.createStyleSheet(path, &readError)) {
+            *error = readError;
+            return std::nullopt;
+        }
+        const 规则表 rules = 加载DocCss到数组(doc, false).规则数组;
+        QList<qint32> tags;  // the rule-list rows: every record with a selector, in order
+        for (qsizetype i = 0; i < rules.size(); ++i)
+            if (!rules.at(i).选择符.isEmpty())
+                tags.append(qint32(i));
+        return Stage{{}, [rules, tags] { return 现内容文本(生成现内容(rules, tags, true)).size(); }};
+    }
+    if (name == u"normalise" || name == u"urls") {
+        auto text = readDecoded(path, error);
+        if (!text)
+            return std::nullopt;
+        const QString pane = asPaneText(*text);
+        if (name == u"normalise")
+            return Stage{{}, [pane] { return 规范化文本(pane).size(); }};
+        return Stage{{}, [pane] { return 提取网址结果(pane).count(u'\n'); }};
+    }
+    if (name == u"window")
+        return Stage{freshStore, [path] { return openWindow(path); }};
+    *error = QStringLiteral("未知的阶段：%1").arg(name);
+    return std::nullopt;
+}
+
+int usage()
+{
+    complain(QStringLiteral("用法：bench_stages <阶段> <CSS文件> [次数]\n"
+                            "阶段：parse decompose-fresh decompose-full regenerate normalise urls window"));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::prepareProcessEnvironment();
+    // Everything the program would keep for the user goes to a temporary folder instead.
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) {
+        complain(QStringLiteral("无法创建临时文件夹。"));
+        return 1;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", sandbox.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (sandbox.path() + QStringLiteral("/data")).toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.path() + QStringLiteral("/settings"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    QString storeFolder = sandbox.path() + QStringLiteral("/datafolder");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--store")); at >= 0 && at + 1 < args.size()) {
+        storeFolder = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (args.size() < 2 || args.size() > 3)
+        return usage();
+    const QString stageName = args.at(0);
+    const QString path = args.at(1);
+    int runs = kDefaultRuns;
+    if (args.size() == 3) {
+        bool ok = false;
+        runs = args.at(2).toInt(&ok);
+        if (!ok || runs < 1)
+            return usage();
+    }
+
+    platform::ConsoleDialogs console;
+    platform::setDialogs(&console);
+    QDir().mkpath(storeFolder);
+    platform::setDataFolder(storeFolder);
+    数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
+
+    if (!QFileInfo(path).isFile()) {
+        complain(QStringLiteral("找不到文件：%1").arg(path));
+        return 1;
+    }
+    if (stageName == u"fill")
+        return fillStore(path);
+
+    QString error;
+    const std::optional<Stage> stage = makeStage(stageName, path, app.applicationFilePath(), &error);
+    if (!stage) {
+        complain(error);
+        return stageName.startsWith(u'-') ? usage() : 1;
+    }
+
+    std::vector<double> ms;
+    qsizetype items = 0;
+    for (int i = 0; i <= runs; ++i) {  // run 0 is the warm-up
+        if (stage->prepare && !stage->prepare(&error)) {
+            complain(error);
+            return 1;
+        }
+        QElapsedTimer timer;  // monotonic
+        timer.start();
+        items = stage->run();
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        if (i > 0)
+            ms.push_back(elapsed);
+    }
+    if (items <= 0) {
+        complain(QStringLiteral("阶段 %1 没有产生任何结果。").arg(stageName));
+        return 1;
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    say(QStringLiteral("qh-bench stage=%1 bytes=%2 runs=%3 median_ms=%4 min_ms=%5 max_ms=%6 items=%7 peak_rss_kb=%8")
+            .arg(stageName)
+            .arg(QFileInfo(path).size())
+            .arg(runs)
+            .arg(median, 0, 'f', 2)
+            .arg(ms.front(), 0, 'f', 2)
+            .arg(ms.back(), 0, 'f', 2)
+            .arg(items)
+            .arg(peakRssKb()));
+    return 0;
+}
