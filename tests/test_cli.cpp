@@ -1,0 +1,382 @@
+// qinghe-css end to end: the built program run with QProcess against files and a store in
+// temporary folders, and against web pages from a loopback server.
+#include "support/loopback_http_server.h"
+#include "support/test_main.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QJsonValue jsonOf(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void decomposeJson();
+    void readableListing();
+    void severalFilesInOrder();
+    void exitStatus_data();
+    void exitStatus();
+    void damagedStoreStillDecomposes();
+    void noStoreOpensNothing();
+    void storeCountListClear();
+    void regenerate_data();
+    void regenerate();
+    void normaliseDecodesTheFile();
+    void urls();
+    void webPage();
+    void webPageThatNeverCompletes();
+
+private:
+    Run run(const QStringList& args, const QMap<QString, QString>& env = {});
+    QString write(const QString& name, const QByteArray& bytes);
+    QString dataArg() const { return data_->path(); }
+
+    QTemporaryDir files_;
+    std::unique_ptr<QTemporaryDir> data_;
+    LoopbackHttpServer site_;
+    QString a_;  // a small sheet used by several tests
+};
+
+Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    // The event loop keeps running meanwhile: the loopback server must answer the child.
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(QH_CLI_PATH), args);
+    loop.exec();
+    Run result;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QString TestCli::write(const QString& name, const QByteArray& bytes)
+{
+    QFile file(files_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return file.fileName();
+}
+
+void TestCli::initTestCase()
+{
+    QVERIFY(files_.isValid());
+    QVERIFY(QFile::exists(QStringLiteral(QH_CLI_PATH)));
+    a_ = write(QStringLiteral("a.css"),
+               "h1 { color: red; content: \"a;b\" }\n"
+               "  {}\n"
+               "p { margin: 0 ; color: red; COLOR : Red }\n"
+               ".x { background: url(\"data:image/svg+xml;charset=utf8,<svg/>\") }\n"
+               "h1 { font-family: 'Arial' }\n");
+    QVERIFY(site_.isListening());
+    site_.route(QStringLiteral("/a.css"), 200, "p{margin:0}", {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/dir/page.html"), 200,
+                "<html><head><style>h1{color:red}</style><link rel=stylesheet href=../a.css>"
+                "<style>b{x:y}</style></head><body>x</body></html>");
+    site_.neverFinish(QStringLiteral("/slow.html"), "text/html");
+}
+
+void TestCli::init()
+{
+    data_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(data_->isValid());
+}
+
+void TestCli::decomposeJson()
+{
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dataArg(), a_});
+    QCOMPARE(r.code, 0);
+    const QJsonValue value = jsonOf(r.out);
+    QVERIFY2(value.isObject(), r.out.constData());
+    const QJsonObject json = value.toObject();
+    QCOMPARE(json.value("document").toString(), QStringLiteral("about:blank"));
+    const QJsonArray sheets = json.value("sheets").toArray();
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets[0].toObject().value("index").toInt(-1), 0);
+    QCOMPARE(sheets[0].toObject().value("entry").toString(), a_);
+    QCOMPARE(sheets[0].toObject().value("heading").toString(), QStringLiteral("网址0：") + a_);
+
+    QStringList rules;
+    for (const QJsonValue rule : json.value("rules").toArray()) {
+        QStringList declarations;
+        for (const QJsonValue d : rule.toObject().value("declarations").toArray())
+            declarations << d.toObject().value("name").toString() + QLatin1Char('=') + d.toObject().value("value").toString();
+        rules << rule.toObject().value("selector").toString() + QLatin1Char('{') + declarations.join(QLatin1Char('|')) + QLatin1Char('}');
+    }
+    QCOMPARE(rules, (QStringList{
+                        QStringLiteral("h1{color=red|content=\"a;b\"}"),
+                        QStringLiteral("p{margin=0|color=red|COLOR=Red}"),
+                        QStringLiteral(".x{background=url(\"data:image/svg+xml;charset=utf8,<svg/>\")}"),
+                        QStringLiteral("h1{font-family='Arial'}"),
+                    }));
+}
+
+void TestCli::readableListing()
+{
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--no-store"), a_});
+    QCOMPARE(r.code, 0);
+    const QString text = QString::fromUtf8(r.out);
+    QVERIFY2(text.contains(QStringLiteral("规则数：4")), r.out.constData());
+    QVERIFY(text.contains(QStringLiteral("content: \"a;b\"")));
+    QVERIFY(text.contains(a_));
+    QVERIFY(text.indexOf(QStringLiteral("content")) < text.indexOf(QStringLiteral("margin")));
+}
+
+void TestCli::severalFilesInOrder()
+{
+    const QString b = write(QStringLiteral("b.css"), "b{x:1}");
+    const QString c = write(QStringLiteral("c.css"), "c{x:2}");
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), c, QString(), b});
+    QCOMPARE(r.code, 0);
+    const QJsonObject json = jsonOf(r.out).toObject();
+    const QJsonArray sheets = json.value("sheets").toArray();
+    QCOMPARE(sheets.size(), 2);
+    QCOMPARE(sheets[0].toObject().value("entry").toString(), c);
+    QCOMPARE(sheets[1].toObject().value("index").toInt(), 1);
+    QCOMPARE(sheets[1].toObject().value("heading").toString(), QStringLiteral("网址1：") + b);
+    const QJsonArray rules = json.value("rules").toArray();
+    QCOMPARE(rules.size(), 2);
+    QCOMPARE(rules[0].toObject().value("selector").toString(), QStringLiteral("c"));
+    QCOMPARE(rules[1].toObject().value("selector").toString(), QStringLiteral("b"));
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    const QString missing = files_.filePath(QStringLiteral("missing.css"));
+    const QString notAFolder = a_;
+    auto row = [](const char* name, const QStringList& args, int code) { QTest::newRow(name) << args << code; };
+    row("no command", {}, 2);
+    row("unknown command", {"explode"}, 2);
+    row("decompose without a source", {"decompose", "--json"}, 2);
+    row("unknown option", {"decompose", "--fast", a_}, 2);
+    row("option of another command", {"decompose", "--numbers", a_}, 2);
+    row("--data-dir without a folder", {"decompose", a_, "--data-dir"}, 2);
+    row("address with another source", {"decompose", "http://127.0.0.1:1/", a_}, 2);
+    row("both banner options", {"regenerate", "--numbers", "--no-numbers", a_}, 2);
+    row("store without an action", {"store"}, 2);
+    row("store with an unknown action", {"store", "drop"}, 2);
+    row("normalise with two files", {"normalise", a_, a_}, 2);
+    row("missing file", {"decompose", "--no-store", missing}, 1);
+    row("one of several files missing", {"decompose", "--no-store", a_, missing}, 1);
+    row("normalise a missing file", {"normalise", missing}, 1);
+    row("data folder is a file", {"decompose", "--data-dir", notAFolder, a_}, 1);
+    row("success", {"decompose", "--no-store", "--json", a_}, 0);
+    row("options after the sources", {"decompose", a_, "--json", "--no-store"}, 0);
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    if (code != 0) {
+        // Told in Chinese on standard error; the usage text comes with a wrong usage.
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), r.err.constData());
+        QCOMPARE(err.contains(QStringLiteral("用法：")), code == 2);
+    }
+}
+
+void TestCli::damagedStoreStillDecomposes()
+{
+    QFile store(data_->filePath(QStringLiteral("qhd.dll")));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write(QByteArray(8192, '\x5a'));
+    store.close();
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dataArg(), a_});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(jsonOf(r.out).toObject().value("rules").toArray().size(), 4);
+    QCOMPARE(QString::fromUtf8(r.err).count(QStringLiteral("连接数据库失败！")), 1);
+    // The damaged file is left as it was.
+    QCOMPARE(QFileInfo(store.fileName()).size(), 8192);
+}
+
+void TestCli::noStoreOpensNothing()
+{
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--no-store"), QStringLiteral("--data-dir"), dataArg(), a_});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.isEmpty());
+    QVERIFY(!QFile::exists(data_->filePath(QStringLiteral("qhd.dll"))));
+}
+
+void TestCli::storeCountListClear()
+{
+    const QStringList where{QStringLiteral("--data-dir"), dataArg()};
+    Run r = run(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where);
+    QCOMPARE(r.code, 0);  // a fresh store is created empty
+    QCOMPARE(r.out, QByteArray("0\n"));
+
+    QCOMPARE(run(QStringList{QStringLiteral("decompose"), a_} + where).code, 0);
+    QCOMPARE(run(QStringList{QStringLiteral("decompose"), a_} + where).code, 0);  // adds nothing
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("list")} + where);
+    QCOMPARE(r.code, 0);
+    QStringList rows;
+    for (const QJsonValue row : jsonOf(r.out).toArray())
+        rows << row["TI"].toString() + QLatin1Char('|') + row["PR"].toString() + QLatin1Char('|') + row["VA"].toString();
+    // Ordered by TI ignoring letter case; COLOR (the same key as color) is not recorded; the
+    // value with ";" is stored whole.
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.first(), QStringLiteral(".x|background|url(\"data:image/svg+xml;charset=utf8,<svg/>\")"));
+    QVERIFY(rows.contains(QStringLiteral("h1|content|\"a;b\"")));
+    QVERIFY(rows.contains(QStringLiteral("h1|font-family|'Arial'")));
+    QVERIFY(rows.contains(QStringLiteral("p|margin|0")));
+    QVERIFY(rows.contains(QStringLiteral("p|color|red")));
+    QCOMPARE(rows.last().left(2), QStringLiteral("p|"));
+
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where);
+    QCOMPARE(r.out, QByteArray("6\n"));
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where);
+    QCOMPARE(r.code, 0);
+    QVERIFY(!QFile::exists(data_->filePath(QStringLiteral("qhd.dllDDD"))));
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where);
+    QCOMPARE(r.out, QByteArray("0\n"));
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("list")} + where);
+    QCOMPARE(r.out, QByteArray("[]\n"));
+}
+
+void TestCli::regenerate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("setting");  // "不显示编号"; empty: not set
+    QTest::addColumn<bool>("banners");
+    QTest::newRow("default with no setting") << QStringList{} << QString() << true;
+    QTest::newRow("setting 1") << QStringList{} << QStringLiteral("1") << false;
+    QTest::newRow("setting not a number") << QStringList{} << QStringLiteral("yes") << true;
+    QTest::newRow("--numbers over the setting") << QStringList{QStringLiteral("--numbers")} << QStringLiteral("1") << true;
+    QTest::newRow("--no-numbers") << QStringList{QStringLiteral("--no-numbers")} << QString() << false;
+}
+
+void TestCli::regenerate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, setting);
+    QFETCH(bool, banners);
+    QTemporaryDir config;
+    if (!setting.isEmpty()) {
+        QSettings ini(config.filePath(QStringLiteral("青禾样式工坊.ini")), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("设置"));
+        ini.setValue(QStringLiteral("不显示编号"), setting);
+        ini.endGroup();
+        ini.sync();
+    }
+    const QString path = write(QStringLiteral("r.css"), "h1{color:red}\np{}\nh1{x:y;z:w}");
+    const Run r = run(QStringList{QStringLiteral("regenerate"), QStringLiteral("--no-store")} + options + QStringList{path},
+                      {{QStringLiteral("XDG_CONFIG_HOME"), config.path()}});
+    QCOMPARE(r.code, 0);
+    auto banner = [&](int k) {
+        return banners ? QStringLiteral("/*---------------%1-------------*/\r\n").arg(k) : QString();
+    };
+    const QString expected = banner(1) + QStringLiteral("h1\r\n{\r\ncolor:red;\r\n}\r\n") + banner(2)
+                             + QStringLiteral("p\r\n{\r\n}\r\n") + banner(3)
+                             + QStringLiteral("h1\r\n{\r\nx:y;\r\nz:w;\r\n}\r\n");
+    QCOMPARE(QString::fromUtf8(r.out), expected);
+}
+
+void TestCli::normaliseDecodesTheFile()
+{
+    // GB18030 bytes: the text is decoded before it is normalised, and written as UTF-8.
+    QStringEncoder gb("GB18030");
+    const QByteArray bytes = gb.encode(QStringLiteral("h1 { color: red; margin : 0 }\r\n/* 标题 */ p{x:y}"));
+    const QString path = write(QStringLiteral("gb.css"), bytes);
+    const Run r = run({QStringLiteral("normalise"), path});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromUtf8(r.out),
+             QStringLiteral("h1{\r\ncolor: red;\r\nmargin : 0}\r\n\r\n/* 标题 */\r\np{\r\nx:y}\r\n\r\n"));
+}
+
+void TestCli::urls()
+{
+    const QString path = write(QStringLiteral("u.css"),
+                               "a{background:url( \"a.png\" )}\n"
+                               "b{background:url (b.png)}\n"
+                               "c{background:url()}\n"
+                               "d{background:url(data:image/png;base64,AA==)}\n");
+    const Run r = run({QStringLiteral("urls"), QStringLiteral("--no-store"), path});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromUtf8(r.out),
+             QStringLiteral("\"a.png\"\r\nb.png\r\ndata:image/png;\r\nbase64,AA==\r\n"));
+
+    const QString none = write(QStringLiteral("none.css"), "a{color:red}");
+    const Run empty = run({QStringLiteral("urls"), QStringLiteral("--no-store"), none});
+    QCOMPARE(empty.code, 0);
+    QVERIFY(empty.out.isEmpty());
+}
+
+void TestCli::webPage()
+{
+    const QString page = site_.url(QStringLiteral("/dir/page.html")).toString();
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dataArg(), page});
+    QCOMPARE(r.code, 0);
+    const QJsonObject json = jsonOf(r.out).toObject();
+    QCOMPARE(json.value("document").toString(), page);
+    const QJsonArray sheets = json.value("sheets").toArray();
+    QCOMPARE(sheets.size(), 3);
+    QCOMPARE(sheets[0].toObject().value("entry").toString(), QStringLiteral("[网页内CSS]0"));
+    QCOMPARE(sheets[0].toObject().value("heading").toString(), QStringLiteral("网址0[网页内CSS]：") + page);
+    QCOMPARE(sheets[1].toObject().value("entry").toString(), site_.url(QStringLiteral("/a.css")).toString());
+    QCOMPARE(sheets[2].toObject().value("entry").toString(), QStringLiteral("[网页内CSS]2"));
+    QStringList selectors;
+    for (const QJsonValue rule : json.value("rules").toArray())
+        selectors << rule["selector"].toString();
+    QCOMPARE(selectors, (QStringList{QStringLiteral("h1"), QStringLiteral("p"), QStringLiteral("b")}));
+}
+
+void TestCli::webPageThatNeverCompletes()
+{
+    const QString page = site_.url(QStringLiteral("/slow.html")).toString();
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page},
+                      {{QStringLiteral("QH_WEB_WAIT_MS"), QStringLiteral("1500")}});
+    // The wait ends at the limit and what the page holds by then is walked.
+    QCOMPARE(r.code, 0);
+    const QJsonObject json = jsonOf(r.out).toObject();
+    QCOMPARE(json.value("document").toString(), page);
+    QCOMPARE(json.value("rules").toArray().size(), 0);
+}
+
+QH_TEST_MAIN(TestCli)
+#include "test_cli.moc"
