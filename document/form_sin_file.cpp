@@ -438,8 +438,9 @@ void FormSinFile::填入提取结果(const 提取结果& 结果)
         Combo1->addItem(sheet.entry);
     if (!结果.旧文本.isEmpty()) {
         // Bold is switched on at the first heading and stays on for everything after it.
-        rich_text::设置粗体(RtbOld, true);
-        rich_text::插入文本(RtbOld, 结果.旧文本.join(QString()));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        rich_text::填入文本片段(RtbOld, {{结果.旧文本.join(QString()), bold}});
     }
     if (Combo1->count() > 0)
         Combo1->setCurrentIndex(0);
@@ -600,17 +601,17 @@ void FormSinFile::数组2文本()
     if (!blocks.isEmpty()) {
         // Gray before every block and bold from the first selector on, never switched back:
         // only the first banner is regular; everything after it is gray and bold.
-        rich_text::设置颜色(RtbNew, QColor(128, 128, 128));
-        rich_text::插入文本(RtbNew, blocks.first().编号行);
-        rich_text::设置粗体(RtbNew, true);
+        QTextCharFormat gray;
+        gray.setForeground(QColor(128, 128, 128));
+        gray.setFontWeight(QFont::Normal);
+        QTextCharFormat grayBold = gray;
+        grayBold.setFontWeight(QFont::Bold);
         QString rest = blocks.first().正文;
         for (qsizetype i = 1; i < blocks.size(); ++i)
             rest += blocks.at(i).编号行 + blocks.at(i).正文;
-        rich_text::插入文本(RtbNew, rest);
+        // The caret ends at offset 1, behind the first character.
+        rich_text::填入文本片段(RtbNew, {{blocks.first().编号行, gray}, {rest, grayBold}}, 1);
     }
-    QTextCursor cursor = RtbNew->textCursor();
-    cursor.setPosition(std::min(1, RtbNew->document()->characterCount() - 1));
-    RtbNew->setTextCursor(cursor);
 
     RtbNew->setEnabled(true);
     RtbNew->setUpdatesEnabled(true);
@@ -704,8 +705,13 @@ void FormSinFile::查找(QLineEdit* box, QTextEdit* pane)
     cursor.setPosition(start);
     pane->setTextCursor(cursor);
 
-    const QString text = rich_text::面板文本(pane);
-    const qsizetype found = 查找下一处(text, what, rich_text::面板位置转文本索引(pane, start));
+    // The search runs on the text with CR LF line breaks; a pane position counts a line
+    // break as one character.
+    const QString plain = pane->toPlainText();
+    const qsizetype breaksBefore = plain.left(start).count(u'\n');
+    QString text = plain;
+    text.replace(u'\n', kCrLf);
+    const qsizetype found = 查找下一处(text, what, start + breaksBefore);
     if (found < 0) {
         platform::showMessage(this, 未找到提示(what));
         return;

@@ -2,7 +2,9 @@
 
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace rich_text {
 
@@ -21,6 +23,36 @@ void 插入文本(QTextEdit* pane, const QString& text)
     QTextCursor cursor = pane->textCursor();
     cursor.insertText(统一换行(text), pane->currentCharFormat());
     pane->setTextCursor(cursor);
+}
+
+void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int caret)
+{
+    const QTextCharFormat base = pane->currentCharFormat();
+
+    // The text is built in a document that no view lays out yet: inserting or formatting a
+    // large text inside a shown pane would lay it out again after every change.
+    auto* doc = new QTextDocument(pane);
+    doc->setDefaultFont(pane->font());
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    QTextCharFormat last = base;
+    for (const 文本片段& piece : pieces) {
+        last = base;
+        last.merge(piece.format);
+        cursor.insertText(统一换行(piece.text), last);
+    }
+    doc->setUndoRedoEnabled(true);
+
+    // The pane deletes a document of its own making; one made here is deleted here.
+    QTextDocument* previous = pane->document();
+    const bool ours = previous != nullptr && previous->parent() == pane;
+    pane->setDocument(doc);
+    if (ours)
+        delete previous;
+    // Only a caret near the top is cheap: one at the end would lay the whole text out at once.
+    cursor.setPosition(std::clamp(caret, 0, doc->characterCount() - 1));
+    pane->setTextCursor(cursor);
+    pane->setCurrentCharFormat(last);
 }
 
 void 设置粗体(QTextEdit* pane, bool bold)
@@ -53,18 +85,8 @@ QString 面板文本(const QTextEdit* pane)
 
 void 设置面板文本(QTextEdit* pane, const QString& text)
 {
-    pane->setPlainText(统一换行(text));
-}
-
-qsizetype 面板位置转文本索引(const QTextEdit* pane, int position)
-{
-    const QString plain = pane->toPlainText();
-    const qsizetype end = std::min<qsizetype>(position, plain.size());
-    qsizetype breaks = 0;
-    for (qsizetype i = 0; i < end; ++i)
-        if (plain.at(i) == u'\n')
-            ++breaks;
-    return position + breaks;
+    pane->setCurrentCharFormat(QTextCharFormat());
+    填入文本片段(pane, {{text, QTextCharFormat()}}, 0);
 }
 
 int 文本索引转面板位置(const QString& crlfText, qsizetype index)

@@ -3,7 +3,9 @@
 // current character format, switching bold and colour for what is inserted next, and the
 // pane's text as the text tools see it (CR LF line breaks).
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QTextCharFormat>
 
 class QTextEdit;
 
@@ -15,6 +17,18 @@ QString 统一换行(const QString& text);
 // Inserts text at the caret in the current character format; the caret follows the text.
 void 插入文本(QTextEdit* pane, const QString& text);
 
+// A piece of text with the format it is inserted in (merged into the pane's own format).
+struct 文本片段 {
+    QString text;
+    QTextCharFormat format;
+};
+
+// Replaces the pane's content by the pieces in order, each in its format merged into the
+// pane's current one, as if each were inserted after switching to its format; the format of
+// the last piece stays for what is typed next. The caret is put at position caret (the start
+// by default). Much faster than inserting a large text piece by piece.
+void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int caret = 0);
+
 // Switches the format of what is inserted next.
 void 设置粗体(QTextEdit* pane, bool bold);
 void 设置颜色(QTextEdit* pane, const QColor& colour);
@@ -25,8 +39,7 @@ QString 面板文本(const QTextEdit* pane);
 // Replaces the pane's content by plain text (any line-break convention); formatting is lost.
 void 设置面板文本(QTextEdit* pane, const QString& text);
 
-// Positions: a character index of the CR LF text ↔ a position of the pane's document.
-qsizetype 面板位置转文本索引(const QTextEdit* pane, int position);
+// The pane position of a character index of the pane's text with CR LF line breaks.
 int 文本索引转面板位置(const QString& crlfText, qsizetype index);
 
 }  // namespace rich_text

@@ -317,7 +317,7 @@ private slots:
         w->SSTab1->setCurrentIndex(2);
         QCOMPARE(w->RtbNew->toPlainText(), QStringLiteral(
                                                "h1\n{\ncolor:red;\n}\nH1\n{\n}\np\n{\nmargin:0;\npadding:1px;\n}\n"));
-        const QTextCharFormat first = doc->firstBlock().begin().fragment().charFormat();
+        const QTextCharFormat first = w->RtbNew->document()->firstBlock().begin().fragment().charFormat();
         QVERIFY(first.fontWeight() >= QFont::Bold);
         QCOMPARE(first.foreground().color(), QColor(128, 128, 128));
     }
