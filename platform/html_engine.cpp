@@ -33,6 +33,23 @@ QString localPathOf(const QString& pathOrUrl)
     return pathOrUrl;
 }
 
+// Reads the whole file, but never more than limit bytes (files that report no size, such as
+// devices and /proc entries, are read in pieces).
+QByteArray readAtMost(QFile& file, qint64 limit)
+{
+    if (file.size() > 0 && file.size() < limit)
+        return file.readAll();
+    QByteArray bytes;
+    constexpr qint64 kPiece = 1 << 20;
+    while (bytes.size() < limit) {
+        const QByteArray piece = file.read(qMin(kPiece, limit - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes;
+}
+
 void setError(QString* error, const QString& message)
 {
     if (error)
@@ -103,8 +120,7 @@ bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
         setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
         return false;
     }
-    // Files that report no size (devices, /proc) are read up to the limit and one byte more.
-    const QByteArray bytes = file.read(kMaxLocalSheetBytes + 1);
+    const QByteArray bytes = readAtMost(file, kMaxLocalSheetBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
         return false;
