@@ -130,72 +130,58 @@ QString resolveNested(const QString& parent, const QString& child)
 
 class Builder {
 public:
-    Builder(QStringView source, QList<Rule>& rules) : m_source(source), m_rules(rules) {}
+    Builder(QStringView source, QList<Rule>& rules) : m_source(source), m_end(source.size()), m_rules(rules) {}
 
-    void stylesheet(Range range);
+    void stylesheet(qsizetype begin);
 
 private:
     QString text(Range range) const;
+    QString text(const Span& span) const;
     qsizetype newRule(const QString& selector);
-    void blockContents(Range block, const Context& context, bool emitContainer);
-    void atRule(const AtRule& rule, const Context& context);
+    qsizetype blockContents(qsizetype begin, const Context& context, bool emitContainer);
+    qsizetype atRule(const AtRule& rule, const Context& context);
     css::Declaration declaration(const syntax::Declaration& d) const;
 
     QStringView m_source;
+    qsizetype m_end;
     QList<Rule>& m_rules;
     int m_depth = 0;
 };
 
 // The source text of a range with comments removed, each run of white space folded to one
-// space, trimmed. While the text is one unchanged piece of the source it is copied once.
+// space, trimmed.
 QString Builder::text(Range range) const
 {
     Tokenizer tokens(m_source, range.begin, range.end);
-    const char16_t* chars = reinterpret_cast<const char16_t*>(m_source.data());
-    qsizetype sliceBegin = -1;
-    qsizetype sliceEnd = -1;
-    bool pendingSpace = false;
-    bool building = false;
+    const QChar* chars = m_source.data();
     QString out;
+    out.reserve(range.end - range.begin);
+    bool pendingSpace = false;
     for (;;) {
         const Token t = tokens.next();
         if (t.type == TokenType::EndOfInput)
             break;
         if (t.type == TokenType::Whitespace) {
-            if (sliceBegin >= 0)
-                pendingSpace = true;
+            pendingSpace = !out.isEmpty();
             continue;
-        }
-        if (sliceBegin < 0) {
-            sliceBegin = t.begin;
-            sliceEnd = t.end;
-            continue;
-        }
-        if (!building) {
-            const bool contiguous = pendingSpace
-                ? (t.begin == sliceEnd + 1 && chars[sliceEnd] == u' ')
-                : t.begin == sliceEnd;
-            if (contiguous) {
-                sliceEnd = t.end;
-                pendingSpace = false;
-                continue;
-            }
-            building = true;
-            out.reserve(range.end - sliceBegin);
-            out.append(QStringView(chars + sliceBegin, sliceEnd - sliceBegin));
         }
         if (pendingSpace)
             out.append(u' ');
         pendingSpace = false;
-        out.append(QStringView(chars + t.begin, t.end - t.begin));
+        out.append(chars + t.begin, t.end - t.begin);
     }
-    if (building) {
-        out.squeeze();
-        return out;
-    }
-    if (sliceBegin < 0)
+    out.squeeze();
+    return out;
+}
+
+// The folded text of a span: copied once from the source when it already is folded.
+QString Builder::text(const Span& span) const
+{
+    if (span.isEmpty())
         return QString();
-    return QString(reinterpret_cast<const QChar*>(chars + sliceBegin), sliceEnd - sliceBegin);
+    if (span.plain())
+        return QString(m_source.data() + span.begin, span.end - span.begin);
+    return text(Range{span.begin, span.end});
 }
 
 qsizetype Builder::newRule(const QString& selector)
@@ -209,35 +195,40 @@ qsizetype Builder::newRule(const QString& selector)
 css::Declaration Builder::declaration(const syntax::Declaration& d) const
 {
     css::Declaration out;
-    out.name = m_source.sliced(d.nameRange.begin, d.nameRange.end - d.nameRange.begin).toString();
-    out.value = text(d.value);
+    out.name = QString(m_source.data() + d.nameRange.begin, d.nameRange.end - d.nameRange.begin);
+    out.value = text(d.valueText);
     return out;
 }
 
-void Builder::stylesheet(Range range)
+void Builder::stylesheet(qsizetype begin)
 {
-    ListParser parser(m_source, range, ListMode::Stylesheet);
+    ListParser parser(m_source, Range{begin, m_end}, ListMode::Stylesheet, ListOptions{false, true, false});
     for (Item item = parser.next(); item.kind != ItemKind::None; item = parser.next()) {
         if (item.kind == ItemKind::QualifiedRule) {
-            Context style{ContextKind::Style, text(item.qualifiedRule.prelude)};
-            blockContents(item.qualifiedRule.block, style, true);
-        } else if (item.kind == ItemKind::AtRule) {
-            atRule(item.atRule, Context{});
+            const Context style{ContextKind::Style, text(item.qualifiedRule.preludeText)};
+            parser.resume(blockContents(item.qualifiedRule.block.begin, style, true));
+        } else if (item.kind == ItemKind::AtRule && item.atRule.hasBlock) {
+            parser.resume(atRule(item.atRule, Context{}));
         }
     }
 }
 
-// The declarations of a block go to the rule of its context, nested rules become rules of
-// their own. Declarations that follow a nested rule start a further rule with the same selector.
-void Builder::blockContents(Range block, const Context& context, bool emitContainer)
+// Reads the block whose contents begin at `begin` (just after its "{") and returns the
+// position after its "}". The declarations of the block go to the rule of its context, nested
+// rules become rules of their own; declarations that follow a nested rule start a further
+// rule with the same selector.
+qsizetype Builder::blockContents(qsizetype begin, const Context& context, bool emitContainer)
 {
     qsizetype current = -1;
     if (emitContainer && context.kind != ContextKind::None)
         current = newRule(context.selector);
-    if (m_depth >= kMaxNesting)
-        return;
+    if (m_depth >= kMaxNesting) {
+        Tokenizer tokens(m_source, begin, m_end);
+        tokens.skipBlock(TokenType::LeftBrace);
+        return tokens.position();
+    }
     ++m_depth;
-    ListParser parser(m_source, block, ListMode::BlockContents, true);
+    ListParser parser(m_source, Range{begin, m_end}, ListMode::BlockContents, ListOptions{true, true, true});
     for (Item item = parser.next(); item.kind != ItemKind::None; item = parser.next()) {
         switch (item.kind) {
         case ItemKind::Declaration:
@@ -248,7 +239,7 @@ void Builder::blockContents(Range block, const Context& context, bool emitContai
             m_rules[current].declarations.append(declaration(item.declaration));
             break;
         case ItemKind::QualifiedRule: {
-            const QString prelude = text(item.qualifiedRule.prelude);
+            const QString prelude = text(item.qualifiedRule.preludeText);
             Context child;
             switch (context.kind) {
             case ContextKind::None:
@@ -263,40 +254,39 @@ void Builder::blockContents(Range block, const Context& context, bool emitContai
                                 prelude.isEmpty() ? context.selector : context.selector + u' ' + prelude};
                 break;
             }
-            blockContents(item.qualifiedRule.block, child, true);
+            parser.resume(blockContents(item.qualifiedRule.block.begin, child, true));
             current = -1;
             break;
         }
         case ItemKind::AtRule:
-            atRule(item.atRule, context);
-            if (item.atRule.hasBlock)
+            if (item.atRule.hasBlock) {
+                parser.resume(atRule(item.atRule, context));
                 current = -1;
+            }
             break;
         default:
             break;
         }
     }
     --m_depth;
+    return parser.position();
 }
 
-void Builder::atRule(const AtRule& rule, const Context& context)
+// Reads an at-rule's block (the rule has one) and returns the position after it.
+qsizetype Builder::atRule(const AtRule& rule, const Context& context)
 {
-    if (!rule.hasBlock)
-        return;  // @import, @charset, @namespace, "@layer a, b;": no rule
     const QString name = plainAtName(m_source, rule.name);
-    if (isGroupingRule(name)) {
-        blockContents(rule.block, context, false);
-        return;
-    }
-    QString selector = m_source.sliced(rule.name.begin, rule.name.end - rule.name.begin).toString();
-    const QString prelude = text(rule.prelude);
+    if (isGroupingRule(name))
+        return blockContents(rule.block.begin, context, false);
+    QString selector(m_source.data() + rule.name.begin, rule.name.end - rule.name.begin);
+    const QString prelude = text(rule.preludeText);
     if (!prelude.isEmpty())
         selector += u' ' + prelude;
     if (context.kind == ContextKind::AtRule)
         selector = context.selector + u' ' + selector;  // "@page :first @top-left"
     // The frames of @keyframes are the rules; the block itself holds no declarations.
     const bool frames = name == u"keyframes";
-    blockContents(rule.block, Context{ContextKind::AtRule, selector}, !frames);
+    return blockContents(rule.block.begin, Context{ContextKind::AtRule, selector}, !frames);
 }
 
 }  // namespace
@@ -308,7 +298,7 @@ Sheet parseStyleSheet(QStringView text)
     if (!text.isEmpty() && text[0] == QChar(0xFEFF))
         begin = 1;  // a byte-order mark left in the text
     Builder builder(text, sheet.rules);
-    builder.stylesheet(Range{begin, text.size()});
+    builder.stylesheet(begin);
     return sheet;
 }
 

@@ -102,7 +102,8 @@ Tokenizer::Tokenizer(QStringView source, qsizetype begin, qsizetype end)
     : m_source(source),
       m_chars(reinterpret_cast<const char16_t*>(source.data())),
       m_pos(begin),
-      m_end(std::min(end, source.size()))
+      m_end(std::min(end, source.size())),
+      m_lastEnd(begin)
 {
 }
 
@@ -160,10 +161,19 @@ void Tokenizer::consumeEscape()
 void Tokenizer::consumeName()
 {
     for (;;) {
-        const char16_t c = at(m_pos);
-        if (isName(c)) {
-            ++m_pos;
-        } else if (c == '\\' && validEscape(m_pos)) {
+        // The common case: a run of plain name characters.
+        qsizetype i = m_pos;
+        while (i < m_end) {
+            const char16_t c = m_chars[i];
+            if (c < 128 && !(kClasses[c] & kName))
+                break;
+            ++i;
+        }
+        m_pos = i;
+        if (m_pos >= m_end)
+            return;
+        const char16_t c = m_chars[m_pos];
+        if (c == '\\' && validEscape(m_pos)) {
             ++m_pos;
             consumeEscape();
         } else {
@@ -345,6 +355,18 @@ void Tokenizer::consumeBadUrlRemnants()
 }
 
 Token Tokenizer::next()
+{
+    const Token t = nextToken();
+    // A comment before the token, or white space other than one space, makes the text
+    // around it differ from its folded form.
+    if (t.begin != m_lastEnd
+        || (t.type == TokenType::Whitespace && (t.end - t.begin != 1 || m_chars[t.begin] != u' ')))
+        ++m_irregular;
+    m_lastEnd = t.end;
+    return t;
+}
+
+Token Tokenizer::nextToken()
 {
     if (m_pos < m_end && m_chars[m_pos] == '/')
         consumeComments();
@@ -650,36 +672,52 @@ bool nameEquals(QStringView source, const Token& token, QLatin1StringView lowerN
 
 // --- Structural consumers ---
 
-ListParser::ListParser(QStringView source, Range range, ListMode mode, bool allowHacks)
-    : m_source(source), m_tokens(source, range.begin, range.end), m_mode(mode), m_allowHacks(allowHacks)
+ListParser::ListParser(QStringView source, Range range, ListMode mode, ListOptions options)
+    : m_source(source), m_tokens(source, range.begin, range.end), m_mode(mode), m_options(options)
 {
 }
 
-bool ListParser::consumeAtRule(Item& item, qsizetype, const Token& keyword)
+void ListParser::readBlock(Range& block, const Token& brace)
+{
+    block.begin = brace.end;
+    block.end = m_options.deferBlocks ? -1 : m_tokens.skipBlock(TokenType::LeftBrace);
+}
+
+void ListParser::consumeAtRule(Item& item, const Token& keyword)
 {
     item.kind = ItemKind::AtRule;
-    item.atRule = AtRule{};
-    item.atRule.name = keyword;
-    item.atRule.prelude.begin = keyword.end;
+    AtRule& rule = item.atRule;
+    rule = AtRule{};
+    rule.name = keyword;
+    rule.prelude.begin = keyword.end;
     for (;;) {
         const Token t = m_tokens.next();
         switch (t.type) {
         case TokenType::Semicolon:
-            item.atRule.prelude.end = t.begin;
-            return true;
         case TokenType::EndOfInput:
-            item.atRule.prelude.end = t.begin;
-            return true;
-        case TokenType::LeftBrace:
-            item.atRule.prelude.end = t.begin;
-            item.atRule.hasBlock = true;
-            item.atRule.block.begin = t.end;
-            item.atRule.block.end = m_tokens.skipBlock(t.type);
-            return true;
-        default:
-            if (t.opensBlock())
-                m_tokens.skipBlock(t.type);
+            rule.prelude.end = t.begin;
+            return;
+        case TokenType::RightBrace:
+            if (m_options.stopAtBrace) {
+                // The enclosing block ends: so does the at-rule, without a block.
+                rule.prelude.end = t.begin;
+                m_tokens.setPosition(t.begin);
+                return;
+            }
             break;
+        case TokenType::LeftBrace:
+            rule.prelude.end = t.begin;
+            rule.hasBlock = true;
+            readBlock(rule.block, t);
+            return;
+        default:
+            break;
+        }
+        if (t.type != TokenType::Whitespace)
+            rule.preludeText.add(m_tokens, t.begin, t.end);
+        if (t.opensBlock()) {
+            m_tokens.skipBlock(t.type);
+            rule.preludeText.add(m_tokens, t.begin, m_tokens.position());
         }
     }
 }
@@ -687,6 +725,8 @@ bool ListParser::consumeAtRule(Item& item, qsizetype, const Token& keyword)
 bool ListParser::consumeQualifiedRule(Item& item, qsizetype start, bool nested)
 {
     m_tokens.setPosition(start);
+    QualifiedRule& rule = item.qualifiedRule;
+    rule = QualifiedRule{};
     for (;;) {
         const Token t = m_tokens.next();
         switch (t.type) {
@@ -700,16 +740,26 @@ bool ListParser::consumeQualifiedRule(Item& item, qsizetype start, bool nested)
                 return false;
             }
             break;
+        case TokenType::RightBrace:
+            if (m_options.stopAtBrace) {
+                item.kind = ItemKind::Error;
+                m_tokens.setPosition(t.begin);
+                return false;
+            }
+            break;
         case TokenType::LeftBrace:
             item.kind = ItemKind::QualifiedRule;
-            item.qualifiedRule.prelude = Range{start, t.begin};
-            item.qualifiedRule.block.begin = t.end;
-            item.qualifiedRule.block.end = m_tokens.skipBlock(t.type);
+            rule.prelude = Range{start, t.begin};
+            readBlock(rule.block, t);
             return true;
         default:
-            if (t.opensBlock())
-                m_tokens.skipBlock(t.type);
             break;
+        }
+        if (t.type != TokenType::Whitespace)
+            rule.preludeText.add(m_tokens, t.begin, t.end);
+        if (t.opensBlock()) {
+            m_tokens.skipBlock(t.type);
+            rule.preludeText.add(m_tokens, t.begin, m_tokens.position());
         }
     }
 }
@@ -738,6 +788,7 @@ bool ListParser::consumeDeclaration(Item& item, qsizetype start, const Token& fi
         return false;
     d.value.begin = t.end;
     const bool nested = m_mode == ListMode::BlockContents || m_mode == ListMode::DeclarationList;
+    const bool wholeRange = m_mode == ListMode::OneDeclaration;
     const bool custom = name.end - name.begin > 2 && m_source[name.begin] == u'-'
         && m_source[name.begin + 1] == u'-';
     bool sawBraceBlock = false;
@@ -747,12 +798,13 @@ bool ListParser::consumeDeclaration(Item& item, qsizetype start, const Token& fi
     Token beforeLast;
     for (;;) {
         t = m_tokens.next();
-        if (t.type == TokenType::EndOfInput) {
+        if (t.type == TokenType::EndOfInput || (t.type == TokenType::Semicolon && !wholeRange)) {
             d.value.end = t.begin;
             break;
         }
-        if (t.type == TokenType::Semicolon && m_mode != ListMode::OneDeclaration) {
+        if (t.type == TokenType::RightBrace && m_options.stopAtBrace) {
             d.value.end = t.begin;
+            m_tokens.setPosition(t.begin);
             break;
         }
         if (t.type == TokenType::Whitespace)
@@ -768,8 +820,11 @@ bool ListParser::consumeDeclaration(Item& item, qsizetype start, const Token& fi
         }
         beforeLast = last;
         last = t;
-        if (t.opensBlock())
+        d.valueText.add(m_tokens, t.begin, t.end);
+        if (t.opensBlock()) {
             m_tokens.skipBlock(t.type);
+            d.valueText.add(m_tokens, t.begin, m_tokens.position());
+        }
     }
     d.valueWithoutImportant = d.value;
     if (last.type == TokenType::Ident && beforeLast.type == TokenType::Delim
@@ -793,6 +848,12 @@ Item ListParser::next()
             return item;
         case TokenType::Whitespace:
             continue;
+        case TokenType::RightBrace:
+            if (m_options.stopAtBrace) {
+                item.kind = ItemKind::None;
+                return item;
+            }
+            break;
         case TokenType::Semicolon:
             if (declarations)
                 continue;
@@ -803,7 +864,7 @@ Item ListParser::next()
                 continue;
             break;
         case TokenType::AtKeyword:
-            consumeAtRule(item, t.begin, t);
+            consumeAtRule(item, t);
             return item;
         default:
             break;
@@ -813,9 +874,9 @@ Item ListParser::next()
             return item;
         }
         const bool candidate = t.type == TokenType::Ident
-            || (m_allowHacks && ((t.type == TokenType::Delim
-                                  && QStringView(u"*+$!._/%&").contains(m_source[t.begin]))
-                                 || t.type == TokenType::Hash));
+            || (m_options.allowHacks
+                && ((t.type == TokenType::Delim && QStringView(u"*+$!._/%&").contains(m_source[t.begin]))
+                    || t.type == TokenType::Hash));
         if (candidate && consumeDeclaration(item, t.begin, t))
             return item;
         // Not a declaration: a nested rule, or a piece up to ";" that is dropped.
@@ -841,19 +902,6 @@ bool parseOneDeclaration(QStringView source, Range range, Declaration* out)
         return false;
     *out = item.declaration;
     return true;
-}
-
-qsizetype trimmedEnd(QStringView source, Range range)
-{
-    Tokenizer tokens(source, range.begin, range.end);
-    qsizetype end = -1;
-    for (;;) {
-        const Token t = tokens.next();
-        if (t.type == TokenType::EndOfInput)
-            return end;
-        if (t.type != TokenType::Whitespace)
-            end = t.opensBlock() ? (tokens.skipBlock(t.type), tokens.position()) : t.end;
-    }
 }
 
 }  // namespace css::syntax

@@ -78,7 +78,15 @@ public:
     Token next();
     // The token after the next one is not needed by the parsers: they mark and restore.
     qsizetype position() const { return m_pos; }
-    void setPosition(qsizetype pos) { m_pos = pos; }
+    void setPosition(qsizetype pos)
+    {
+        m_pos = pos;
+        m_lastEnd = pos;
+    }
+    // Counts the places, since the start, where the source differs from its folded form: a
+    // comment, or white space other than a single space. Two equal counts around a stretch of
+    // tokens mean that stretch is its own folded text.
+    quint64 irregularities() const { return m_irregular; }
     qsizetype end() const { return m_end; }
     QStringView source() const { return m_source; }
     bool atEnd() const { return m_pos >= m_end; }
@@ -88,6 +96,7 @@ public:
     qsizetype skipBlock(TokenType opener);
 
 private:
+    Token nextToken();
     char16_t at(qsizetype i) const { return i < m_end ? m_chars[i] : char16_t(0xFFFF); }
     bool startsIdent(qsizetype i) const;
     bool validEscape(qsizetype i) const;
@@ -105,6 +114,8 @@ private:
     const char16_t* m_chars;
     qsizetype m_pos;
     qsizetype m_end;
+    qsizetype m_lastEnd;
+    quint64 m_irregular = 0;
     std::vector<TokenType> m_closers;  // reused by skipBlock
 };
 
@@ -128,22 +139,47 @@ struct Range {
     bool isEmpty() const { return end <= begin; }
 };
 
+// The stretch from the first to the last token other than white space of a range, and whether
+// that stretch of source is already its folded text (no comment, no white space but single
+// spaces), so that it can be copied as it stands.
+struct Span {
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    quint64 first = 0;
+    quint64 last = 0;
+
+    bool isEmpty() const { return begin < 0; }
+    bool plain() const { return first == last; }
+    void add(const Tokenizer& tokens, qsizetype tokenBegin, qsizetype tokenEnd)
+    {
+        if (begin < 0) {
+            begin = tokenBegin;
+            first = tokens.irregularities();
+        }
+        end = tokenEnd;
+        last = tokens.irregularities();
+    }
+};
+
 struct AtRule {
     Token name;        // the AtKeyword token
     Range prelude;     // from after the name to the block or ";" (excluded)
+    Span preludeText;
     bool hasBlock = false;
-    Range block;       // the block's contents, without its braces
+    Range block;       // the block's contents, without its braces (see ListOptions::deferBlocks)
 };
 
 struct QualifiedRule {
     Range prelude;
+    Span preludeText;
     Range block;
 };
 
 struct Declaration {
-    Token name;        // an Ident token; for old hacks ("*zoom") the delimiter before it
-    Range nameRange;   // the name as written, hack prefix included
+    Token name;        // an Ident token (or a Hash token for the "#zoom" hack)
+    Range nameRange;   // the name as written, hack prefix ("*zoom") included
     Range value;       // after ":" (white space included) to ";" or the end, !important included
+    Span valueText;
     Range valueWithoutImportant;  // the value up to the "!" of !important
     bool important = false;
 };
@@ -161,36 +197,48 @@ struct Item {
 enum class ListMode {
     Stylesheet,       // top level: CDO and CDC are skipped
     RuleList,         // a list of rules (CDO and CDC are not special)
-    DeclarationList,  // declarations and at-rules
-    BlockContents,    // a block that may hold declarations, at-rules and nested rules
+    DeclarationList,  // declarations, at-rules and nested rules; dropped pieces are reported
+    BlockContents,    // like DeclarationList, dropped pieces are not reported
     OneDeclaration,   // one declaration that runs to the end of the range, ";" included
+};
+
+struct ListOptions {
+    // Old hacks are declarations: "*zoom:1", "+zoom:1", "#zoom:1".
+    bool allowHacks = false;
+    // A block is not read past: next() returns with the parser at the block's first token
+    // (block.end unknown), and the caller either reads the block with a parser of its own
+    // (stopAtBrace) and then calls resume(), or calls skipBlock().
+    bool deferBlocks = false;
+    // The list ends at a "}" at its own level (consumed): the end of the enclosing block.
+    bool stopAtBrace = false;
 };
 
 // Reads the items of one list, one at a time, from a range of the source.
 class ListParser {
 public:
-    ListParser(QStringView source, Range range, ListMode mode, bool allowHacks = false);
+    ListParser(QStringView source, Range range, ListMode mode, ListOptions options = {});
 
-    // The next item; kind None at the end of the range.
+    // The next item; kind None at the end of the range (or at the closing "}").
     Item next();
 
+    qsizetype position() const { return m_tokens.position(); }
+    void resume(qsizetype position) { m_tokens.setPosition(position); }
+    void skipBlock() { m_tokens.skipBlock(TokenType::LeftBrace); }
+
 private:
-    bool consumeAtRule(Item& item, qsizetype start, const Token& keyword);
+    void consumeAtRule(Item& item, const Token& keyword);
     bool consumeQualifiedRule(Item& item, qsizetype start, bool nested);
     bool consumeDeclaration(Item& item, qsizetype start, const Token& first);
+    void readBlock(Range& block, const Token& brace);
 
     QStringView m_source;
     Tokenizer m_tokens;
     ListMode m_mode;
-    bool m_allowHacks;
+    ListOptions m_options;
 };
 
 // Consumes one declaration from a whole range (the name up to the end). False when the range
 // does not hold a declaration.
 bool parseOneDeclaration(QStringView source, Range range, Declaration* out);
-
-// The last non-white-space token ends at trimmedEnd; false when the range has no such token.
-// Helper for finding the end of a value.
-qsizetype trimmedEnd(QStringView source, Range range);
 
 }  // namespace css::syntax
