@@ -1,0 +1,225 @@
+// The flat rule list of the CSS engine (what the rule table is built from) and the decoding of
+// stylesheet bytes.
+#include "platform/css/css_engine.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+// One line per rule: selector{name:value;name:value}
+QString render(const css::Sheet& sheet)
+{
+    QStringList lines;
+    for (const css::Rule& rule : sheet.rules) {
+        QStringList declarations;
+        for (const css::Declaration& d : rule.declarations)
+            declarations.append(d.name + u':' + d.value);
+        lines.append(rule.selector + u'{' + declarations.join(u';') + u'}');
+    }
+    return lines.join(u'\n');
+}
+
+QByteArray gb18030(const QString& text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+}  // namespace
+
+class TestCssRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void flatList_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::addColumn<QString>("rules");
+
+        // Text as written: comments removed, white space folded and trimmed.
+        QTest::newRow("plain") << "a{color:red}" << "a{color:red}";
+        QTest::newRow("letter case and colours kept") << "H1 , P{COLOR:#FFF;Margin:0}"
+                                                      << "H1 , P{COLOR:#FFF;Margin:0}";
+        QTest::newRow("white space folded") << "  a ,\n\tb  >  c\r\n{\n  color :\t red \n  blue ; }"
+                                            << "a , b > c{color:red blue}";
+        QTest::newRow("comments removed") << "/* head */ a /* x */ > b/**/{/*c*/color/**/: /* v */ red /* w */;}"
+                                          << "a > b{color:red}";
+        QTest::newRow("strings and urls as written")
+            << "a{content:\"a  /* b */  c\";background:url( x.png );b:url(\"y z.png\")}"
+            << "a{content:\"a  /* b */  c\";background:url( x.png );b:url(\"y z.png\")}";
+        QTest::newRow("escapes as written") << ".a\\:b\\31 {font-family:\\5FAE\\8F6F}"
+                                            << ".a\\:b\\31 {font-family:\\5FAE\\8F6F}";
+        QTest::newRow("important kept in the value")
+            << "a{color:red !important;b:c!IMPORTANT;d:e ! important}"
+            << "a{color:red !important;b:c!IMPORTANT;d:e ! important}";
+        QTest::newRow("empty rule and empty value") << "a{}b{c:;d: }" << "a{}\nb{c:;d:}";
+        QTest::newRow("CDO and CDC at top level") << "<!-- a{b:c} -->" << "a{b:c}";
+
+        // Unknown properties, vendor prefixes and old hacks stay.
+        QTest::newRow("hacks")
+            << "a{*zoom:1;_height:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
+               "filter:progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000');"
+               "width:expression(document.body.clientWidth > 800 ? \"800px\" : \"auto\")}"
+            << "a{*zoom:1;_height:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
+               "filter:progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000');"
+               "width:expression(document.body.clientWidth > 800 ? \"800px\" : \"auto\")}";
+        QTest::newRow("custom properties") << ":root{--main:  #06c ;--empty:;--block:{a:b}}"
+                                           << ":root{--main:#06c;--empty:;--block:{a:b}}";
+
+        // Grouping rules are flattened; their own preludes do not show.
+        QTest::newRow("grouping rules")
+            << "@media screen and (max-width:600px){a{b:c}@supports (display:grid){d:hover{e:f}}}"
+               "@layer base{g{h:i}}@container card (min-width: 4em){j{k:l}}@scope (.x){m{n:o}}"
+               "@-moz-document url-prefix(){p{q:r}}@starting-style{s{t:u}}"
+            << "a{b:c}\nd:hover{e:f}\ng{h:i}\nj{k:l}\nm{n:o}\np{q:r}\ns{t:u}";
+        QTest::newRow("declarations directly in a top-level grouping rule have no owner")
+            << "@media print{color:red;a{b:c}}" << "a{b:c}";
+        QTest::newRow("statements yield no rule")
+            << "@charset \"utf-8\";@import url(a.css) screen;@namespace svg url(http://www.w3.org/2000/svg);"
+               "@layer a, b;a{b:c}"
+            << "a{b:c}";
+
+        // Nesting: "&" is the parent, no "&" means a descendant, lists are crossed.
+        QTest::newRow("nested rules")
+            << ".p, .q{color:blue;&:hover{c:d}.r &{e:f}> .s{g:h}& + &{i:j}z:w}"
+            << ".p, .q{color:blue}\n.p:hover, .q:hover{c:d}\n.r .p, .r .q{e:f}\n.p > .s, .q > .s{g:h}\n"
+               ".p + .p, .q + .q{i:j}\n.p, .q{z:w}";
+        QTest::newRow("nested lists crossed") << ".a,.b{.c,&.d{x:y}}" << ".a,.b{}\n.a .c, .a.d, .b .c, .b.d{x:y}";
+        QTest::newRow("nesting two deep") << "a{b{c{d:e}}}" << "a{}\na b{}\na b c{d:e}";
+        QTest::newRow("ampersand in a string or attribute stays")
+            << "a{[title=\"&\"]{x:y}}" << "a{}\na [title=\"&\"]{x:y}";
+        QTest::newRow("nested grouping rule") << "a{color:red;@media print{color:blue;b{c:d}}}"
+                                              << "a{color:red}\na{color:blue}\na b{c:d}";
+        QTest::newRow("nested rule that looks like a declaration") << "a{b:hover{c:d}e:f}"
+                                                                     << "a{}\na b:hover{c:d}\na{e:f}";
+
+        // At-rules that carry declarations say where they stand.
+        QTest::newRow("font-face") << "@font-face{font-family:\"微软雅黑\";src:url(a.woff2) format(\"woff2\")}"
+                                   << "@font-face{font-family:\"微软雅黑\";src:url(a.woff2) format(\"woff2\")}";
+        QTest::newRow("page and its margins")
+            << "@page :first{margin:1in;@top-left{content:\"x\"}}@page{size:A4}"
+            << "@page :first{margin:1in}\n@page :first @top-left{content:\"x\"}\n@page{size:A4}";
+        QTest::newRow("keyframes: one rule per frame")
+            << "@keyframes spin{from{a:b}50%{c:d}to{e:f}}@-webkit-keyframes  fade {0%,100%{opacity:1}}"
+            << "@keyframes spin from{a:b}\n@keyframes spin 50%{c:d}\n@keyframes spin to{e:f}\n"
+               "@-webkit-keyframes fade 0%,100%{opacity:1}";
+        QTest::newRow("property and counter-style")
+            << "@property --x{syntax:'<length>';inherits:false}@counter-style thumbs{system:cyclic;symbols:\"👍\"}"
+            << "@property --x{syntax:'<length>';inherits:false}\n@counter-style thumbs{system:cyclic;symbols:\"👍\"}";
+        QTest::newRow("font-feature-values, font-palette-values, viewport")
+            << "@font-feature-values Font One{font-display:swap;@swash{fancy:1}}"
+               "@font-palette-values --p{font-family:X}@-ms-viewport{width:device-width}"
+            << "@font-feature-values Font One{font-display:swap}\n@font-feature-values Font One @swash{fancy:1}\n"
+               "@font-palette-values --p{font-family:X}\n@-ms-viewport{width:device-width}";
+
+        // Recovery from bad input, as CSS Syntax does it.
+        QTest::newRow("unclosed block at the end") << "a{color:red" << "a{color:red}";
+        QTest::newRow("unclosed blocks at the end, nested") << "@media print{a{b:c;d{e:f" << "a{b:c}\na d{e:f}";
+        QTest::newRow("unclosed string at the end") << "a{content:\"abc" << "a{content:\"abc}";
+        QTest::newRow("unclosed comment at the end") << "a{color:red/* never closed" << "a{color:red}";
+        QTest::newRow("line break ends a string") << "a{content:\"abc\n;color:red}" << "a{content:\"abc;color:red}";
+        QTest::newRow("bad url") << "a{b:url(x y);c:d}e{f:url(g(h));i:j}" << "a{b:url(x y);c:d}\ne{f:url(g(h));i:j}";
+        QTest::newRow("stray semicolons") << "a{;;color:red;;;b:c;}" << "a{color:red;b:c}";
+        QTest::newRow("stray closing brace at top level") << "a{b:c}}d{e:f}" << "a{b:c}\n}d{e:f}";
+        QTest::newRow("not a declaration") << "a{color red;b:c;!d;e:f}" << "a{b:c;e:f}";
+        QTest::newRow("brackets inside a value are matched") << "a{b:(;});c:[;}];d:e}" << "a{b:(;});c:[;}];d:e}";
+        QTest::newRow("rule without a block at the end") << "a{b:c}d e" << "a{b:c}";
+        QTest::newRow("at-rule block cut by the enclosing block") << "a{@foo bar}b{c:d}" << "a{}\nb{c:d}";
+        QTest::newRow("empty input") << "" << "";
+        QTest::newRow("byte-order mark left in the text") << QString(QChar(0xFEFF)) + "a{b:c}" << "a{b:c}";
+    }
+
+    void flatList()
+    {
+        QFETCH(QString, css);
+        QFETCH(QString, rules);
+        QCOMPARE(render(css::parseStyleSheet(css)), rules);
+    }
+
+    // Pathological nesting costs memory, not stack, and the rules around it stay.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::addColumn<QString>("firstRule");
+        const int n = 100000;
+        QTest::newRow("parentheses in a value")
+            << "a{b:c}x{y:" + QString(n, u'(') + "}" << "a{b:c}";
+        QTest::newRow("brackets in a selector") << "a{b:c}" + QString(n, u'[') << "a{b:c}";
+        QTest::newRow("nested rules") << "a{b:c;" + QString(n, u'{') << "a{b:c}";
+        QTest::newRow("nested rules with selectors") << "a{b:c;" + QString("d{").repeated(n) << "a{b:c}";
+        QTest::newRow("nested media rules") << "a{b:c}" + QString("@media x{").repeated(n) << "a{b:c}";
+    }
+
+    void deepNesting()
+    {
+        QFETCH(QString, css);
+        QFETCH(QString, firstRule);
+        const css::Sheet sheet = css::parseStyleSheet(css);
+        QVERIFY(!sheet.rules.isEmpty());
+        QCOMPARE(render(css::Sheet{{sheet.rules.first()}}), firstRule);
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("protocol");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("encoding");
+
+        const QString chinese = QStringLiteral("a{font-family:\"宋体\"}");
+        const QByteArray utf8 = chinese.toUtf8();
+        QTest::newRow("UTF-8") << utf8 << QByteArray() << chinese << QByteArray("UTF-8");
+        QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + utf8 << QByteArray() << chinese << QByteArray("UTF-8");
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (const QChar c : chinese) {
+            le += char(c.unicode() & 0xFF);
+            le += char(c.unicode() >> 8);
+            be += char(c.unicode() >> 8);
+            be += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16LE with BOM") << le << QByteArray() << chinese << QByteArray("UTF-16LE");
+        QTest::newRow("UTF-16BE with BOM") << be << QByteArray() << chinese << QByteArray("UTF-16BE");
+        QTest::newRow("BOM wins over the protocol") << "\xEF\xBB\xBF" + utf8 << QByteArray("gbk") << chinese
+                                                    << QByteArray("UTF-8");
+        const QString withCharset = QStringLiteral("@charset \"gb2312\";") + chinese;
+        QTest::newRow("GB18030 bytes with @charset gb2312") << gb18030(withCharset) << QByteArray() << withCharset
+                                                            << QByteArray("GB18030");
+        QTest::newRow("GB18030 bytes without any label") << gb18030(chinese) << QByteArray() << chinese
+                                                         << QByteArray("GB18030");
+        QTest::newRow("protocol charset") << gb18030(chinese) << QByteArray(" GBK ") << chinese << QByteArray("GB18030");
+        QTest::newRow("protocol wins over @charset") << gb18030(withCharset) << QByteArray("utf-8")
+                                                     << QString::fromUtf8(gb18030(withCharset)) << QByteArray("UTF-8");
+        QTest::newRow("unknown protocol label is ignored") << gb18030(withCharset) << QByteArray("no-such-code")
+                                                           << withCharset << QByteArray("GB18030");
+        const QString utf16Label = QStringLiteral("@charset \"utf-16\";") + chinese;
+        QTest::newRow("@charset utf-16 means UTF-8") << utf16Label.toUtf8() << QByteArray() << utf16Label
+                                                     << QByteArray("UTF-8");
+        const QString unknownLabel = QStringLiteral("@charset \"klingon\";") + chinese;
+        QTest::newRow("unknown @charset label is ignored") << unknownLabel.toUtf8() << QByteArray() << unknownLabel
+                                                           << QByteArray("UTF-8");
+        QTest::newRow("latin1 label means windows-1252") << QByteArray("a{content:\"\x80\xE9\"}") << QByteArray("latin1")
+                                                         << QStringLiteral("a{content:\"€é\"}")
+                                                         << QByteArray("windows-1252");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QString() << QByteArray("UTF-8");
+    }
+
+    void decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, protocol);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, encoding);
+        const css::DecodedText decoded = css::decodeStyleSheet(bytes, protocol);
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.encoding, encoding);
+        // The encoding name is good for writing the text back.
+        QStringEncoder encoder(decoded.encoding.constData());
+        QVERIFY(encoder.isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCssRules)
+#include "test_css_rules.moc"
