@@ -16,6 +16,7 @@
 #include "texttools/rich_text_settings.h"
 #include "texttools/url_extraction.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -193,6 +195,12 @@ void FormSinFile::创建控件()
     connect(Command6, &QPushButton::clicked, this, &FormSinFile::查找原内容);
     connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { 显示选中规则(); });
+    // Moving the selection with the keyboard shows the rule as a click does; a mouse press
+    // also moves it, and its click follows on release.
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current != nullptr && !正在填充_ && QApplication::mouseButtons() == Qt::NoButton)
+            显示选中规则();
+    });
     connect(Check2, &QPushButton::clicked, this,
             [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
     connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
@@ -387,11 +395,18 @@ bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-void FormSinFile::加载()
+int FormSinFile::系统标题栏高度() const
 {
     const double twipsPerPixelY = double(kTwipsPerInch) / logicalDpiY();
-    标题栏高度_ = int(std::lround(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
-                                  * twipsPerPixelY));
+    return int(std::lround(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
+                           * twipsPerPixelY));
+}
+
+void FormSinFile::加载()
+{
+    // The first layout ran before the caption height was known; lay out again with it.
+    标题栏高度_ = 系统标题栏高度();
+    窗口布局();
 
     Web1->setSilent(true);
     Web1->navigate(QStringLiteral("about:blank"));
@@ -499,6 +514,7 @@ void FormSinFile::打开网页(const QString& 路径)
 
 void FormSinFile::显示到LV()
 {
+    const QScopedValueRollback filling(正在填充_, true);
     ListView1->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(规则数组_.size());
@@ -511,6 +527,7 @@ void FormSinFile::显示到LV()
         rows.append(row);
     }
     ListView1->addTopLevelItems(rows);
+    ListView1->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
     Label2->setText(QStringLiteral("规则数：") + QString::number(ListView1->topLevelItemCount()));
     标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
     MListView::AutoSizeColumns(ListView1, MListView::LVSCW_AUTOSIZE_USEHEADER);

@@ -142,6 +142,7 @@ private:
     void 页切换(int index);
     void 查找(QLineEdit* box, QTextEdit* pane);
     bool 是最小化() const;
+    int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码);
 
@@ -149,7 +150,7 @@ private:
     布局表 布局_ = 设计布局();
     bool 已加载_ = false;
     bool 正在加载_ = false;
-    bool 已放置_ = false;
+    bool 正在填充_ = false;
     int 标题栏高度_ = 0;
     QByteArray 源编码_;            // empty: not known (UTF-8 for writing)
     QString 源换行_ = QStringLiteral("\r\n");

@@ -168,6 +168,12 @@ private slots:
         QVERIFY(w->WebBrowser1->shownMarkup().contains(QStringLiteral("<h1>CSS效果</h1>")));
         QVERIFY(w->WebBrowser1->shownMarkup().contains(QStringLiteral("预览效果：h1")));
 
+        // The arrow keys move to the next rule and show it as a click does.
+        QTest::keyClick(w->ListView1, Qt::Key_Down);
+        QCOMPARE(w->ListView1->currentItem(), w->ListView1->topLevelItem(1));
+        QCOMPARE(行文本(w->ListView2), QStringList{QStringLiteral("background")});
+        QCOMPARE(读文件(临时样式路径()), QByteArray("h1\r\n{\r\nbackground:url(a:b);\r\n}\r\n"));
+
         点击行(*w, 1);
         QCOMPARE(行文本(w->ListView2), QStringList{QStringLiteral("background")});
         QCOMPARE(行文本(w->ListView2, 1), QStringList{QStringLiteral("url(a:b)")});
