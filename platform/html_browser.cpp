@@ -115,6 +115,7 @@ private:
 // every <link rel="stylesheet"> with an address, whether its sheet loaded or not (a sheet
 // that failed or is still loading is missing from document.styleSheets but is listed here),
 // then whatever else document.styleSheets holds (such as xml-stylesheet instructions).
+// The listing is JSON: { url, sheets: [{ kind: "style", text } | { kind: "link", href, url }] }.
 const char kListingScript[] = R"JS(
 (function () {
   var out = [], seen = [];
@@ -125,6 +126,10 @@ const char kListingScript[] = R"JS(
       return parts.join('\n');
     } catch (e) { return ''; }
   };
+  // An address that is itself a stylesheet shows as text: that text is the one sheet.
+  if (document.contentType === 'text/css')
+    return JSON.stringify({ url: document.URL,
+                            sheets: [{ kind: 'link', href: document.URL, url: document.URL }] });
   var nodes = document.querySelectorAll('style, link');
   for (var i = 0; i < nodes.length; ++i) {
     var node = nodes[i];

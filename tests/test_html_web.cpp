@@ -82,6 +82,7 @@ private Q_SLOTS:
     void destroyedWhileFetchingRunsNothing();
     void badAddressesAreReported_data();
     void badAddressesAreReported();
+    void addressOfAStylesheetGivesThatSheet();
     void localPageReadsItsLocalSheets();
     void previewShowsPageWithLinkedSheet();
 
@@ -329,6 +330,17 @@ void TestHtmlWeb::badAddressesAreReported()
     QVERIFY2(errors.contains(expected), qPrintable(errors));
     QCOMPARE(loaded.document->url(), url.toString());
     QCOMPARE(loaded.document->styleSheets().length(), 0);  // no sheets of an error page
+}
+
+void TestHtmlWeb::addressOfAStylesheetGivesThatSheet()
+{
+    html::Browser browser;
+    const QUrl url = other_.url(QStringLiteral("/cross.css"));
+    const Loaded loaded = loadPage(browser, url);
+    QVERIFY(loaded.complete);
+    QCOMPARE(loaded.document->styleSheets().length(), 1);
+    QCOMPARE(loaded.document->styleSheets().item(0)->href, url.toString());
+    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).selectorText, QStringLiteral("#cross"));
 }
 
 void TestHtmlWeb::localPageReadsItsLocalSheets()
