@@ -141,11 +141,14 @@ private:
     qsizetype blockContents(qsizetype begin, const Context& context, bool emitContainer);
     qsizetype atRule(const AtRule& rule, const Context& context);
     css::Declaration declaration(const syntax::Declaration& d) const;
+    void flush(qsizetype rule);
 
     QStringView m_source;
     qsizetype m_end;
     QList<Rule>& m_rules;
     int m_depth = 0;
+    // The declarations of the rule being read, moved into it at once when it is complete.
+    QList<css::Declaration> m_pending;
 };
 
 // The source text of a range with comments removed, each run of white space folded to one
@@ -192,6 +195,17 @@ qsizetype Builder::newRule(const QString& selector)
     return m_rules.size() - 1;
 }
 
+void Builder::flush(qsizetype rule)
+{
+    if (rule < 0 || m_pending.isEmpty())
+        return;
+    QList<css::Declaration>& target = m_rules[rule].declarations;
+    target.reserve(target.size() + m_pending.size());
+    for (css::Declaration& d : m_pending)
+        target.append(std::move(d));
+    m_pending.clear();
+}
+
 css::Declaration Builder::declaration(const syntax::Declaration& d) const
 {
     css::Declaration out;
@@ -236,9 +250,10 @@ qsizetype Builder::blockContents(qsizetype begin, const Context& context, bool e
                 break;  // a declaration outside any rule has no owner
             if (current < 0)
                 current = newRule(context.selector);
-            m_rules[current].declarations.append(declaration(item.declaration));
+            m_pending.append(declaration(item.declaration));
             break;
         case ItemKind::QualifiedRule: {
+            flush(current);
             const QString prelude = text(item.qualifiedRule.preludeText);
             Context child;
             switch (context.kind) {
@@ -260,6 +275,7 @@ qsizetype Builder::blockContents(qsizetype begin, const Context& context, bool e
         }
         case ItemKind::AtRule:
             if (item.atRule.hasBlock) {
+                flush(current);
                 parser.resume(atRule(item.atRule, context));
                 current = -1;
             }
@@ -268,6 +284,7 @@ qsizetype Builder::blockContents(qsizetype begin, const Context& context, bool e
             break;
         }
     }
+    flush(current);
     --m_depth;
     return parser.position();
 }

@@ -354,18 +354,6 @@ void Tokenizer::consumeBadUrlRemnants()
     }
 }
 
-Token Tokenizer::next()
-{
-    const Token t = nextToken();
-    // A comment before the token, or white space other than one space, makes the text
-    // around it differ from its folded form.
-    if (t.begin != m_lastEnd
-        || (t.type == TokenType::Whitespace && (t.end - t.begin != 1 || m_chars[t.begin] != u' ')))
-        ++m_irregular;
-    m_lastEnd = t.end;
-    return t;
-}
-
 Token Tokenizer::nextToken()
 {
     if (m_pos < m_end && m_chars[m_pos] == '/')
@@ -875,7 +863,7 @@ Item ListParser::next()
         }
         const bool candidate = t.type == TokenType::Ident
             || (m_options.allowHacks
-                && ((t.type == TokenType::Delim && QStringView(u"*+$!._/%&").contains(m_source[t.begin]))
+                && ((t.type == TokenType::Delim && QStringView(u"*+$!./%&").contains(m_source[t.begin]))
                     || t.type == TokenType::Hash));
         if (candidate && consumeDeclaration(item, t.begin, t))
             return item;

@@ -75,8 +75,17 @@ public:
     Tokenizer(QStringView source, qsizetype begin, qsizetype end);
     explicit Tokenizer(QStringView source) : Tokenizer(source, 0, source.size()) {}
 
-    Token next();
-    // The token after the next one is not needed by the parsers: they mark and restore.
+    Token next()
+    {
+        const Token t = nextToken();
+        // A comment before the token, or white space other than one space, makes the text
+        // around it differ from its folded form.
+        if (t.begin != m_lastEnd
+            || (t.type == TokenType::Whitespace && (t.end - t.begin != 1 || m_chars[t.begin] != u' ')))
+            ++m_irregular;
+        m_lastEnd = t.end;
+        return t;
+    }
     qsizetype position() const { return m_pos; }
     void setPosition(qsizetype pos)
     {
