@@ -157,16 +157,16 @@ bool 需要模板库(const 命令行& line)
     return line.命令 == QLatin1String("store") || (!line.选项.源.isEmpty() && line.选项.记录到库);
 }
 
-// The data folder given with --data-dir: created when missing; false (with the message) when it
-// is not a folder or cannot be made.
-bool 设置数据文件夹(const QString& folder)
+// The data folder given with --data-dir: created when missing and the store is needed; false
+// (with the message) when it is not a folder or cannot be made.
+bool 设置数据文件夹(const QString& folder, bool 创建)
 {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
         platform::showMessage(nullptr, QStringLiteral("数据文件夹不是一个文件夹：") + folder);
         return false;
     }
-    if (!info.exists() && !QDir().mkpath(folder)) {
+    if (!info.exists() && 创建 && !QDir().mkpath(folder)) {
         platform::showMessage(nullptr, QStringLiteral("无法创建数据文件夹：") + folder);
         return false;
     }
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     platform::ConsoleDialogs console;
     platform::setDialogs(&console);
 
-    if (line.给出数据文件夹 && !设置数据文件夹(line.数据文件夹))
+    if (line.给出数据文件夹 && !设置数据文件夹(line.数据文件夹, 需要模板库(line)))
         return int(cli::退出码::失败);
     // Start-up as the program does it: the store beside the data, created when missing.
     数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));

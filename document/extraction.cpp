@@ -122,7 +122,7 @@ QList<CSS声明> 分解声明(const QString& styleText)
         if (Hss == nullptr) {
             platform::showMessage(
                 nullptr,
-                QStringLiteral("第%1个样式表无法读取，已跳过。").arg(i),
+                QStringLiteral("编号为 %1 的样式表无法读取，已跳过。").arg(i),
                 platform::MessageIcon::Critical);
             continue;
         }
