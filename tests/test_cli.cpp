@@ -53,6 +53,7 @@ private Q_SLOTS:
     void urls();
     void webPage();
     void webPageThatNeverCompletes();
+    void webPageThatFails();
 
 private:
     Run run(const QStringList& args, const QMap<QString, QString>& env = {});
@@ -376,6 +377,17 @@ void TestCli::webPageThatNeverCompletes()
     const QJsonObject json = jsonOf(r.out).toObject();
     QCOMPARE(json.value("document").toString(), page);
     QCOMPARE(json.value("rules").toArray().size(), 0);
+}
+
+void TestCli::webPageThatFails()
+{
+    site_.route(QStringLiteral("/gone.html"), 404, "<html><body>gone</body></html>");
+    const QString page = site_.url(QStringLiteral("/gone.html")).toString();
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page});
+    // The walk still writes its result; the failure is told on standard error and in the status.
+    QCOMPARE(r.code, 1);
+    QCOMPARE(jsonOf(r.out).toObject().value("document").toString(), page);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("404")), r.err.constData());
 }
 
 QH_TEST_MAIN(TestCli)
