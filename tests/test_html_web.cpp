@@ -218,7 +218,7 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
     browser.setSheetSizeLimit(4096);
     // The sheet that never finishes keeps the page loading: the wait ends early, as the
     // document window's wait would after its 15 seconds.
-    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 2000);
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 3000);
     QVERIFY(!loaded.complete);
     QVERIFY(browser.busy());
     const html::Document* document = loaded.document;
@@ -286,12 +286,16 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
 void TestHtmlWeb::destroyedWhileFetchingRunsNothing()
 {
     bool done = false;
+    const QString never = QStringLiteral("/never.css");
     {
         html::Browser browser;
+        const int before = site_.requestCount(never);
         browser.navigate(site_.url(QStringLiteral("/stalled.html")).toString());
-        QTest::qWait(1000);  // the page is parsed; its sheet never finishes
+        // The page asked for its sheet, which never finishes.
+        QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before, 15000);
         browser.snapshotDocument([&] { done = true; });
-        QTest::qWait(300);   // the program's own fetch of never.css is under way
+        // The program's own fetch of the sheet is under way.
+        QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before + 1, 15000);
     }
     QTest::qWait(300);
     QVERIFY(!done);
