@@ -4,7 +4,9 @@
 // Deliberate deviation: stylesheet bytes that are not valid UTF-8 and name no encoding (no
 // byte-order mark, protocol charset, @charset or referring page) are read as GB18030, the
 // code page of the Chinese-language systems this tool is made for, where CSS Syntax reads
-// them as UTF-8 with replacement characters. kGb18030Vectors lists the vectors this changes;
+// them as UTF-8 with replacement characters. kGb18030Vectors lists the vectors this changes
+// (stylesheet_bytes.json 3: untagged UTF-16 "@\0\xE9\0"; 6: "@\xE9"; 12 to 15: an @charset
+// that does not match the exact byte pattern, before "@\xE9"; 16: an @charset in UTF-16);
 // for them the test checks that GB18030 was chosen and that the parse of the same bytes read
 // as UTF-8 still gives the expected rules.
 #include "platform/css/css_engine.h"

@@ -59,10 +59,10 @@ private slots:
 
         // Unknown properties, vendor prefixes and old hacks stay.
         QTest::newRow("hacks")
-            << "a{*zoom:1;_height:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
+            << "a{*zoom:1;_height:1px;#zoom:1;+width:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
                "filter:progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000');"
                "width:expression(document.body.clientWidth > 800 ? \"800px\" : \"auto\")}"
-            << "a{*zoom:1;_height:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
+            << "a{*zoom:1;_height:1px;#zoom:1;+width:1px;-webkit-box-shadow:0 0 1px #000;foo-bar:baz;color:red\\9;"
                "filter:progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000');"
                "width:expression(document.body.clientWidth > 800 ? \"800px\" : \"auto\")}";
         QTest::newRow("custom properties") << ":root{--main:  #06c ;--empty:;--block:{a:b}}"

@@ -8,6 +8,19 @@
 // "@page :first", "@keyframes spin 50%", "@property --x", "@counter-style thumbs").
 // Statements such as @import, @charset and @namespace yield no rule.
 //
+// Nesting: a nested rule's selector is resolved against its parent's ("&" stands for the
+// parent, a selector without "&" is a descendant of it, lists on both sides are crossed:
+// ".a, .b { & .c {} }" gives ".a .c, .b .c"). A style rule is listed even when it holds only
+// nested rules; declarations that follow a nested rule form a further rule with the same
+// selector. Margin rules and the like add to the selector of the at-rule around them
+// ("@page :first @top-left"); the frames of @keyframes are the rules of that at-rule.
+// Declarations directly inside a top-level grouping rule belong to no rule and are dropped.
+//
+// Bad input is recovered from as CSS Syntax Level 3 says: unclosed blocks, strings and comments
+// end with the input, a piece that is no declaration is dropped up to its ";", a stray "}" at
+// the top level becomes part of the next rule's selector. Blocks nested more than 128 deep are
+// not taken apart; nothing recurses without a bound.
+//
 // Selector, names and values are the source text with comments removed and every run of white
 // space folded to one space, trimmed; "!important" stays with the value. Unknown properties,
 // vendor prefixes and old hacks (*zoom:1, _height:1px, filter:progid:...) are kept.
