@@ -9,6 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -84,6 +89,7 @@ private Q_SLOTS:
     void badAddressesAreReported();
     void addressOfAStylesheetGivesThatSheet();
     void localPageReadsItsLocalSheets();
+    void refusesBadCertificates();
     void previewShowsPageWithLinkedSheet();
 
 private:
@@ -366,6 +372,63 @@ void TestHtmlWeb::localPageReadsItsLocalSheets()
     QCOMPARE(loaded.document->styleSheets().length(), 1);
     QCOMPARE(loaded.document->styleSheets().item(0)->href, QStringLiteral("local.css"));
     QCOMPARE(loaded.document->styleSheets().item(0)->cssText, QStringLiteral(".local{border:0}"));
+}
+
+void TestHtmlWeb::refusesBadCertificates()
+{
+    // A loopback HTTPS server with a self-signed certificate that nobody trusts.
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl is needed to make a test certificate");
+    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll(), QSsl::Pem));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int answered = 0;
+    connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [&answered, socket] {
+                ++answered;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 60\r\n"
+                              "Connection: close\r\n\r\n"
+                              "<html><head><style>a{color:red}</style></head></html>     ");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const QString secure = QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort());
+
+    html::Browser browser;
+    const Loaded page = loadPage(browser, QUrl(secure + QStringLiteral("/page.html")));
+    QVERIFY(page.complete);
+    QCOMPARE(page.document->styleSheets().length(), 0);
+    QVERIFY2(page.document->errors().join('\n').contains(QStringLiteral("无法打开网页")),
+             qPrintable(page.document->errors().join('\n')));
+
+    // A sheet behind the bad certificate, linked from a plain page, is not read either.
+    site_.route(QStringLiteral("/secure-link.html"), 200,
+                QStringLiteral("<html><head><link rel=stylesheet href=\"%1/s.css\"></head></html>")
+                    .arg(secure)
+                    .toUtf8());
+    const Loaded linking = loadPage(browser, site_.url(QStringLiteral("/secure-link.html")));
+    QCOMPARE(linking.document->styleSheets().length(), 1);
+    QVERIFY(linking.document->styleSheets().item(0)->cssText.isEmpty());
+    QCOMPARE(linking.document->errors().size(), 1);
+    QVERIFY2(linking.document->errors().at(0).contains(QStringLiteral("无法读取样式表")),
+             qPrintable(linking.document->errors().at(0)));
+    QCOMPARE(answered, 0);
 }
 
 void TestHtmlWeb::previewShowsPageWithLinkedSheet()
