@@ -446,17 +446,70 @@ void FormSinFile::准备加载()
     规则数组_ = 新规则表();
 }
 
-void FormSinFile::填入提取结果(const 提取结果& 结果)
+namespace {
+
+QTextCharFormat 粗体()
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    return bold;
+}
+
+// Sheet texts of this size and more are put into a document on a worker thread while the
+// extraction runs.
+constexpr qsizetype kPrebuildFrom = 64 * 1024;
+
+}  // namespace
+
+std::unique_ptr<rich_text::后台文档> FormSinFile::预建旧文本(const html::Document& doc) const
+{
+    QStringList texts;
+    qsizetype total = 0;
+    const auto& sheets = doc.styleSheets();
+    for (int i = 0; i < sheets.length(); ++i) {
+        if (const html::StyleSheet* sheet = sheets.item(i)) {
+            texts << sheet->cssText + kCrLf;
+            total += sheet->cssText.size();
+        }
+    }
+    if (total < kPrebuildFrom)
+        return nullptr;
+    return std::make_unique<rich_text::后台文档>(texts, 粗体(), RtbOld->font());
+}
+
+bool FormSinFile::用预建旧文本(const QStringList& 旧文本, rich_text::后台文档& 预建)
+{
+    // The old text is heading, sheet text, heading, sheet text …; the prebuilt document holds
+    // the sheet texts. Anything else and it is not used.
+    const QStringList& texts = 预建.texts();
+    if (旧文本.size() != 2 * texts.size())
+        return false;
+    for (qsizetype k = 0; k < texts.size(); ++k)
+        if (旧文本.at(2 * k + 1) != texts.at(k))
+            return false;
+    QList<int> starts;
+    std::unique_ptr<QTextDocument> doc = 预建.取出(&starts);
+    if (doc == nullptr || starts.size() != texts.size())
+        return false;
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    for (qsizetype k = texts.size() - 1; k >= 0; --k) {  // from the end: earlier starts stay valid
+        cursor.setPosition(starts.at(k));
+        cursor.insertText(rich_text::统一换行(旧文本.at(2 * k)), 粗体());
+    }
+    cursor.endEditBlock();
+    rich_text::换上文档(RtbOld, std::move(doc), 0, 粗体());
+    return true;
+}
+
+void FormSinFile::填入提取结果(const 提取结果& 结果, rich_text::后台文档* 预建)
 {
     规则数组_ = 结果.规则数组;
     for (const 样式表条目& sheet : 结果.样式表)
         Combo1->addItem(sheet.entry);
-    if (!结果.旧文本.isEmpty()) {
-        // Bold is switched on at the first heading and stays on for everything after it.
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        rich_text::填入文本片段(RtbOld, {{结果.旧文本.join(QString()), bold}});
-    }
+    // Bold is switched on at the first heading and stays on for everything after it.
+    if (!结果.旧文本.isEmpty() && !(预建 != nullptr && 用预建旧文本(结果.旧文本, *预建)))
+        rich_text::填入文本片段(RtbOld, {{结果.旧文本.join(QString()), 粗体()}});
     if (Combo1->count() > 0)
         Combo1->setCurrentIndex(0);
 }
@@ -480,15 +533,18 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
         记录源格式(路径, sheet->encoding);
         源换行_ = 文本换行(sheet->cssText);
     }
-    填入提取结果(加载DocCss到数组(*doc));
+    const auto 预建 = 预建旧文本(*doc);
+    填入提取结果(加载DocCss到数组(*doc), 预建.get());
     显示到LV();
 }
 
 void FormSinFile::打开多个CSS文件()
 {
     准备加载();
-    if (html::Document* doc = 载入多个文件(*Web1, 多文件))
-        填入提取结果(加载DocCss到数组(*doc));
+    if (html::Document* doc = 载入多个文件(*Web1, 多文件)) {
+        const auto 预建 = 预建旧文本(*doc);
+        填入提取结果(加载DocCss到数组(*doc), 预建.get());
+    }
     Web1->navigate(QStringLiteral("about:blank"));
     显示到LV();
 }
@@ -503,8 +559,10 @@ void FormSinFile::打开网页(const QString& 路径)
         if (self.isNull())
             return;
         self->正在加载_ = false;
-        if (doc != nullptr)
-            self->填入提取结果(加载DocCss到数组(*doc));
+        if (doc != nullptr) {
+            const auto 预建 = self->预建旧文本(*doc);
+            self->填入提取结果(加载DocCss到数组(*doc), 预建.get());
+        }
         self->显示到LV();
     });
 }

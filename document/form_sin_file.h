@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QMenu;
 class QAction;
@@ -22,8 +23,13 @@ class QTreeWidget;
 
 namespace html {
 class Browser;
+class Document;
 class PreviewBrowser;
 }  // namespace html
+
+namespace rich_text {
+class 后台文档;
+}
 
 // The frame's popup menu of the rule list; the frame hands it to every document window.
 struct 规则列表菜单 {
@@ -136,7 +142,9 @@ private:
     void 加载();
     void 打开网页(const QString& 路径);
     void 准备加载();
-    void 填入提取结果(const 提取结果& 结果);
+    void 填入提取结果(const 提取结果& 结果, rich_text::后台文档* 预建 = nullptr);
+    std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
+    bool 用预建旧文本(const QStringList& 旧文本, rich_text::后台文档& 预建);
     void 应用布局();
     void 显示当前页控件();
     void 页切换(int index);

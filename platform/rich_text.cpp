@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <algorithm>
 
 namespace rich_text {
@@ -25,34 +26,78 @@ void 插入文本(QTextEdit* pane, const QString& text)
     pane->setTextCursor(cursor);
 }
 
-void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int caret)
+void 换上文档(QTextEdit* pane, std::unique_ptr<QTextDocument> document, int caret,
+              const QTextCharFormat& typing)
 {
-    const QTextCharFormat base = pane->currentCharFormat();
-
-    // The text is built in a document that no view lays out yet: inserting or formatting a
-    // large text inside a shown pane would lay it out again after every change.
-    auto* doc = new QTextDocument(pane);
-    doc->setDefaultFont(pane->font());
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    QTextCharFormat last = base;
-    for (const 文本片段& piece : pieces) {
-        last = base;
-        last.merge(piece.format);
-        cursor.insertText(统一换行(piece.text), last);
-    }
+    QTextDocument* doc = document.release();
+    doc->setParent(pane);
     doc->setUndoRedoEnabled(true);
-
-    // The pane deletes a document of its own making; one made here is deleted here.
+    // The pane deletes a document of its own making; one handed in here is deleted here.
     QTextDocument* previous = pane->document();
     const bool ours = previous != nullptr && previous->parent() == pane;
     pane->setDocument(doc);
     if (ours)
         delete previous;
     // Only a caret near the top is cheap: one at the end would lay the whole text out at once.
+    QTextCursor cursor(doc);
     cursor.setPosition(std::clamp(caret, 0, doc->characterCount() - 1));
     pane->setTextCursor(cursor);
-    pane->setCurrentCharFormat(last);
+    pane->setCurrentCharFormat(typing);
+}
+
+void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int caret)
+{
+    const QTextCharFormat base = pane->currentCharFormat();
+
+    // The text is built in a document that no view lays out yet: inserting or formatting a
+    // large text inside a shown pane would lay it out again after every change.
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(pane->font());
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc.get());
+    QTextCharFormat last = base;
+    for (const 文本片段& piece : pieces) {
+        last = base;
+        last.merge(piece.format);
+        cursor.insertText(统一换行(piece.text), last);
+    }
+    换上文档(pane, std::move(doc), caret, last);
+}
+
+后台文档::后台文档(QStringList texts, QTextCharFormat format, QFont defaultFont)
+    : texts_(std::move(texts)), format_(std::move(format))
+{
+    QThread* const owner = QThread::currentThread();
+    worker_ = std::thread([this, owner, font = std::move(defaultFont)] {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(font);
+        doc->setUndoRedoEnabled(false);
+        // One edit block: the cursor never asks for a layout, so nothing measures text here.
+        QTextCursor cursor(doc.get());
+        cursor.beginEditBlock();
+        for (const QString& text : std::as_const(texts_)) {
+            starts_.append(cursor.position());
+            cursor.insertText(统一换行(text), format_);
+        }
+        cursor.endEditBlock();
+        doc->moveToThread(owner);
+        document_ = std::move(doc);
+    });
+}
+
+后台文档::~后台文档()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::unique_ptr<QTextDocument> 后台文档::取出(QList<int>* starts)
+{
+    if (worker_.joinable())
+        worker_.join();
+    if (starts != nullptr)
+        *starts = starts_;
+    return std::move(document_);
 }
 
 void 设置粗体(QTextEdit* pane, bool bold)

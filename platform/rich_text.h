@@ -3,10 +3,15 @@
 // current character format, switching bold and colour for what is inserted next, and the
 // pane's text as the text tools see it (CR LF line breaks).
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
+#include <memory>
+#include <thread>
 
+class QTextDocument;
 class QTextEdit;
 
 namespace rich_text {
@@ -28,6 +33,32 @@ struct 文本片段 {
 // the last piece stays for what is typed next. The caret is put at position caret (the start
 // by default). Much faster than inserting a large text piece by piece.
 void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int caret = 0);
+
+// Gives the pane a document built elsewhere (no view has laid it out yet), puts the caret at
+// position caret and keeps typing as the format of what is typed next.
+void 换上文档(QTextEdit* pane, std::unique_ptr<QTextDocument> document, int caret,
+              const QTextCharFormat& typing);
+
+// Builds, on a worker thread, a document holding the texts one after another, all in format,
+// while the caller goes on with other work. 取出 waits for the worker and hands over the
+// document (then owned by the caller's thread) with the start position of every text.
+class 后台文档 {
+public:
+    后台文档(QStringList texts, QTextCharFormat format, QFont defaultFont);
+    ~后台文档();
+    后台文档(const 后台文档&) = delete;
+    后台文档& operator=(const 后台文档&) = delete;
+
+    const QStringList& texts() const { return texts_; }
+    std::unique_ptr<QTextDocument> 取出(QList<int>* starts);
+
+private:
+    const QStringList texts_;
+    const QTextCharFormat format_;
+    QList<int> starts_;
+    std::unique_ptr<QTextDocument> document_;
+    std::thread worker_;
+};
 
 // Switches the format of what is inserted next.
 void 设置粗体(QTextEdit* pane, bool bold);

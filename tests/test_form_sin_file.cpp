@@ -150,6 +150,36 @@ private slots:
         QCOMPARE(w->源换行(), QStringLiteral("\r\n"));
     }
 
+    // Large sheets (their text is prepared while the extraction runs) end up in the old-text
+    // pane exactly as small ones: heading, sheet text, heading, sheet text, all bold.
+    void largeSheetsInTheOldTextPane()
+    {
+        QByteArray big1, big2;
+        for (int i = 0; i < 3000; ++i) {
+            big1 += ".a" + QByteArray::number(i) + "{color:red}\n";
+            big2 += "#b" + QByteArray::number(i) + "{margin:0}\r\n";
+        }
+        const QString p1 = 样式(QStringLiteral("big1.css"), big1);
+        const QString p2 = 样式(QStringLiteral("big2.css"), big2);
+        auto w = 打开多个({p1, p2});
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：6000"));
+        QCOMPARE(w->Combo1->count(), 2);
+        const QString expected = QStringLiteral("网址0：") + w->Combo1->itemText(0) + u'\n'
+                                 + QString::fromUtf8(big1) + u'\n' + QStringLiteral("网址1：")
+                                 + w->Combo1->itemText(1) + u'\n'
+                                 + QString::fromUtf8(big2).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                 + u'\n';
+        QCOMPARE(w->RtbOld->toPlainText(), expected);
+        const QTextDocument* doc = w->RtbOld->document();
+        for (const int block : {0, 1, 3001, 3002, doc->blockCount() - 2}) {
+            const QTextBlock b = doc->findBlockByNumber(block);
+            QVERIFY2(b.begin().fragment().charFormat().fontWeight() >= QFont::Bold, qPrintable(b.text()));
+        }
+        QCOMPARE(w->RtbOld->textCursor().position(), 0);
+        // Typing goes on in bold, as after the small fill.
+        QVERIFY(w->RtbOld->currentCharFormat().fontWeight() >= QFont::Bold);
+    }
+
     // Two rules with the same selector are two rows; each click shows its own rule, and
     // temp.css holds the clicked rule in five lines.
     void rowClickShowsTheRule()
