@@ -1,5 +1,4 @@
 # store_bench <corpus folder or CSS file>: recording speed of the template store.
-# Built on request: cmake --build <build> --target store_bench
-add_executable(store_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/store_bench.cpp)
+add_executable(store_bench ${CMAKE_CURRENT_LIST_DIR}/store_bench.cpp)
 target_link_libraries(store_bench PRIVATE qh_store qh_css Qt6::Core)
 target_include_directories(store_bench PRIVATE ${CMAKE_SOURCE_DIR})

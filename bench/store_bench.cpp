@@ -48,6 +48,7 @@ QList<Declaration> loadCorpus(const QString& argument, QString* error)
 
 struct RunResult {
     double openMs = 0;
+    double closeMs = 0;
     double totalMs = 0;  // open + every recording + the closing commit
 };
 
@@ -63,7 +64,9 @@ bool recordAll(const QList<Declaration>& all, RunResult& result)
     result.openMs = timer.nsecsElapsed() / 1e6;
     for (const Declaration& d : all)
         加入数据库(cnn.get(), d.TI, d.PR, d.VA);
+    const qint64 beforeClose = timer.nsecsElapsed();
     关闭连接(cnn);
+    result.closeMs = (timer.nsecsElapsed() - beforeClose) / 1e6;
     result.totalMs = timer.nsecsElapsed() / 1e6;
     return true;
 }
@@ -116,7 +119,8 @@ int main(int argc, char** argv)
             return 1;
         out << name << ": " << QString::number(r.totalMs * 1000.0 / all.size(), 'f', 2)
             << " us per declaration (" << QString::number(r.totalMs, 'f', 1) << " ms in all, of which open "
-            << QString::number(r.openMs, 'f', 1) << " ms)" << Qt::endl;
+            << QString::number(r.openMs, 'f', 1) << " ms, commit and close " << QString::number(r.closeMs, 'f', 1)
+            << " ms)" << Qt::endl;
     }
 
     {

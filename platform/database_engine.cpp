@@ -14,13 +14,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace db {
 namespace {
 
-// The collation of the key column: letter case ignored. ASCII runs are compared byte by byte;
-// from the first non-ASCII character on, the rest of both texts is compared with Unicode case
-// folding. Lengths are explicit, so texts that differ only after a NUL character differ.
+// The collation of the key column: letter case ignored. Equal bytes are skipped, differing ASCII
+// letters are compared folded; from the first differing non-ASCII character on, the rest of
+// both texts is compared with Unicode (simple) case folding. Lengths are explicit, so texts
+// that differ only after a NUL character differ.
 const char kCollation[] = "QHNOCASE";
 
 int asciiLower(int c)
@@ -34,24 +36,36 @@ int foldedCompare(void*, int n1, const void* p1, int n2, const void* p2)
     const auto* b = static_cast<const unsigned char*>(p2);
     const int n = std::min(n1, n2);
     int i = 0;
-    for (; i < n; ++i) {
+    while (i < n) {
+        // Keys often share long prefixes (one selector, many properties): skip equal bytes fast.
+        while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0)
+            i += 8;
+        while (i < n && a[i] == b[i])
+            ++i;
+        if (i == n)
+            break;
         const int ca = a[i];
         const int cb = b[i];
-        if ((ca | cb) & 0x80)
-            break;
-        if (ca != cb) {
+        if (((ca | cb) & 0x80) == 0) {
             const int la = asciiLower(ca);
             const int lb = asciiLower(cb);
             if (la != lb)
                 return la < lb ? -1 : 1;
+            ++i;
+            continue;
         }
+        // A difference inside or at a non-ASCII character: back to its first byte (the bytes
+        // before i are equal, so both texts are at the same character boundary), then compare
+        // the rest with Unicode case folding.
+        int start = i;
+        while (start > 0 && (a[start] & 0xC0) == 0x80)
+            --start;
+        const QString restA = QString::fromUtf8(reinterpret_cast<const char*>(a + start), n1 - start);
+        const QString restB = QString::fromUtf8(reinterpret_cast<const char*>(b + start), n2 - start);
+        const int r = restA.compare(restB, Qt::CaseInsensitive);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
-    if (i == n)
-        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
-    const QString restA = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i);
-    const QString restB = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i);
-    const int r = restA.compare(restB, Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
 QString engineMessage(sqlite3* db, int rc)
@@ -92,13 +106,13 @@ void syncFolder(const QString& filePath)
     syncFile(QFileInfo(filePath).absolutePath());
 }
 
-enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1 };
+enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2 };
 
-// Every store file is written in pages of 4 KiB (each page is encrypted and authenticated on
+// Every store file is written in pages of 8 KiB (each page is encrypted and authenticated on
 // its own; larger pages mean fewer of them). Every connection, and the compaction copy, must
 // use the same size to read the file.
-const char kPageSizePragma[] = "PRAGMA cipher_page_size = 4096";
-const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 4096";
+const char kPageSizePragma[] = "PRAGMA cipher_page_size = 8192";
+const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 8192";
 
 }  // namespace
 
@@ -135,11 +149,19 @@ bool Statement::bindText(int index, const QString& value)
 {
     if (!stmt_)
         return false;
-    // A null QString would bind SQL NULL; the store keeps empty text as text.
-    static const char16_t empty[1] = {0};
-    const void* data = value.isNull() ? static_cast<const void*>(empty) : value.utf16();
-    const int rc = sqlite3_bind_text16(stmt_, index, data, int(value.size() * sizeof(char16_t)),
-                                       SQLITE_TRANSIENT);
+    // The text is converted once and bound without a further copy; the bytes stay alive in
+    // bound_ until the statement is reset. An explicit length keeps NUL characters, and a
+    // null QString is bound as empty text, not as SQL NULL.
+    if (index < 1 || index > 32) {
+        fail(SQLITE_RANGE);
+        return false;
+    }
+    if (bound_.size() < qsizetype(index))
+        bound_.resize(index);
+    QByteArray& bytes = bound_[index - 1];
+    bytes = value.toUtf8();
+    const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.constData(),
+                                     int(bytes.size()), SQLITE_STATIC);
     if (rc != SQLITE_OK) {
         fail(rc);
         return false;
@@ -194,6 +216,8 @@ void Statement::reset()
         return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    for (QByteArray& bytes : bound_)
+        bytes.clear();
 }
 
 // ---------------------------------------------------------------- Connection
@@ -308,6 +332,11 @@ bool Connection::Close()
     return ok;
 }
 
+int Connection::changes() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
 bool Connection::inTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;
@@ -369,9 +398,10 @@ int openConnectionsTo(const QString& path)
 
 bool createTemplateTable(Connection& cnn)
 {
-    return cnn.Execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS CSS (TI TEXT, PR TEXT, VA TEXT, ABC TEXT COLLATE %1);"
-        "CREATE UNIQUE INDEX IF NOT EXISTS CSS_ABC ON CSS (ABC COLLATE %1);")
+    // The key is the table's primary key: the rows are stored in key order, so the key is held
+    // once and the lookup of a recording is one probe of that tree.
+    return cnn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS CSS (TI TEXT, PR TEXT, VA TEXT, "
+                                      "ABC TEXT COLLATE %1 PRIMARY KEY) WITHOUT ROWID")
                            .arg(QLatin1String(kCollation)));
 }
 
@@ -425,6 +455,24 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
     return ok;
 }
 
+Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
+                        const QString& ABC)
+{
+    Statement* record = cnn.cachedStatement(
+        kRecordSlot, QStringLiteral("INSERT OR IGNORE INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
+    if (!record)
+        return Recorded::Failed;
+    const bool ok = record->bindText(1, TI) && record->bindText(2, PR) && record->bindText(3, VA)
+                    && record->bindText(4, ABC) && record->step() == Statement::Step::Done;
+    Recorded result = Recorded::Failed;
+    if (ok)
+        result = cnn.changes() > 0 ? Recorded::Inserted : Recorded::Known;
+    else
+        cnn.setError(record->lastError());
+    record->reset();
+    return result;
+}
+
 namespace {
 QString quotedName(const QString& name)
 {
@@ -447,7 +495,7 @@ qint64 countRows(Connection& cnn, const QString& table)
 QList<TemplateRow> listTemplates(Connection& cnn, bool* ok)
 {
     QList<TemplateRow> rows;
-    Statement query(cnn, QStringLiteral("SELECT TI, PR, VA FROM CSS ORDER BY TI COLLATE %1 ASC, rowid ASC")
+    Statement query(cnn, QStringLiteral("SELECT TI, PR, VA FROM CSS ORDER BY TI COLLATE %1 ASC, ABC ASC")
                              .arg(QLatin1String(kCollation)));
     Statement::Step step = query.step();
     while (step == Statement::Step::Row) {

@@ -8,6 +8,7 @@
 // - Every statement is prepared and takes its values through bound parameters.
 // - Text compared by the template table ignores letter case: ASCII and the rest of Unicode
 //   (simple case folding), also across embedded NUL characters.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -47,6 +48,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString error_;
+    QList<QByteArray> bound_;
 };
 
 class Connection {
@@ -65,6 +67,8 @@ public:
               OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000);
     // 1 when open, 0 when not.
     int State() const { return db_ ? 1 : 0; }
+    // Rows changed by the last statement.
+    int changes() const;
     // Runs statements that take no parameters (several may be separated by ";").
     bool Execute(const QString& sql);
     // Commits the open transaction, if any, and closes. False when the commit failed; the
@@ -104,7 +108,7 @@ private:
 // The number of open connections of this program to the file (its canonical path).
 int openConnectionsTo(const QString& path);
 
-// ---- The template table CSS (TI, PR, VA, ABC; unique key ABC ignoring letter case) ----
+// ---- The template table CSS (TI, PR, VA, ABC; primary key ABC, letter case ignored) ----
 
 struct TemplateRow {
     QString TI;
@@ -122,9 +126,14 @@ Lookup findTemplateKey(Connection& cnn, const QString& key);
 // Inserts one row. False (lastError) when the insert fails, e.g. the key is there already.
 bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                     const QString& ABC);
+// The recording of one declaration: inserts the row unless its key is there already (one probe
+// of the key index, then the insert); the first row with a key stays.
+enum class Recorded { Inserted, Known, Failed };
+Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
+                        const QString& ABC);
 // The number of rows of the table; -1 when the query fails.
 qint64 countRows(Connection& cnn, const QString& table);
-// Every row, ordered by TI ignoring letter case (ties in insertion order). ok is false when
+// Every row, ordered by TI ignoring letter case (ties by key). ok is false when
 // the query failed; the rows read so far are returned.
 QList<TemplateRow> listTemplates(Connection& cnn, bool* ok = nullptr);
 // Deletes every row of a table; the name is quoted as an identifier.

@@ -28,6 +28,8 @@ QString trimmedSpaces(const QString& text)
         ++begin;
     while (end > begin && text.at(end - 1) == QLatin1Char(' '))
         --end;
+    if (begin == 0 && end == text.size())
+        return text;  // shared, not copied
     return text.mid(begin, end - begin);
 }
 
@@ -35,8 +37,10 @@ QString trimmedSpaces(const QString& text)
 QString cleaned(const QString& trimmed)
 {
     QString text = trimmed;
-    text.remove(QLatin1Char('\''));
-    text.remove(QLatin1Char('%'));
+    if (text.contains(QLatin1Char('\'')))
+        text.remove(QLatin1Char('\''));
+    if (text.contains(QLatin1Char('%')))
+        text.remove(QLatin1Char('%'));
     return text;
 }
 
@@ -139,24 +143,17 @@ void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, 
     const QString cleanVA = cleaned(va);
     if (cleanTI.isEmpty() || cleanPR.isEmpty() || cleanVA.isEmpty())
         return;
-    const QString key = cleanTI + QLatin1Char('|') + cleanPR + QLatin1Char('|') + cleanVA;
+    QString key;
+    key.reserve(cleanTI.size() + cleanPR.size() + cleanVA.size() + 2);
+    key.append(cleanTI).append(QLatin1Char('|')).append(cleanPR).append(QLatin1Char('|')).append(cleanVA);
 
     // Everything recorded through one connection is one transaction, committed when it closes.
     if (!cnn->beginWrite()) {
         cnn->noteFailure(cnn->lastError());
         return;
     }
-    switch (db::findTemplateKey(*cnn, key)) {
-    case db::Lookup::Found:
-        return;
-    case db::Lookup::Missing:
-        if (!db::insertTemplate(*cnn, ti, pr, va, key))
-            cnn->noteFailure(cnn->lastError());
-        return;
-    case db::Lookup::Failed:
+    if (db::recordTemplate(*cnn, ti, pr, va, key) == db::Recorded::Failed)
         cnn->noteFailure(cnn->lastError());
-        return;
-    }
 }
 
 bool 准备数据库文件(const QString& 路径)

@@ -433,7 +433,7 @@ private slots:
     void recording_data()
     {
         QTest::addColumn<Triple>("offered");
-        QTest::addColumn<Triple>("expected");  // in listing order (TI ignoring case)
+        QTest::addColumn<Triple>("expected");  // in listing order (TI ignoring case, then the key)
 
         const QString a = QStringLiteral("a");
         QTest::newRow("letter case ignored, first kept")
@@ -472,8 +472,8 @@ private slots:
             << Triple{{QStringLiteral("  h1 "), QStringLiteral(" margin"), QStringLiteral("0 ")},
                       {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("0")},
                       {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("\t0\n")}}
-            << Triple{{QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("0")},
-                      {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("\t0\n")}};
+            << Triple{{QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("\t0\n")},
+                      {QStringLiteral("h1"), QStringLiteral("margin"), QStringLiteral("0")}};
         QTest::newRow("statement text is data")
             << Triple{{QStringLiteral("x'); DROP TABLE CSS; --"), QStringLiteral("content"), QStringLiteral("'\"'; DELETE FROM CSS")},
                       {QStringLiteral("y"), QStringLiteral("content"), QStringLiteral("?1 ?2 :a @b $c")}}
