@@ -68,14 +68,34 @@ int foldedCompare(void*, int n1, const void* p1, int n2, const void* p2)
     return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
+// The engine's own description, after a short Chinese explanation for the failures a user
+// meets: "磁盘已满（database or disk is full）".
+QString explained(int rc, QString text)
+{
+    if (text.isEmpty() || text == QLatin1String("not an error"))
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    const char* explanation = nullptr;
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB: explanation = "数据库文件已损坏，或者不是用这个密码加密的"; break;
+    case SQLITE_CORRUPT: explanation = "数据库文件已损坏"; break;
+    case SQLITE_FULL: explanation = "磁盘已满"; break;
+    case SQLITE_READONLY: explanation = "数据库文件不能写入"; break;
+    case SQLITE_CANTOPEN: explanation = "无法打开数据库文件或者它的日志文件"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: explanation = "数据库正被其他连接使用"; break;
+    case SQLITE_IOERR: explanation = "读写数据库文件出错"; break;
+    case SQLITE_PERM: explanation = "没有访问数据库文件的权限"; break;
+    default: break;
+    }
+    if (!explanation)
+        return text;
+    return QString::fromUtf8(explanation) + QStringLiteral("（") + text + QStringLiteral("）");
+}
+
 QString engineMessage(sqlite3* db, int rc)
 {
-    if (db) {
-        const char* text = sqlite3_errmsg(db);
-        if (text && *text)
-            return QString::fromUtf8(text);
-    }
-    return QString::fromUtf8(sqlite3_errstr(rc));
+    const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    return explained(rc, message ? QString::fromUtf8(message) : QString());
 }
 
 // Open connections of this program, by canonical file path.
@@ -306,7 +326,7 @@ bool Connection::Execute(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error_ = message ? QString::fromUtf8(message) : engineMessage(db_, rc);
+        error_ = explained(rc, message ? QString::fromUtf8(message) : QString());
         sqlite3_free(message);
         return false;
     }
