@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -260,7 +261,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         return false;
     }
     if (mode == OpenMode::ExistingFile && !QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("unable to open database file");
+        error_ = explained(SQLITE_CANTOPEN, QString());
         return false;
     }
 
@@ -544,6 +545,29 @@ qint64 dataVersion(Connection& cnn)
     return query.step() == Statement::Step::Row ? query.columnInt64(0) : -1;
 }
 
+// Every table of the store has as many rows in the copy.
+bool copyHoldsEveryRow(Connection& cnn)
+{
+    QStringList tables;
+    {
+        Statement query(cnn, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"));
+        Statement::Step step = query.step();
+        while (step == Statement::Step::Row) {
+            tables << query.columnText(0);
+            step = query.step();
+        }
+        if (step != Statement::Step::Done)
+            return false;
+    }
+    for (const QString& table : std::as_const(tables)) {
+        const QString name = quotedName(table);
+        Statement counts(cnn, QStringLiteral("SELECT (SELECT count(*) FROM main.%1), (SELECT count(*) FROM qhcopy.%1)").arg(name));
+        if (counts.step() != Statement::Step::Row || counts.columnInt64(0) != counts.columnInt64(1))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
@@ -566,7 +590,7 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         // No waiting: a lock held by anyone else makes the compaction fail at once. The
         // connection may create files, so that the attached copy can be made.
         if (!QFileInfo(source).isFile())
-            return failWith(QStringLiteral("unable to open database file"));
+            return failWith(explained(SQLITE_CANTOPEN, QString()));
         if (!cnn.Open(source, password, Connection::OpenMode::CreateIfMissing, 0))
             return failWith(cnn.lastError());
 
@@ -594,7 +618,9 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
                 cnn.rollback();
             } else {
                 // The store stays locked while the copy takes its place.
-                if (!syncFile(destination)) {
+                if (!copyHoldsEveryRow(cnn)) {
+                    failure = QStringLiteral("压缩副本不完整。");
+                } else if (!syncFile(destination)) {
                     failure = QStringLiteral("无法把压缩副本写入磁盘。");
                 } else if (std::rename(QFile::encodeName(destination).constData(),
                                        QFile::encodeName(source).constData())
