@@ -590,6 +590,7 @@ void FormSinFile::显示到LV()
     标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
     MListView::AutoSizeColumns(ListView1, MListView::LVSCW_AUTOSIZE_USEHEADER);
     应用布局();
+    预备现内容();
     emit ruleListFilled();
 }
 
@@ -657,39 +658,107 @@ void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& C
 // ---------------------------------------------------------------------------------------------
 // Regenerated text and the rule-list menu
 
-void FormSinFile::数组2文本()
-{
-    RtbNew->clear();
-    RtbNew->setCurrentCharFormat(QTextCharFormat());
-    QFont font = RtbNew->font();
-    font.setPointSizeF(11);
-    RtbNew->setFont(font);
-    rich_text::设置字号(RtbNew, 11);
-    RtbNew->setUpdatesEnabled(false);
-    RtbNew->setEnabled(false);
+namespace {
 
+// From this many rows on, the next regeneration is prepared on a worker thread in advance.
+constexpr int kPrepareRowsFrom = 1000;
+
+// The format the regenerated text starts from: the pane's font at 11 points.
+QTextCharFormat 现内容基本格式()
+{
+    QTextCharFormat base;
+    base.setFontPointSize(11);
+    return base;
+}
+
+// The blocks as pieces of the pane: gray before every block and bold from the first selector
+// on, never switched back, so only the first banner is regular and everything after it gray
+// and bold.
+QList<rich_text::文本片段> 现内容片段(const QList<现内容块>& blocks, const QTextCharFormat& base)
+{
+    if (blocks.isEmpty())
+        return {};
+    QTextCharFormat gray = base;
+    gray.setForeground(QColor(128, 128, 128));
+    gray.setFontWeight(QFont::Normal);
+    QTextCharFormat grayBold = gray;
+    grayBold.setFontWeight(QFont::Bold);
+    qsizetype size = 0;
+    for (const 现内容块& block : blocks)
+        size += block.编号行.size() + block.正文.size();
+    QString rest;
+    rest.reserve(size);
+    rest += blocks.first().正文;
+    for (qsizetype i = 1; i < blocks.size(); ++i)
+        rest += blocks.at(i).编号行 + blocks.at(i).正文;
+    return {{blocks.first().编号行, gray}, {rest, grayBold}};
+}
+
+}  // namespace
+
+QList<qint32> FormSinFile::行标签() const
+{
     QList<qint32> tags;
     tags.reserve(ListView1->topLevelItemCount());
     for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
         tags.append(ListView1->topLevelItem(k)->data(0, Qt::UserRole).toInt());
-    const QList<现内容块> blocks = 生成现内容(规则数组_, tags, 隐藏编号分隔符 == 0);
-    if (!blocks.isEmpty()) {
-        // Gray before every block and bold from the first selector on, never switched back:
-        // only the first banner is regular; everything after it is gray and bold.
-        QTextCharFormat gray;
-        gray.setForeground(QColor(128, 128, 128));
-        gray.setFontWeight(QFont::Normal);
-        QTextCharFormat grayBold = gray;
-        grayBold.setFontWeight(QFont::Bold);
-        QString rest = blocks.first().正文;
-        for (qsizetype i = 1; i < blocks.size(); ++i)
-            rest += blocks.at(i).编号行 + blocks.at(i).正文;
-        // The caret ends at offset 1, behind the first character.
-        rich_text::填入文本片段(RtbNew, {{blocks.first().编号行, gray}, {rest, grayBold}}, 1);
+    return tags;
+}
+
+QFont FormSinFile::现内容字体() const
+{
+    QFont font = RtbNew->font();
+    font.setPointSizeF(11);
+    return font;
+}
+
+void FormSinFile::预备现内容()
+{
+    预建现内容_.reset();
+    if (ListView1->topLevelItemCount() < kPrepareRowsFrom)
+        return;
+    预建编号标志_ = 隐藏编号分隔符;
+    const bool 写编号 = 隐藏编号分隔符 == 0;
+    // The worker reads its own copies of the table and the row tags.
+    预建现内容_ = std::make_unique<rich_text::后台文档>(
+        [table = 规则数组_, tags = 行标签(), 写编号] {
+            return 现内容片段(生成现内容(table, tags, 写编号), 现内容基本格式());
+        },
+        现内容字体());
+}
+
+void FormSinFile::数组2文本()
+{
+    RtbNew->setCurrentCharFormat(QTextCharFormat());
+    if (RtbNew->font() != 现内容字体())
+        RtbNew->setFont(现内容字体());
+    RtbNew->setUpdatesEnabled(false);
+    RtbNew->setEnabled(false);
+
+    QTextCharFormat typing = 现内容基本格式();
+    typing.setForeground(QColor(128, 128, 128));
+    typing.setFontWeight(QFont::Bold);
+    std::unique_ptr<QTextDocument> prepared;
+    if (预建现内容_ != nullptr && 预建编号标志_ == 隐藏编号分隔符)
+        prepared = 预建现内容_->取出(nullptr);
+    预建现内容_.reset();
+    if (prepared != nullptr) {
+        rich_text::换上文档(RtbNew, std::move(prepared), 1, typing);
+    } else {
+        const QList<现内容块> blocks = 生成现内容(规则数组_, 行标签(), 隐藏编号分隔符 == 0);
+        if (blocks.isEmpty()) {
+            RtbNew->clear();
+            rich_text::设置字号(RtbNew, 11);
+        } else {
+            // The caret ends at offset 1, behind the first character.
+            rich_text::填入文本片段(RtbNew, 现内容片段(blocks, 现内容基本格式()), 1);
+        }
     }
 
     RtbNew->setEnabled(true);
     RtbNew->setUpdatesEnabled(true);
+    // The pane is rebuilt at every opening of the tab: prepare the next one.
+    预备现内容();
 }
 
 bool FormSinFile::判断LV1有相同项(const QString& text) const

@@ -43,7 +43,7 @@ class FormSinFile : public QWidget {
     Q_OBJECT
 public:
     explicit FormSinFile(QWidget* parent = nullptr);
-    ~FormSinFile() override;
+    ~FormSinFile() override;  // waits for a preparation still running
 
     // Filled by the opener before the window is shown.
     QString 文件路径;
@@ -150,6 +150,9 @@ private:
     void 页切换(int index);
     void 查找(QLineEdit* box, QTextEdit* pane);
     bool 是最小化() const;
+    QList<qint32> 行标签() const;
+    QFont 现内容字体() const;
+    void 预备现内容();
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码);
@@ -163,4 +166,6 @@ private:
     QByteArray 源编码_;            // empty: not known (UTF-8 for writing)
     QString 源换行_ = QStringLiteral("\r\n");
     QPointer<QWidget> 监视的子窗口_;
+    std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
+    qint16 预建编号标志_ = 0;
 };

@@ -65,19 +65,33 @@ void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int 
 }
 
 后台文档::后台文档(QStringList texts, QTextCharFormat format, QFont defaultFont)
-    : texts_(std::move(texts)), format_(std::move(format))
+    : texts_(std::move(texts))
+{
+    QList<文本片段> pieces;
+    for (const QString& text : texts_)
+        pieces.append({text, format});
+    开始([pieces] { return pieces; }, std::move(defaultFont));
+}
+
+后台文档::后台文档(std::function<QList<文本片段>()> produce, QFont defaultFont)
+{
+    开始(std::move(produce), std::move(defaultFont));
+}
+
+void 后台文档::开始(std::function<QList<文本片段>()> produce, QFont font)
 {
     QThread* const owner = QThread::currentThread();
-    worker_ = std::thread([this, owner, font = std::move(defaultFont)] {
+    worker_ = std::thread([this, owner, produce = std::move(produce), font = std::move(font)] {
+        const QList<文本片段> pieces = produce();
         auto doc = std::make_unique<QTextDocument>();
         doc->setDefaultFont(font);
         doc->setUndoRedoEnabled(false);
         // One edit block: the cursor never asks for a layout, so nothing measures text here.
         QTextCursor cursor(doc.get());
         cursor.beginEditBlock();
-        for (const QString& text : std::as_const(texts_)) {
+        for (const 文本片段& piece : pieces) {
             starts_.append(cursor.position());
-            cursor.insertText(统一换行(text), format_);
+            cursor.insertText(统一换行(piece.text), piece.format);
         }
         cursor.endEditBlock();
         doc->moveToThread(owner);

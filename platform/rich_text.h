@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -39,12 +40,16 @@ void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int 
 void 换上文档(QTextEdit* pane, std::unique_ptr<QTextDocument> document, int caret,
               const QTextCharFormat& typing);
 
-// Builds, on a worker thread, a document holding the texts one after another, all in format,
-// while the caller goes on with other work. 取出 waits for the worker and hands over the
-// document (then owned by the caller's thread) with the start position of every text.
+// Builds, on a worker thread, a document holding pieces of text one after another, each in
+// its own format, while the caller goes on with other work. 取出 waits for the worker and
+// hands over the document (then owned by the caller's thread) with the start position of
+// every piece. produce runs on the worker: it must only read data of its own.
 class 后台文档 {
 public:
+    // The texts, all in format.
     后台文档(QStringList texts, QTextCharFormat format, QFont defaultFont);
+    // The pieces that produce makes.
+    后台文档(std::function<QList<文本片段>()> produce, QFont defaultFont);
     ~后台文档();
     后台文档(const 后台文档&) = delete;
     后台文档& operator=(const 后台文档&) = delete;
@@ -53,8 +58,9 @@ public:
     std::unique_ptr<QTextDocument> 取出(QList<int>* starts);
 
 private:
+    void 开始(std::function<QList<文本片段>()> produce, QFont font);
+
     const QStringList texts_;
-    const QTextCharFormat format_;
     QList<int> starts_;
     std::unique_ptr<QTextDocument> document_;
     std::thread worker_;

@@ -358,6 +358,43 @@ private slots:
         QCOMPARE(first.foreground().color(), QColor(128, 128, 128));
     }
 
+    // A long list: the next regeneration is prepared in advance; it must give the same text
+    // and formats, and follow an option changed in between.
+    void regeneratedTextOfALongList()
+    {
+        QByteArray css;
+        QString withBanners, without;
+        for (int i = 1; i <= 1500; ++i) {
+            css += "r" + QByteArray::number(i) + "{a:" + QByteArray::number(i) + "}\n";
+            const QString block = QStringLiteral("r%1\n{\na:%1;\n}\n").arg(i);
+            withBanners += QStringLiteral("/*---------------%1-------------*/\n").arg(i) + block;
+            without += block;
+        }
+        auto w = 打开单个(样式(QStringLiteral("long.css"), css));
+        QCOMPARE(w->ListView1->topLevelItemCount(), 1500);
+        for (int round = 0; round < 2; ++round) {
+            w->SSTab1->setCurrentIndex(2);
+            QCOMPARE(w->RtbNew->toPlainText(), withBanners);
+            QCOMPARE(w->RtbNew->textCursor().position(), 1);
+            const QTextDocument* doc = w->RtbNew->document();
+            const QTextCharFormat banner = doc->firstBlock().begin().fragment().charFormat();
+            QVERIFY(banner.fontWeight() < QFont::Bold);
+            QCOMPARE(banner.foreground().color(), QColor(128, 128, 128));
+            QCOMPARE(banner.fontPointSize(), 11.0);
+            const QTextCharFormat later = doc->lastBlock().previous().begin().fragment().charFormat();
+            QVERIFY(later.fontWeight() >= QFont::Bold);
+            QCOMPARE(later.fontPointSize(), 11.0);
+            w->RtbNew->setPlainText(QStringLiteral("edited"));
+            w->SSTab1->setCurrentIndex(1);
+        }
+        隐藏编号分隔符 = 1;
+        w->SSTab1->setCurrentIndex(2);
+        QCOMPARE(w->RtbNew->toPlainText(), without);
+        w->SSTab1->setCurrentIndex(0);
+        w->SSTab1->setCurrentIndex(2);
+        QCOMPARE(w->RtbNew->toPlainText(), without);
+    }
+
     void regeneratedTextOfAnEmptyList()
     {
         auto w = 打开单个(样式(QStringLiteral("none.css"), "/* nothing */"));
