@@ -199,14 +199,18 @@ private slots:
     {
         QVERIFY(准备数据库文件(数据库路径));
         record({{QStringLiteral("body"), QStringLiteral("font-family"), QStringLiteral("SecretSans")}});
-        QString path = 数据库路径;
-        QString password = 数据库密码();
-        QVERIFY(压缩数据库(path, password));
-        const QByteArray bytes = fileBytes(数据库路径);
-        QVERIFY(bytes.size() > 0);
-        QVERIFY(!bytes.startsWith("SQLite format 3"));
-        QVERIFY(!bytes.contains("SecretSans"));
-        QVERIFY(!bytes.contains("font-family"));
+        for (const bool compacted : {false, true}) {
+            if (compacted) {
+                QString path = 数据库路径;
+                QString password = 数据库密码();
+                QVERIFY(压缩数据库(path, password));
+            }
+            const QByteArray bytes = fileBytes(数据库路径);
+            QVERIFY(bytes.size() > 0);
+            QVERIFY(!bytes.startsWith("SQLite format 3"));
+            QVERIFY(!bytes.contains("SecretSans"));
+            QVERIFY(!bytes.contains("font-family"));
+        }
         db::Connection wrong;
         QVERIFY(!wrong.Open(数据库路径, QStringLiteral("notthepasswd")));
     }
