@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,11 +75,24 @@ long peakRssKb()
     return usage.ru_maxrss;  // kilobytes on Linux
 }
 
+// What a run produced; it is destroyed after the clock has stopped, so that freeing a big
+// result does not count as the stage's time.
+using Keep = std::shared_ptr<void>;
+
+template <typename T>
+T& kept(Keep& keep, T value)
+{
+    auto holder = std::make_shared<T>(std::move(value));
+    T& ref = *holder;
+    keep = std::move(holder);
+    return ref;
+}
+
 // One timed piece of work: prepare (untimed) then run (timed); run returns a count of what it
 // produced, printed as items= so that a stage that silently did nothing shows.
 struct Stage {
     std::function<bool(QString* error)> prepare;  // before every run
-    std::function<qsizetype()> run;
+    std::function<qsizetype(Keep& keep)> run;
 };
 
 std::optional<QString> readDecoded(const QString& path, QString* error)
@@ -114,21 +128,27 @@ bool freshStore(QString* error)
 
 // The batch decomposition of one file: load it into the hidden engine's document, walk it into
 // the rule table and record every declaration (one store connection for the walk).
-qsizetype decompose(const QString& path)
+qsizetype decompose(const QString& path, Keep& keep)
 {
-    html::Browser web1;
-    web1.navigate(QStringLiteral("about:blank"));
-    html::Document* doc = 载入单个文件(web1, path);
+    struct Decomposition {
+        html::Browser web1;
+        提取结果 result;
+    };
+    auto run = std::make_shared<Decomposition>();
+    keep = run;
+    run->web1.navigate(QStringLiteral("about:blank"));
+    html::Document* doc = 载入单个文件(run->web1, path);
     if (doc == nullptr)
         return 0;
-    const 提取结果 result = 加载DocCss到数组(*doc, true);
-    return result.库失败 ? 0 : result.规则数组.size() - 1;
+    run->result = 加载DocCss到数组(*doc, true);
+    return run->result.库失败 ? 0 : run->result.规则数组.size() - 1;
 }
 
 // Opens a document window in mode 1 on path and returns when its rule list has been filled.
-qsizetype openWindow(const QString& path)
+qsizetype openWindow(const QString& path, Keep& keep)
 {
-    auto window = std::make_unique<FormSinFile>();
+    auto window = std::make_shared<FormSinFile>();
+    keep = window;
     const QFileInfo info(path);
     window->文件路径 = path;
     window->纯文件名 = info.completeBaseName();
@@ -153,7 +173,8 @@ int fillStore(const QString& path)
         complain(error);
         return 1;
     }
-    return decompose(path) > 0 ? 0 : 1;
+    Keep keep;
+    return decompose(path, keep) > 0 ? 0 : 1;
 }
 
 std::optional<Stage> makeStage(const QString& name, const QString& path, const QString& selfPath,
@@ -163,10 +184,10 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
         auto text = readDecoded(path, error);
         if (!text)
             return std::nullopt;
-        return Stage{{}, [text = *text] { return css::parseStyleSheet(text).rules.size(); }};
+        return Stage{{}, [text = *text](Keep& keep) { return kept(keep, css::parseStyleSheet(text)).rules.size(); }};
     }
     if (name == u"decompose-fresh")
-        return Stage{freshStore, [path] { return decompose(path); }};
+        return Stage{freshStore, [path](Keep& keep) { return decompose(path, keep); }};
     if (name == u"decompose-full") {
         QProcess filler;
         filler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -175,7 +196,7 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
             *error = QStringLiteral("无法预先填满模板库。");
             return std::nullopt;
         }
-        return Stage{{}, [path] { return decompose(path); }};
+        return Stage{{}, [path](Keep& keep) { return decompose(path, keep); }};
     }
     if (name == u"regenerate") {
         html::Document doc;
@@ -189,7 +210,12 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
         for (qsizetype i = 0; i < rules.size(); ++i)
             if (!rules.at(i).选择符.isEmpty())
                 tags.append(qint32(i));
-        return Stage{{}, [rules, tags] { return 现内容文本(生成现内容(rules, tags, true)).size(); }};
+        return Stage{{}, [rules, tags](Keep& keep) {
+            auto& out = kept(keep, std::pair<QList<现内容块>, QString>());
+            out.first = 生成现内容(rules, tags, true);
+            out.second = 现内容文本(out.first);
+            return out.second.size();
+        }};
     }
     if (name == u"normalise" || name == u"urls") {
         auto text = readDecoded(path, error);
@@ -197,11 +223,11 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
             return std::nullopt;
         const QString pane = asPaneText(*text);
         if (name == u"normalise")
-            return Stage{{}, [pane] { return 规范化文本(pane).size(); }};
-        return Stage{{}, [pane] { return 提取网址结果(pane).count(u'\n'); }};
+            return Stage{{}, [pane](Keep& keep) { return kept(keep, 规范化文本(pane)).size(); }};
+        return Stage{{}, [pane](Keep& keep) { return kept(keep, 提取网址结果(pane)).count(u'\n'); }};
     }
     if (name == u"window")
-        return Stage{freshStore, [path] { return openWindow(path); }};
+        return Stage{freshStore, [path](Keep& keep) { return openWindow(path, keep); }};
     *error = QStringLiteral("未知的阶段：%1").arg(name);
     return std::nullopt;
 }
@@ -279,12 +305,14 @@ int main(int argc, char** argv)
             complain(error);
             return 1;
         }
+        Keep keep;
         QElapsedTimer timer;  // monotonic
         timer.start();
-        items = stage->run();
+        items = stage->run(keep);
         const double elapsed = timer.nsecsElapsed() / 1e6;
         if (i > 0)
             ms.push_back(elapsed);
+        keep.reset();
     }
     if (items <= 0) {
         complain(QStringLiteral("阶段 %1 没有产生任何结果。").arg(stageName));
