@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/program_values.h"
 #include "platform/settings.h"
+#include "platform/trimmed.h"
 #include "store/fmodel.h"
 #include "store/module_database.h"
 
@@ -22,18 +23,6 @@
 namespace {
 
 const QString kCssFilter = QStringLiteral("*.css|*.css|*.*|*.*");
-
-// Leading and trailing U+0020 removed.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QAction* addEntry(QMenu* menu, const QString& name, const QString& caption)
 {
@@ -219,6 +208,18 @@ void MDIForm1::激活并最大化(FormSinFile* fr)
     fr->setFocus();
 }
 
+void MDIForm1::打开文档(const QString& 路径, int 单多网)
+{
+    FormSinFile* window = nullptr;
+    if (查找Form1是打开(路径, window)) {
+        激活并最大化(window);
+        return;
+    }
+    auto* fr = new FormSinFile;
+    提取文件名(路径, fr, 单多网);
+    显示文档窗口(fr);
+}
+
 void MDIForm1::显示文档窗口(FormSinFile* fr)
 {
     fr->menuLV1 = menuLV1;
@@ -232,14 +233,7 @@ void MDIForm1::menu打开单个CSS文件_Click()
     const QString path = platform::dialogs().openFile(this, kCssFilter);
     if (path.isEmpty())
         return;
-    FormSinFile* window = nullptr;
-    if (查找Form1是打开(path, window)) {
-        激活并最大化(window);
-        return;
-    }
-    auto* fr = new FormSinFile;
-    提取文件名(path, fr, 1);
-    显示文档窗口(fr);
+    打开文档(path, 1);
 }
 
 void MDIForm1::menu打开多个CSS文件_Click()
@@ -259,31 +253,17 @@ void MDIForm1::menu打开多个CSS文件_Click()
         for (const QString& file : paths)
             path += u'|' + file;
     }
-    FormSinFile* window = nullptr;
-    if (查找Form1是打开(path, window)) {
-        激活并最大化(window);
-        return;
-    }
-    auto* fr = new FormSinFile;
-    提取文件名(path, fr, 2);
-    显示文档窗口(fr);
+    打开文档(path, 2);
 }
 
 void MDIForm1::menu打开网址_Click()
 {
     const std::optional<QString> answer =
         platform::dialogs().input(this, QStringLiteral("请输入网址:"), platform::应用程序标题, QString());
-    const QString address = trimSpaces(answer.value_or(QString()));
+    const QString address = platform::去空格(answer.value_or(QString()));
     if (address.isEmpty())
         return;
-    FormSinFile* window = nullptr;
-    if (查找Form1是打开(address, window)) {
-        激活并最大化(window);
-        return;
-    }
-    auto* fr = new FormSinFile;
-    提取文件名(address, fr, 3);
-    显示文档窗口(fr);
+    打开文档(address, 3);
 }
 
 void MDIForm1::menu退出_Click()

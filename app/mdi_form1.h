@@ -56,6 +56,8 @@ protected:
 private:
     void MDIForm_Load();
     void 建立菜单();
+    // The window of that source brought forward, or a new one created, filled and shown.
+    void 打开文档(const QString& 路径, int 单多网);
     void 显示文档窗口(FormSinFile* fr);
     void 激活并最大化(FormSinFile* fr);
     QList<QMdiSubWindow*> 子窗口() const;

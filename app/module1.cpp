@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/desktop.h"
+#include "platform/trimmed.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,18 +12,6 @@
 QString 程序文件夹;
 
 namespace {
-
-// Leading and trailing U+0020 removed; tabs and line breaks stay.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool somethingExistsAt(const QString& path)
 {
@@ -65,7 +54,7 @@ QString execArgument(const QString& program)
 
 QString 取纯文件名(const QString& 路径, QString& 文件类型)
 {
-    QString s = trimSpaces(路径);
+    QString s = platform::去空格(路径);
     s.replace(u'\\', u'/');
     if (const qsizetype slash = s.lastIndexOf(u'/'); slash >= 0)
         s = s.mid(slash + 1);
@@ -75,7 +64,7 @@ QString 取纯文件名(const QString& 路径, QString& 文件类型)
         return s;
     }
     文件类型 = s.mid(dot + 1);
-    return trimSpaces(s.left(dot));
+    return platform::去空格(s.left(dot));
 }
 
 void 取系统文件夹()
@@ -104,7 +93,7 @@ QString 清理文件名(const QString& name)
         bytes.truncate(cut);
         s = QString::fromUtf8(bytes);
     }
-    return trimSpaces(s);
+    return platform::去空格(s);
 }
 
 QString 创建多级文件夹(const QString& path)

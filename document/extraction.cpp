@@ -3,6 +3,7 @@
 #include "links/link_resolver.h"
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
+#include "platform/trimmed.h"
 #include "store/module_database.h"
 
 #include <memory>
@@ -11,25 +12,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Leading and trailing U+0020 removed; tabs and line breaks stay.
-QString 去空格(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 // One piece "name:value": the first ":" separates; a piece without ":" gives nothing.
 void 加入声明(QStringView piece, QList<CSS声明>& out)
 {
     const qsizetype colon = piece.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return;
-    out.append({去空格(piece.left(colon)), 去空格(piece.mid(colon + 1))});
+    out.append({platform::去空格(piece.left(colon)), platform::去空格(piece.mid(colon + 1))});
 }
 
 // The walk's own messages: the document's load errors, shown once, together.
@@ -143,7 +132,7 @@ QList<CSS声明> 分解声明(const QString& styleText)
 
         for (const html::Rule& rule : Hss->rules) {
             CSS规则 record;
-            record.选择符 = 去空格(rule.selectorText);
+            record.选择符 = platform::去空格(rule.selectorText);
             if (record.选择符.isEmpty())
                 continue;
             record.声明 = QList<CSS声明>{CSS声明{}};

@@ -1,5 +1,7 @@
 #include "links/link_resolver.h"
 
+#include "platform/trimmed.h"
+
 #include <array>
 #include <optional>
 
@@ -38,18 +40,6 @@ bool containsAny(const QString& text, const SchemeGroup& needles)
             return true;
     }
     return false;
-}
-
-// Leading and trailing U+0020 removed; tabs and line breaks stay.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString cutBeforeFirst(const QString& text, QChar separator)
@@ -197,7 +187,7 @@ Result findPrefix(const QString& script, const QString& functionName)
     prefix.remove(u'"');
     prefix.remove(u'\'');
     prefix.remove(u'+');
-    return trimSpaces(prefix);
+    return platform::去空格(prefix);
 }
 
 Result resolveScript(const QString& link, const QString& directory, int depth)

@@ -3,6 +3,7 @@
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
+#include "platform/trimmed.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +19,6 @@ namespace {
 const QString kDefaultPassword = QStringLiteral("qinghecssmob");
 
 const QString kCopySuffix = QStringLiteral("DDD");
-
-// Leading and trailing U+0020 removed; tabs and line breaks stay.
-QString trimmedSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;  // shared, not copied
-    return text.mid(begin, end - begin);
-}
 
 // Trimmed, then every "'" removed, then every "%".
 QString cleaned(const QString& trimmed)
@@ -135,9 +122,9 @@ void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, 
 {
     if (!cnn || cnn->State() != 1 || cnn->hasFailure())
         return;
-    const QString ti = trimmedSpaces(TI);
-    const QString pr = trimmedSpaces(PR);
-    const QString va = trimmedSpaces(VA);
+    const QString ti = platform::去空格(TI);
+    const QString pr = platform::去空格(PR);
+    const QString va = platform::去空格(VA);
     const QString cleanTI = cleaned(ti);
     const QString cleanPR = cleaned(pr);
     const QString cleanVA = cleaned(va);

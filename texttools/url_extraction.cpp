@@ -1,20 +1,7 @@
 #include "texttools/url_extraction.h"
 
+#include "platform/trimmed.h"
 #include "texttools/normaliser.h"
-
-namespace {
-
-// Leading and trailing U+0020 removed; tabs and line breaks stay.
-QStringView trimSpaces(QStringView text)
-{
-    while (!text.isEmpty() && text.front() == u' ')
-        text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == u' ')
-        text.chop(1);
-    return text;
-}
-
-}  // namespace
 
 void 提取网址到数组(const QString& text, QStringList& list)
 {
@@ -27,11 +14,11 @@ void 提取网址到数组(const QString& text, QStringList& list)
         cut = text.indexOf(kOpen, pieceStart);
         const qsizetype pieceEnd = cut < 0 ? text.size() : cut;
         const QStringView piece =
-            trimSpaces(QStringView(text).sliced(pieceStart, pieceEnd - pieceStart));
+            platform::去空格视图(QStringView(text).sliced(pieceStart, pieceEnd - pieceStart));
         const qsizetype close = piece.indexOf(u')');
         if (close < 0)
             continue;
-        const QStringView reference = trimSpaces(piece.first(close));
+        const QStringView reference = platform::去空格视图(piece.first(close));
         if (!reference.isEmpty())
             list.append(reference.toString());
     }
@@ -43,7 +30,7 @@ QString 提取网址结果(const QString& paneText)
     提取网址到数组(规范化文本(paneText), list);
     QString result;
     for (const QString& element : list) {
-        const QStringView reference = trimSpaces(element);
+        const QStringView reference = platform::去空格视图(element);
         if (reference.isEmpty())
             continue;
         result.append(reference);
