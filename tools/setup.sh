@@ -18,7 +18,7 @@ qh_install_missing() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "正在安装缺少的软件包: ${missing[*]}"
   qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
-  qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+  qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" || return 1
 }
 
 # qh_build BUILD_DIR BUILD_TYPE : configures once, then builds what changed.
