@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,16 @@ QPushButton* 新按钮(QWidget* parent, const QString& caption, const QString& n
     return b;
 }
 
+// A fixed-size header label whose text is wider than its box (the window's fonts vary by
+// machine) gets a smaller font instead of losing the end of its text.
+void 缩小字号以容纳(QLabel* label)
+{
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 }  // namespace
 
 FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
@@ -99,6 +110,8 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     创建控件();
     resize(缇转像素X(kDesignWidth), 缇转像素Y(kDesignHeight));
     应用布局();
+    for (QLabel* label : {Label1, Label4})
+        缩小字号以容纳(label);
     setWindowState(Qt::WindowMaximized);
 }
 
