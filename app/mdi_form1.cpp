@@ -33,16 +33,6 @@ QAction* addEntry(QMenu* menu, const QString& name, const QString& caption)
 
 }  // namespace
 
-qint16 读取不显示编号()
-{
-    bool ok = false;
-    const qint16 value = platform::readSetting(QStringLiteral("不显示编号"), QStringLiteral("0"))
-                             .toString()
-                             .trimmed()
-                             .toShort(&ok);
-    return ok ? value : qint16(0);
-}
-
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));

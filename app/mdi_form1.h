@@ -66,5 +66,3 @@ private:
     QPointer<QMdiSubWindow> 模板子窗口_;
 };
 
-// Reads the setting "不显示编号"; a value that is not a whole number reads as 0.
-qint16 读取不显示编号();

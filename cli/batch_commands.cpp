@@ -132,17 +132,6 @@ QString 分解清单(const 载入结果& loaded)
     return out;
 }
 
-// The setting "不显示编号"; a value that is not a whole number reads as 0.
-qint16 不显示编号设置()
-{
-    bool ok = false;
-    const qint16 value = platform::readSetting(QStringLiteral("不显示编号"), QStringLiteral("0"))
-                             .toString()
-                             .trimmed()
-                             .toShort(&ok);
-    return ok ? value : qint16(0);
-}
-
 bool 连接(std::unique_ptr<db::Connection>& cnn)
 {
     QString 路径;
@@ -203,7 +192,7 @@ void 分解(html::Browser& web1, const 源选项& options, 输出函数 finish)
 
 void 重新生成(html::Browser& web1, const 源选项& options, 输出函数 finish)
 {
-    const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 不显示编号设置() == 0;
+    const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
     载入(web1, options, [写编号, finish = std::move(finish)](const 载入结果& loaded) {
         const 规则表& rules = loaded.结果.规则数组;
         写出(现内容文本(生成现内容(rules, 行标记(rules), 写编号)));
