@@ -28,13 +28,15 @@ constexpr std::array<Replacement, 13> kBreakSteps = {{
 }};
 
 // Every occurrence of find, scanning left to right without overlaps; the inserted text is not
-// scanned again. One pass over the text.
-QString replaceAll(const QString& text, QStringView find, QStringView replaceWith)
+// scanned again. One pass over the text, written into out; false (out untouched) when find does
+// not occur. out keeps its capacity from step to step, so a long text does not get fresh memory
+// at every step.
+bool replaceInto(const QString& text, QStringView find, QStringView replaceWith, QString& out)
 {
     qsizetype hit = text.indexOf(find);
     if (hit < 0)
-        return text;
-    QString out;
+        return false;
+    out.resize(0);
     out.reserve(text.size() + (replaceWith.size() > find.size() ? text.size() / 8 : 0));
     qsizetype from = 0;
     while (hit >= 0) {
@@ -44,38 +46,47 @@ QString replaceAll(const QString& text, QStringView find, QStringView replaceWit
         hit = text.indexOf(find, from);
     }
     out.append(QStringView(text).sliced(from));
-    return out;
+    return true;
 }
 
 // Two spaces become one until no two adjacent spaces are left: every run of spaces ends up as
-// a single space. Done in one pass.
-QString foldSpaceRuns(const QString& text)
+// a single space. Done in one pass into out; false (out untouched) when there is no such pair.
+bool foldSpaceRunsInto(const QString& text, QString& out)
 {
     if (!text.contains(QStringView(u"  ")))
-        return text;
-    QString out;
-    out.reserve(text.size());
+        return false;
+    out.resize(text.size());
+    QChar* const begin = out.data();
+    QChar* dst = begin;
     bool afterSpace = false;
     for (const QChar c : text) {
         const bool space = c == u' ';
         if (!(space && afterSpace))
-            out.append(c);
+            *dst++ = c;
         afterSpace = space;
     }
-    return out;
+    out.resize(dst - begin);
+    return true;
 }
 
 }  // namespace
 
 QString 规范化文本(const QString& text)
 {
-    QString result = replaceAll(text, u"\r\n", u" ");
+    // Two buffers take turns: each step reads one and writes the other.
+    QString result;
+    QString spare;
+    if (!replaceInto(text, u"\r\n", u" ", result))
+        result = text;
     result.replace(u'\r', u' ');
     result.replace(u'\n', u' ');
     result.replace(QChar(u'\0'), u' ');
     result.replace(u'\t', u' ');
-    result = foldSpaceRuns(result);
-    for (const Replacement& step : kBreakSteps)
-        result = replaceAll(result, step.find, step.replaceWith);
+    if (foldSpaceRunsInto(result, spare))
+        result.swap(spare);
+    for (const Replacement& step : kBreakSteps) {
+        if (replaceInto(result, step.find, step.replaceWith, spare))
+            result.swap(spare);
+    }
     return result;
 }
