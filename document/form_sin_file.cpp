@@ -673,8 +673,12 @@ void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& C
 
 namespace {
 
-// From this many rows on, the next regeneration is prepared on a worker thread in advance.
+// From this many rows on, the next regeneration is prepared on a worker thread in advance. Up to
+// the upper bound only: for a huge list the prepared document would hold hundreds of megabytes
+// and keep a core busy for many seconds that the user may never ask for; the tab then builds
+// its text when opened.
 constexpr int kPrepareRowsFrom = 1000;
+constexpr int kPrepareRowsUpTo = 200000;
 
 // The format the regenerated text starts from: the pane's font at 11 points.
 QTextCharFormat 现内容基本格式()
@@ -728,7 +732,8 @@ QFont FormSinFile::现内容字体() const
 void FormSinFile::预备现内容()
 {
     预建现内容_.reset();
-    if (ListView1->topLevelItemCount() < kPrepareRowsFrom)
+    const int rows = ListView1->topLevelItemCount();
+    if (rows < kPrepareRowsFrom || rows > kPrepareRowsUpTo)
         return;
     预建编号标志_ = 隐藏编号分隔符;
     const bool 写编号 = 隐藏编号分隔符 == 0;
