@@ -22,6 +22,7 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::prepareProcessEnvironment();
+    platform::tuneMemoryAllocator();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     MDIForm1 frame;

@@ -44,13 +44,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -241,25 +239,21 @@ int usage()
     return 2;
 }
 
-// Between runs the allocator would give the memory of a big result back to the system, and
-// the next run would fault every page in again; a small input's runs reuse the same heap
-// instead. So that every run after the warm-up starts from a warm heap whatever the input's
-// size (as the Node.js peers' heap does), freed memory stays in the process. The environment
-// variable QH_BENCH_MALLOC=default keeps the allocator's own behaviour.
-void keepFreedMemory()
+// The stages run with the allocator set up as the programs set it up (qinghe and qinghe-css
+// call the same function). The environment variable QH_BENCH_MALLOC=default keeps the
+// allocator's own behaviour instead.
+void setUpAllocator()
 {
     if (qgetenv("QH_BENCH_MALLOC") == "default")
         return;
-    mallopt(M_MMAP_MAX, 0);  // big blocks come from the heap too, not from their own mapping
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    mallopt(M_TOP_PAD, 64 << 20);
+    platform::tuneMemoryAllocator();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    keepFreedMemory();
+    setUpAllocator();
     platform::prepareProcessEnvironment();
     // Everything the program would keep for the user goes to a temporary folder instead.
     QTemporaryDir sandbox;

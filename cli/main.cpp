@@ -202,6 +202,7 @@ std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, boo
 
 int main(int argc, char** argv)
 {
+    platform::tuneMemoryAllocator();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

@@ -13,4 +13,9 @@ inline constexpr int kVersionRevision = 926;
 // sandbox is switched off only when running as root, and the GPU is never used.
 void prepareProcessEnvironment();
 
+// Big stylesheets make blocks of tens of megabytes. The allocator keeps them in the heap instead
+// of giving each its own mapping, and keeps up to 256 MB of freed memory for the next big
+// block, so that working on a big sheet again does not fault every page in anew.
+void tuneMemoryAllocator();
+
 }  // namespace platform
