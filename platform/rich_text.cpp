@@ -19,6 +19,18 @@ QString 统一换行(const QString& text)
     return out;
 }
 
+QString 文档文本(const QString& text)
+{
+    constexpr int kLinesPerParagraph = 32;
+    QString out = 统一换行(text);
+    int line = 0;
+    for (QChar& c : out) {
+        if (c == u'\n' && ++line % kLinesPerParagraph != 0)
+            c = QChar::LineSeparator;
+    }
+    return out;
+}
+
 void 插入文本(QTextEdit* pane, const QString& text)
 {
     QTextCursor cursor = pane->textCursor();
@@ -59,7 +71,7 @@ void 填入文本片段(QTextEdit* pane, const QList<文本片段>& pieces, int 
     for (const 文本片段& piece : pieces) {
         last = base;
         last.merge(piece.format);
-        cursor.insertText(统一换行(piece.text), last);
+        cursor.insertText(文档文本(piece.text), last);
     }
     换上文档(pane, std::move(doc), caret, last);
 }
@@ -91,7 +103,7 @@ void 后台文档::开始(std::function<QList<文本片段>()> produce, QFont fo
         cursor.beginEditBlock();
         for (const 文本片段& piece : pieces) {
             starts_.append(cursor.position());
-            cursor.insertText(统一换行(piece.text), piece.format);
+            cursor.insertText(文档文本(piece.text), piece.format);
         }
         cursor.endEditBlock();
         doc->moveToThread(owner);

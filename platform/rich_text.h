@@ -20,6 +20,13 @@ namespace rich_text {
 // Line breaks of any convention (CR LF, CR, LF) as LF, the form the pane holds.
 QString 统一换行(const QString& text);
 
+// The text as a document holds it: line breaks as LF, but only every 32nd line ends its
+// paragraph; the lines between are joined by line separators (U+2028). The pane shows the same
+// lines, its plain text reads "\n" for both, and a text of millions of lines makes a few
+// hundred thousand paragraphs instead of millions, which Qt's text document builds in a
+// fraction of the time.
+QString 文档文本(const QString& text);
+
 // Inserts text at the caret in the current character format; the caret follows the text.
 void 插入文本(QTextEdit* pane, const QString& text);
 

@@ -143,8 +143,9 @@ private slots:
         const QString old = w->RtbOld->toPlainText();
         QVERIFY2(old.startsWith(QStringLiteral("网址0：")), qPrintable(old));
         QVERIFY(old.contains(QStringLiteral("h1{margin:0}")));
-        const QTextBlock last = w->RtbOld->document()->lastBlock().previous();
-        QVERIFY(last.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        const QTextCursor last = w->RtbOld->document()->find(QStringLiteral("h1{margin:0}"));
+        QVERIFY(!last.isNull());
+        QVERIFY(last.charFormat().fontWeight() >= QFont::Bold);
         QVERIFY(dialogs->messages.isEmpty());
         // The source's encoding and line breaks are recorded for saving.
         QCOMPARE(w->源换行(), QStringLiteral("\r\n"));
@@ -171,9 +172,11 @@ private slots:
                                  + u'\n';
         QCOMPARE(w->RtbOld->toPlainText(), expected);
         const QTextDocument* doc = w->RtbOld->document();
-        for (const int block : {0, 1, 3001, 3002, doc->blockCount() - 2}) {
-            const QTextBlock b = doc->findBlockByNumber(block);
-            QVERIFY2(b.begin().fragment().charFormat().fontWeight() >= QFont::Bold, qPrintable(b.text()));
+        for (const QString& line : {QStringLiteral("网址0："), QStringLiteral(".a0{color:red}"),
+                                    QStringLiteral("网址1："), QStringLiteral("#b0{margin:0}"),
+                                    QStringLiteral("#b2999{margin:0}")}) {
+            const QTextCursor at = doc->find(line);
+            QVERIFY2(!at.isNull() && at.charFormat().fontWeight() >= QFont::Bold, qPrintable(line));
         }
         QCOMPARE(w->RtbOld->textCursor().position(), 0);
         // Typing goes on in bold, as after the small fill.
@@ -338,9 +341,9 @@ private slots:
         QCOMPARE(banner.foreground().color(), QColor(128, 128, 128));
         QVERIFY(banner.fontWeight() < QFont::Bold);
         QCOMPARE(banner.fontPointSize(), 11.0);
-        const QTextCharFormat selector = doc->firstBlock().next().begin().fragment().charFormat();
+        const QTextCharFormat selector = doc->find(QStringLiteral("h1"), 0, QTextDocument::FindCaseSensitively).charFormat();
         QVERIFY(selector.fontWeight() >= QFont::Bold);
-        const QTextCharFormat laterBanner = doc->findBlockByNumber(5).begin().fragment().charFormat();
+        const QTextCharFormat laterBanner = doc->find(QStringLiteral("---2---")).charFormat();
         QVERIFY(laterBanner.fontWeight() >= QFont::Bold);
         QCOMPARE(laterBanner.foreground().color(), QColor(128, 128, 128));
 
@@ -381,7 +384,7 @@ private slots:
             QVERIFY(banner.fontWeight() < QFont::Bold);
             QCOMPARE(banner.foreground().color(), QColor(128, 128, 128));
             QCOMPARE(banner.fontPointSize(), 11.0);
-            const QTextCharFormat later = doc->lastBlock().previous().begin().fragment().charFormat();
+            const QTextCharFormat later = doc->find(QStringLiteral("a:1499;")).charFormat();
             QVERIFY(later.fontWeight() >= QFont::Bold);
             QCOMPARE(later.fontPointSize(), 11.0);
             w->RtbNew->setPlainText(QStringLiteral("edited"));
