@@ -461,6 +461,16 @@ Lookup findTemplateKey(Connection& cnn, const QString& key)
     return result;
 }
 
+namespace {
+// Binds one row's four texts to ?1..?4 and runs the statement once.
+bool stepWithRow(Statement& statement, const QString& TI, const QString& PR, const QString& VA,
+                 const QString& ABC)
+{
+    return statement.bindText(1, TI) && statement.bindText(2, PR) && statement.bindText(3, VA)
+           && statement.bindText(4, ABC) && statement.step() == Statement::Step::Done;
+}
+}  // namespace
+
 bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                     const QString& ABC)
 {
@@ -468,8 +478,7 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
         kInsertSlot, QStringLiteral("INSERT INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
     if (!insert)
         return false;
-    const bool ok = insert->bindText(1, TI) && insert->bindText(2, PR) && insert->bindText(3, VA)
-                    && insert->bindText(4, ABC) && insert->step() == Statement::Step::Done;
+    const bool ok = stepWithRow(*insert, TI, PR, VA, ABC);
     if (!ok)
         cnn.setError(insert->lastError());
     insert->reset();
@@ -483,8 +492,7 @@ Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, c
         kRecordSlot, QStringLiteral("INSERT OR IGNORE INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
     if (!record)
         return Recorded::Failed;
-    const bool ok = record->bindText(1, TI) && record->bindText(2, PR) && record->bindText(3, VA)
-                    && record->bindText(4, ABC) && record->step() == Statement::Step::Done;
+    const bool ok = stepWithRow(*record, TI, PR, VA, ABC);
     Recorded result = Recorded::Failed;
     if (ok)
         result = cnn.changes() > 0 ? Recorded::Inserted : Recorded::Known;

@@ -665,6 +665,16 @@ ListParser::ListParser(QStringView source, Range range, ListMode mode, ListOptio
 {
 }
 
+void ListParser::addToPrelude(Span& prelude, const Token& t)
+{
+    if (t.type != TokenType::Whitespace)
+        prelude.add(m_tokens, t.begin, t.end);
+    if (t.opensBlock()) {
+        m_tokens.skipBlock(t.type);
+        prelude.add(m_tokens, t.begin, m_tokens.position());
+    }
+}
+
 void ListParser::readBlock(Range& block, const Token& brace)
 {
     block.begin = brace.end;
@@ -701,12 +711,7 @@ void ListParser::consumeAtRule(Item& item, const Token& keyword)
         default:
             break;
         }
-        if (t.type != TokenType::Whitespace)
-            rule.preludeText.add(m_tokens, t.begin, t.end);
-        if (t.opensBlock()) {
-            m_tokens.skipBlock(t.type);
-            rule.preludeText.add(m_tokens, t.begin, m_tokens.position());
-        }
+        addToPrelude(rule.preludeText, t);
     }
 }
 
@@ -743,12 +748,7 @@ bool ListParser::consumeQualifiedRule(Item& item, qsizetype start, bool nested)
         default:
             break;
         }
-        if (t.type != TokenType::Whitespace)
-            rule.preludeText.add(m_tokens, t.begin, t.end);
-        if (t.opensBlock()) {
-            m_tokens.skipBlock(t.type);
-            rule.preludeText.add(m_tokens, t.begin, m_tokens.position());
-        }
+        addToPrelude(rule.preludeText, t);
     }
 }
 

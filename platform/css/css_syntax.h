@@ -239,6 +239,8 @@ private:
     bool consumeQualifiedRule(Item& item, qsizetype start, bool nested);
     bool consumeDeclaration(Item& item, qsizetype start, const Token& first);
     void readBlock(Range& block, const Token& brace);
+    // A token of a rule's prelude: a bracket block is skipped whole and counted in.
+    void addToPrelude(Span& prelude, const Token& t);
 
     QStringView m_source;
     Tokenizer m_tokens;
