@@ -7,6 +7,8 @@
 // and each sheet's href is the path as given. Web pages are loaded by Qt WebEngine in a hidden
 // page of an off-the-record profile; once the wait has ended, snapshotDocument lists the page's
 // sheets in an isolated world and fetches the linked sheets' text itself.
+#include "platform/css/css_engine.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,11 +21,12 @@
 
 namespace html {
 
+// A rule of the flat rules collection as the object model lists it, built when asked.
 struct RuleStyle {
     QString cssText;  // declarations as "name:value" joined by ";"
 };
 
-struct Rule {  // a rule of the flat rules collection
+struct Rule {
     QString selectorText;
     RuleStyle style;
 };
@@ -31,8 +34,14 @@ struct Rule {  // a rule of the flat rules collection
 struct StyleSheet {
     QString href;     // as written; empty for a sheet embedded in the page
     QString cssText;  // the whole sheet as decoded
-    QList<Rule> rules;
+    // The engine's rules, declarations and at-rules over cssText (which they share). Null
+    // until the sheet is filled.
+    std::shared_ptr<const css::Sheet> parsed;
     QByteArray encoding;  // what the text was decoded from (files and fetched sheets)
+
+    qsizetype ruleCount() const { return parsed ? parsed->ruleCount() : 0; }
+    // Rule i (from 0) in the object model's form: for tests and diagnostics.
+    Rule rule(qsizetype i) const;
 };
 
 class StyleSheetCollection {
@@ -95,8 +104,8 @@ private:
 // Reads, decodes and parses one local stylesheet file. Errors (missing, a folder, unreadable,
 // binary, too large) give false with a message in Chinese.
 bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
-// Parses decoded text into sheet->rules (selectorText and style.cssText as described above).
-void fillRules(StyleSheet* sheet, QStringView text);
+// Parses decoded text into sheet->parsed (the text is shared, not copied).
+void fillRules(StyleSheet* sheet, const QString& text);
 
 // The hidden loader browser (Web1).
 class Browser : public QObject {

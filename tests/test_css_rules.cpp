@@ -8,15 +8,18 @@
 
 namespace {
 
-// One line per rule: selector{name:value;name:value}
-QString render(const css::Sheet& sheet)
+// One line per rule: selector{name:value;name:value} (the first `count` rules, or all).
+QString render(const css::Sheet& sheet, qsizetype count = -1)
 {
     QStringList lines;
-    for (const css::Rule& rule : sheet.rules) {
+    const qsizetype n = count < 0 ? sheet.ruleCount() : std::min(count, sheet.ruleCount());
+    for (qsizetype i = 0; i < n; ++i) {
         QStringList declarations;
-        for (const css::Declaration& d : rule.declarations)
-            declarations.append(d.name + u':' + d.value);
-        lines.append(rule.selector + u'{' + declarations.join(u';') + u'}');
+        for (qsizetype j = 0; j < sheet.declarationCount(i); ++j) {
+            const css::DeclarationRecord& d = sheet.declaration(i, j);
+            declarations.append(sheet.name(d).toString() + u':' + sheet.value(d).toString());
+        }
+        lines.append(sheet.selector(i).toString() + u'{' + declarations.join(u';') + u'}');
     }
     return lines.join(u'\n');
 }
@@ -157,8 +160,8 @@ private slots:
         QFETCH(QString, css);
         QFETCH(QString, firstRule);
         const css::Sheet sheet = css::parseStyleSheet(css);
-        QVERIFY(!sheet.rules.isEmpty());
-        QCOMPARE(render(css::Sheet{{sheet.rules.first()}}), firstRule);
+        QVERIFY(sheet.ruleCount() > 0);
+        QCOMPARE(render(sheet, 1), firstRule);
     }
 
     void decoding_data()

@@ -193,24 +193,24 @@ void TestHtmlWeb::listsEverySheetOfAPage()
     const html::StyleSheet* embedded = sheetAt(document, 0);
     QCOMPARE(embedded->href, QString());
     QCOMPARE(embedded->cssText, QStringLiteral(".embedded { color: #FFF }"));
-    QCOMPARE(embedded->rules.size(), 1);
-    QCOMPARE(embedded->rules.at(0).style.cssText, QStringLiteral("color:#FFF"));  // as written
+    QCOMPARE(embedded->ruleCount(), 1);
+    QCOMPARE(embedded->rule(0).style.cssText, QStringLiteral("color:#FFF"));  // as written
 
     const html::StyleSheet* linked = sheetAt(document, 1);
     QCOMPARE(linked->href, QStringLiteral("css/linked.css"));
-    QCOMPARE(linked->rules.size(), 1);
-    QCOMPARE(linked->rules.at(0).selectorText, QStringLiteral(".中文"));
-    QCOMPARE(linked->rules.at(0).style.cssText, QStringLiteral("font-family:\"宋体\";*zoom:1"));
+    QCOMPARE(linked->ruleCount(), 1);
+    QCOMPARE(linked->rule(0).selectorText, QStringLiteral(".中文"));
+    QCOMPARE(linked->rule(0).style.cssText, QStringLiteral("font-family:\"宋体\";*zoom:1"));
 
     const html::StyleSheet* cross = sheetAt(document, 2);
     QCOMPARE(cross->href, other_.url(QStringLiteral("/cross.css")).toString());
     QCOMPARE(cross->cssText, QStringLiteral("#cross{padding:1px 2px}"));
-    QCOMPARE(cross->rules.at(0).style.cssText, QStringLiteral("padding:1px 2px"));
+    QCOMPARE(cross->rule(0).style.cssText, QStringLiteral("padding:1px 2px"));
 
     const html::StyleSheet* inserted = sheetAt(document, 3);
     QCOMPARE(inserted->href, QString());
-    QCOMPARE(inserted->rules.size(), 1);
-    QCOMPARE(inserted->rules.at(0).selectorText, QStringLiteral(".inserted"));
+    QCOMPARE(inserted->ruleCount(), 1);
+    QCOMPARE(inserted->rule(0).selectorText, QStringLiteral(".inserted"));
     QVERIFY(!sheetAt(document, 4));
 
     // The frame finished too, told apart from the page.
@@ -236,12 +236,12 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
         const html::StyleSheet* sheet = sheetAt(document, i);
         QCOMPARE(sheet->href, hrefs.at(i));
         QVERIFY2(sheet->cssText.isEmpty(), qPrintable(sheet->cssText));
-        QVERIFY(sheet->rules.isEmpty());
+        QVERIFY(sheet->ruleCount() == 0);
     }
     // Redirects are followed, to another origin too.
     QCOMPARE(sheetAt(document, 5)->href, QStringLiteral("moved.css"));
     QCOMPARE(sheetAt(document, 5)->cssText, QStringLiteral("#cross{padding:1px 2px}"));
-    QCOMPARE(sheetAt(document, 6)->rules.at(0).selectorText, QStringLiteral(".still"));
+    QCOMPARE(sheetAt(document, 6)->rule(0).selectorText, QStringLiteral(".still"));
     // A redirect to a local file is not followed.
     QCOMPARE(sheetAt(document, 7)->href, QStringLiteral("to-file.css"));
     QVERIFY(sheetAt(document, 7)->cssText.isEmpty());
@@ -264,7 +264,7 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
     QVERIFY(loaded.complete);
     QVERIFY(loaded.document->styleSheets().length() >= 1);
     // The page's own script saw no window, a refused confirm and a cancelled prompt.
-    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).style.cssText,
+    QCOMPARE(loaded.document->styleSheets().item(0)->rule(0).style.cssText,
              QStringLiteral("opened:no;confirmed:false;answer:null"));
     QCOMPARE(site_.requestCount(QStringLiteral("/popup-target.html")), 0);
     QCOMPARE(int(QGuiApplication::allWindows().size()), windowsBefore);
@@ -281,7 +281,7 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
             QTest::qWait(100);
     }
     QVERIFY(permission);
-    QCOMPARE(permission->rules.at(0).style.cssText, QStringLiteral("state:denied"));
+    QCOMPARE(permission->rule(0).style.cssText, QStringLiteral("state:denied"));
 
     // The attachment in the frame was refused: nothing arrived in the download folder.
     const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -350,7 +350,7 @@ void TestHtmlWeb::addressOfAStylesheetGivesThatSheet()
     QVERIFY(loaded.complete);
     QCOMPARE(loaded.document->styleSheets().length(), 1);
     QCOMPARE(loaded.document->styleSheets().item(0)->href, url.toString());
-    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).selectorText, QStringLiteral("#cross"));
+    QCOMPARE(loaded.document->styleSheets().item(0)->rule(0).selectorText, QStringLiteral("#cross"));
 }
 
 void TestHtmlWeb::localPageReadsItsLocalSheets()

@@ -99,7 +99,7 @@ void TestLoading::singleFile()
     QVERIFY(doc != nullptr);
     QCOMPARE(doc->styleSheets().length(), 1);
     QCOMPARE(doc->styleSheets().item(0)->href, path);
-    QCOMPARE(doc->styleSheets().item(0)->rules.size(), 2);
+    QCOMPARE(doc->styleSheets().item(0)->ruleCount(), 2);
     QVERIFY(dialogs.messages.isEmpty());
 }
 
@@ -192,9 +192,9 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     QVERIFY2(endedAfter >= 3000, qPrintable(QString::number(endedAfter)));
     // What the engine holds at that moment is collected; the stalled sheet is listed empty.
     QCOMPARE(result->styleSheets().length(), 2);
-    QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
+    QCOMPARE(result->styleSheets().item(0)->ruleCount(), 1);
     QCOMPARE(result->styleSheets().item(1)->href, QStringLiteral("never.css"));
-    QVERIFY(result->styleSheets().item(1)->rules.isEmpty());
+    QVERIFY(result->styleSheets().item(1)->ruleCount() == 0);
 }
 
 void TestLoading::browserGoneDuringTheWait()
