@@ -47,6 +47,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -228,12 +229,13 @@ int usage()
     return 2;
 }
 
-// The stages run with the allocator set up as the programs set it up (qinghe and qinghe-css
-// call the same function). The environment variable QH_BENCH_MALLOC=default keeps the
-// allocator's own behaviour instead.
-void setUpAllocator()
+// The stages run with the allocator set up as the program they stand for sets it up: the window
+// tunes it (platform::tuneMemoryAllocator), the batch command keeps its own behaviour. The
+// environment variable QH_BENCH_MALLOC=default keeps the allocator's own behaviour for the
+// window too.
+void setUpAllocator(const char* stage)
 {
-    if (qgetenv("QH_BENCH_MALLOC") == "default")
+    if (qgetenv("QH_BENCH_MALLOC") == "default" || std::strcmp(stage, "window") != 0)
         return;
     platform::tuneMemoryAllocator();
 }
@@ -242,7 +244,7 @@ void setUpAllocator()
 
 int main(int argc, char** argv)
 {
-    setUpAllocator();
+    setUpAllocator(argc > 1 ? argv[1] : "");
     platform::prepareProcessEnvironment();
     // Everything the program would keep for the user goes to a temporary folder instead.
     QTemporaryDir sandbox;

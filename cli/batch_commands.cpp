@@ -146,7 +146,7 @@ bool 载入文件(html::Document& doc, const QStringList& 源)
     return errors.isEmpty();
 }
 
-int 执行来源命令(const QString& 命令, const 源选项& options, const html::Document& doc, bool 源失败,
+int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
                 提取结果& 结果, 输出流& out)
 {
     源失败 = 源失败 || !doc.errors().isEmpty();
@@ -158,7 +158,11 @@ int 执行来源命令(const QString& 命令, const 源选项& options, const ht
         else
             写分解清单(doc, 结果, out);
     } else if (urls) {
-        out.写(提取网址结果(旧文本全文(doc, 结果.样式表)));
+        // The list needs only the text: the sheets and the table go before it is normalised.
+        const QString text = 旧文本全文(doc, 结果.样式表);
+        结果.规则数组 = 新规则表();
+        doc.styleSheets().clear();
+        out.写(提取网址结果(text));
     } else {
         const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
         写出现内容(结果.规则数组, 写编号, out);

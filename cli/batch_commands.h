@@ -35,8 +35,8 @@ bool 载入文件(html::Document& doc, const QStringList& 源);
 
 // decompose, regenerate or urls on a loaded document: walks it (recording unless --no-store),
 // writes the output to out. 结果 receives the walk and lives as long as the caller keeps it.
-// 源失败: a source could not be read.
-int 执行来源命令(const QString& 命令, const 源选项& options, const html::Document& doc, bool 源失败,
+// 源失败: a source could not be read. urls empties the document once its text is taken.
+int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
                 提取结果& 结果, 输出流& out);
 
 int 规范化(const QString& file);      // normalise

@@ -224,7 +224,7 @@ int 运行网页命令(来源运行& run, platform::Dialogs* dialogs)
     const cli::载入网页函数 load = 载入网页模块();
     if (load == nullptr)
         return int(cli::退出码::失败);
-    const auto done = [](void* context, const html::Document& doc) {
+    const auto done = [](void* context, html::Document& doc) {
         auto* r = static_cast<来源运行*>(context);
         r->状态 = cli::执行来源命令(r->命令, r->选项, doc, false, r->结果, r->out);
     };
@@ -274,7 +274,9 @@ std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, boo
 
 int main(int argc, char** argv)
 {
-    platform::tuneMemoryAllocator();
+    // The allocator keeps its own behaviour here: the window's tuning (big blocks kept in the
+    // heap) makes a command that frees one big text before it builds the next, such as urls,
+    // keep both (16x corpus: 425 MB against 846 MB) and is not faster.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

@@ -14,7 +14,7 @@ class Dialogs;
 namespace cli {
 
 // Runs with the filled document, on the event loop.
-using 网页完成函数 = void (*)(void* context, const html::Document& document);
+using 网页完成函数 = void (*)(void* context, html::Document& document);
 
 // Loads the address in a hidden browser as the document window does (mode 3, with the wait;
 // waitMs < 0 keeps the usual 15 seconds), calls done with the document, and returns once the
