@@ -185,6 +185,9 @@ void FormSinFile::创建控件()
     规则列表_ = new RuleListModel(ListView1);
     规则列表_->显示(&规则数组_);
     ListView1->setModel(规则列表_);
+    // Fitting the column to its widest cell measures the rows around the visible ones, at most
+    // this many: a list of 500 000 rules does not stall.
+    ListView1->header()->setResizeContentsPrecision(1000);
     ListView2 = 新列表(SSTab1, {QStringLiteral("属性"), QStringLiteral("值")},
                        QStringLiteral("ListView2"));
     ListView1->setColumnWidth(0, 缇转像素X(4000));

@@ -51,22 +51,27 @@ qsizetype 规则表::声明数(qsizetype i) const
     return sheet ? sheet->declarationCount(rule) : 0;
 }
 
-QStringView 规则表::属性名视图(qsizetype i, qsizetype j) const
+const css::DeclarationRecord* 规则表::声明记录(qsizetype i, qsizetype j, const css::Sheet** sheet) const
 {
     qsizetype rule = 0;
-    const css::Sheet* sheet = 解析(i, &rule);
-    if (sheet == nullptr || j < 1 || j > sheet->declarationCount(rule))
-        return {};
-    return sheet->name(sheet->declaration(rule, j - 1));
+    *sheet = 解析(i, &rule);
+    if (*sheet == nullptr || j < 1 || j > (*sheet)->declarationCount(rule))
+        return nullptr;
+    return &(*sheet)->declaration(rule, j - 1);
+}
+
+QStringView 规则表::属性名视图(qsizetype i, qsizetype j) const
+{
+    const css::Sheet* sheet = nullptr;
+    const css::DeclarationRecord* d = 声明记录(i, j, &sheet);
+    return d ? sheet->name(*d) : QStringView();
 }
 
 QStringView 规则表::属性值视图(qsizetype i, qsizetype j) const
 {
-    qsizetype rule = 0;
-    const css::Sheet* sheet = 解析(i, &rule);
-    if (sheet == nullptr || j < 1 || j > sheet->declarationCount(rule))
-        return {};
-    return sheet->value(sheet->declaration(rule, j - 1));
+    const css::Sheet* sheet = nullptr;
+    const css::DeclarationRecord* d = 声明记录(i, j, &sheet);
+    return d ? sheet->value(*d) : QStringView();
 }
 
 规则表::位置 规则表::所在(qsizetype i) const

@@ -55,8 +55,10 @@ private:
     };
     static constexpr quint32 k无 = 0xFFFFFFFF;  // the placeholder
 
-    // The sheet and the rule record of element i, or nullptr.
+    // The sheet of element i and its rule's number there, or nullptr.
     const css::Sheet* 解析(qsizetype i, qsizetype* rule) const;
+    // Declaration j (from 1) of element i and its sheet, or nullptr.
+    const css::DeclarationRecord* 声明记录(qsizetype i, qsizetype j, const css::Sheet** sheet) const;
 
     std::vector<std::shared_ptr<const css::Sheet>> 样式表_;
     std::vector<元素> 元素_;

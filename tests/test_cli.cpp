@@ -55,6 +55,7 @@ private Q_SLOTS:
     void webPageThatNeverCompletes();
     void webPageThatFails();
     void engineDeclarationsAsParsed();
+    void outputIsUtf8OfEveryCharacter();
     void truncatedNestingIsAWarning();
     void writeFailureIsAFailure_data();
     void writeFailureIsAFailure();
@@ -427,6 +428,18 @@ void TestCli::engineDeclarationsAsParsed()
     // The store holds the same six rows, no merged one.
     QCOMPARE(run({QStringLiteral("store"), QStringLiteral("count"), QStringLiteral("--data-dir"), dataArg()}).out,
              QByteArray("6\n"));
+}
+
+// The output is converted in pieces of at most 174 762 UTF-16 units: a character outside the BMP
+// that would straddle the end of a piece (here the emoji right after the run of "a") is kept whole.
+void TestCli::outputIsUtf8OfEveryCharacter()
+{
+    const QString value = QStringLiteral("\"") + QString(174760, u'a') + QStringLiteral("👍宋体\"");
+    const QString css = QStringLiteral(".中文{content:") + value + QStringLiteral(";b:\"👍\"}");
+    const QString path = write(QStringLiteral("utf8.css"), css.toUtf8());
+    const Run r = run({QStringLiteral("regenerate"), QStringLiteral("--no-numbers"), QStringLiteral("--no-store"), path});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, (QStringLiteral(".中文\r\n{\r\ncontent:") + value + QStringLiteral(";\r\nb:\"👍\";\r\n}\r\n")).toUtf8());
 }
 
 // An exponential nesting bomb: the rules before and after it are listed, the warning is on
