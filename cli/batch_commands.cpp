@@ -158,9 +158,12 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
         else
             写分解清单(doc, 结果, out);
     } else if (urls) {
-        // The list needs only the text: the sheets and the table go before it is normalised.
-        const QString text = 旧文本全文(doc, 结果.样式表);
+        // The list needs only the text: the parsed sheets go before it is put together, the
+        // sheets' texts before it is normalised.
         结果.规则数组 = 新规则表();
+        for (int i = 0; i < doc.styleSheets().length(); ++i)
+            doc.styleSheets().item(i)->parsed.reset();
+        const QString text = 旧文本全文(doc, 结果.样式表);
         doc.styleSheets().clear();
         out.写(提取网址结果(text));
     } else {
@@ -174,7 +177,7 @@ int 规范化(const QString& file)
 {
     html::StyleSheet sheet;
     QString error;
-    if (!html::loadStyleSheetFile(file, &sheet, &error)) {
+    if (!html::readStyleSheetFile(file, &sheet, &error)) {
         platform::showMessage(nullptr, error);
         return int(退出码::失败);
     }

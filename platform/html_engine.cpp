@@ -110,7 +110,7 @@ bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncod
     return true;
 }
 
-bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
+bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
 {
     const QString localPath = localPathOf(path);
     if (localPath.isEmpty()) {
@@ -153,9 +153,16 @@ bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
         setError(error, QStringLiteral("无法打开文件：%1。%2").arg(localPath, contentError));
         return false;
     }
-    bytes = QByteArray();  // the bytes are not needed while the text is parsed
-    fillRules(&loaded, loaded.cssText);
     *sheet = std::move(loaded);
+    return true;
+}
+
+bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
+{
+    // The file's bytes are gone before the text is parsed.
+    if (!readStyleSheetFile(path, sheet, error))
+        return false;
+    fillRules(sheet, sheet->cssText);
     return true;
 }
 

@@ -52,6 +52,7 @@ public:
     {
         return index >= 0 && index < sheets_.size() ? &sheets_[index] : nullptr;
     }
+    StyleSheet* item(int index) { return index >= 0 && index < sheets_.size() ? &sheets_[index] : nullptr; }
     void append(StyleSheet sheet) { sheets_.append(std::move(sheet)); }
     void clear() { sheets_.clear(); }
 
@@ -104,6 +105,8 @@ private:
 // Reads, decodes and parses one local stylesheet file. Errors (missing, a folder, unreadable,
 // binary, too large) give false with a message in Chinese.
 bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
+// The same without parsing: href, cssText and encoding only (for the text tools).
+bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
 // Parses decoded text into sheet->parsed (the text is shared, not copied).
 void fillRules(StyleSheet* sheet, const QString& text);
 
