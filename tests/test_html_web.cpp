@@ -32,8 +32,8 @@ struct Loaded {
 };
 
 // Navigates, waits for the top document (at most waitMs, as the document window waits at most
-// 15 seconds), then takes the snapshot.
-Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000)
+// 15 seconds), then takes the snapshot, which ends by snapshotMs.
+Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000, int snapshotMs = 15000)
 {
     Loaded loaded;
     QSignalSpy complete(&browser, &html::Browser::documentComplete);
@@ -50,7 +50,7 @@ Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000)
         QTest::qWait(50);
     loaded.complete = topComplete();
     bool done = false;
-    browser.snapshotDocument([&] { done = true; });
+    browser.snapshotDocument([&] { done = true; }, QDeadlineTimer(snapshotMs));
     for (int waited = 0; waited < 30000 && !done; waited += 50)
         QTest::qWait(50);
     if (!done)
@@ -220,13 +220,11 @@ void TestHtmlWeb::listsEverySheetOfAPage()
 void TestHtmlWeb::failedSheetsStayListedWithAnError()
 {
     html::Browser browser;
-    browser.setSheetFetchTimeout(std::chrono::milliseconds(1500));
     browser.setSheetSizeLimit(4096);
-    // The sheet that never finishes keeps the page loading: the wait ends early, as the
-    // document window's wait would after its 15 seconds.
-    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 3000);
-    QVERIFY(!loaded.complete);
-    QVERIFY(browser.busy());
+    // The sheet that never finishes does not keep the page loading (the page never loads a
+    // sheet itself); the program's own fetch of it is given up at the snapshot's deadline.
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 3000, 1500);
+    QVERIFY(loaded.complete);
     const html::Document* document = loaded.document;
     QCOMPARE(document->styleSheets().length(), 8);
     const QStringList hrefs{QStringLiteral("never.css"), QStringLiteral("loop.css"),
@@ -248,7 +246,7 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
 
     const QString errors = document->errors().join(QLatin1Char('\n'));
     QCOMPARE(document->errors().size(), 6);
-    QVERIFY2(errors.contains(QStringLiteral("超时")) && errors.contains(QStringLiteral("never.css")),
+    QVERIFY2(errors.contains(QStringLiteral("没有在")) && errors.contains(QStringLiteral("never.css")),
              qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("重定向循环")), qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("HTTP 404")), qPrintable(errors));
@@ -297,11 +295,10 @@ void TestHtmlWeb::destroyedWhileFetchingRunsNothing()
         html::Browser browser;
         const int before = site_.requestCount(never);
         browser.navigate(site_.url(QStringLiteral("/stalled.html")).toString());
-        // The page asked for its sheet, which never finishes.
+        // The page asked for its sheet, which the program fetches; it never finishes.
         QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before, 15000);
         browser.snapshotDocument([&] { done = true; });
-        // The program's own fetch of the sheet is under way.
-        QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before + 1, 15000);
+        QTest::qWait(300);
     }
     QTest::qWait(300);
     QVERIFY(!done);

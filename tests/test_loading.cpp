@@ -50,11 +50,13 @@ void TestLoading::initTestCase()
                 "<html><head><style>h1{color:red}</style><link rel=stylesheet href=a.css>"
                 "</head><body>x</body></html>");
     site_.route(QStringLiteral("/frame.html"), 200, "<html><body>frame</body></html>");
-    // The sheet never finishes, so the page never completes; the frame does.
+    // The image never finishes, so the page never completes; the frame does. The sheet never
+    // finishes either (the page does not wait for it: the program fetches it).
     site_.neverFinish(QStringLiteral("/never.css"));
+    site_.neverFinish(QStringLiteral("/never.png"), "image/png");
     site_.route(QStringLiteral("/stuck.html"), 200,
                 "<html><head><style>b{x:y}</style></head><body><iframe src=frame.html></iframe>"
-                "<link rel=stylesheet href=never.css></body></html>");
+                "<link rel=stylesheet href=never.css><img src=never.png></body></html>");
 }
 
 void TestLoading::cleanup()
@@ -172,7 +174,6 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     网页等待上限 = std::chrono::milliseconds(3000);
     html::Browser web1;
     web1.setSilent(true);
-    web1.setSheetFetchTimeout(std::chrono::milliseconds(300));
     QStringList frames;
     connect(&web1, &html::Browser::documentComplete, this, [&](bool topLevel, const QString& url) {
         if (!topLevel)
@@ -187,14 +188,20 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
         result = doc;
     });
     QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 40000);
-    // The frame completed first, and that did not end the wait: only the limit did.
+    // The frame completed first, and that did not end the wait: only the limit did, and the
+    // whole load, the stalled sheet included, ended with it.
     QVERIFY(!frames.isEmpty());
-    QVERIFY2(endedAfter >= 3000, qPrintable(QString::number(endedAfter)));
-    // What the engine holds at that moment is collected; the stalled sheet is listed empty.
+    QVERIFY2(endedAfter >= 2900 && endedAfter < 4000, qPrintable(QString::number(endedAfter)));
+    // What the engine holds at that moment is collected; the stalled sheet is listed empty
+    // and named in the message.
     QCOMPARE(result->styleSheets().length(), 2);
     QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
     QCOMPARE(result->styleSheets().item(1)->href, QStringLiteral("never.css"));
     QVERIFY(result->styleSheets().item(1)->rules.isEmpty());
+    QCOMPARE(result->errors().size(), 1);
+    QVERIFY2(result->errors().at(0).contains(QStringLiteral("没有在 3 秒内读完"))
+                 && result->errors().at(0).contains(QStringLiteral("never.css")),
+             qPrintable(result->errors().at(0)));
 }
 
 void TestLoading::browserGoneDuringTheWait()
