@@ -54,6 +54,7 @@ private Q_SLOTS:
     void webPage();
     void webPageThatNeverCompletes();
     void webPageThatFails();
+    void webEngineStartReportIsQuiet();
 
 private:
     Run run(const QStringList& args, const QMap<QString, QString>& env = {});
@@ -388,6 +389,24 @@ void TestCli::webPageThatFails()
     QCOMPARE(r.code, 1);
     QCOMPARE(jsonOf(r.out).toObject().value("document").toString(), page);
     QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("404")), r.err.constData());
+}
+
+void TestCli::webEngineStartReportIsQuiet()
+{
+    const QString page = site_.url(QStringLiteral("/dir/page.html")).toString();
+    const QStringList args{QStringLiteral("decompose"), QStringLiteral("--no-store"), page};
+    // The lines the browser engine writes at its start (its context report, the sandbox note
+    // as root, Chromium's own logging) stay off standard error ...
+    const Run quiet = run(args, {{QStringLiteral("QT_LOGGING_RULES"), QString()}});
+    QCOMPARE(quiet.code, 0);
+    const QString err = QString::fromUtf8(quiet.err);
+    for (const char* line : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing disabled",
+                             "No suitable graphics backend", ":ERROR:", ":WARNING:"})
+        QVERIFY2(!err.contains(QLatin1String(line)), qPrintable(err));
+    // ... unless the logging rules ask for them.
+    const Run asked = run(args, {{QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.webenginecontext.info=true")}});
+    QCOMPARE(asked.code, 0);
+    QVERIFY2(asked.err.contains("Init Parameters"), asked.err.constData());
 }
 
 QH_TEST_MAIN(TestCli)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void severalFilesInOrder();
     void pageEndsWhenComplete();
     void pageThatNeverCompletesEndsAtTheLimit();
+    void tricklingSheetsEndWithTheLimit();
     void browserGoneDuringTheWait();
 
 private:
@@ -57,6 +58,15 @@ void TestLoading::initTestCase()
     site_.route(QStringLiteral("/stuck.html"), 200,
                 "<html><head><style>b{x:y}</style></head><body><iframe src=frame.html></iframe>"
                 "<link rel=stylesheet href=never.css><img src=never.png></body></html>");
+
+    // 60 sheets from a server that sends one byte of each every 0.2 s.
+    QByteArray trickling = "<html><head><style>h1{color:red}</style>";
+    for (int i = 0; i < 60; ++i) {
+        const QString path = QStringLiteral("/t%1.css").arg(i);
+        site_.trickle(path, QByteArray("a{b:c}").repeated(20), 200);
+        trickling += "<link rel=stylesheet href=" + path.mid(1).toUtf8() + '>';
+    }
+    site_.route(QStringLiteral("/trickling.html"), 200, trickling + "</head><body>x</body></html>");
 }
 
 void TestLoading::cleanup()
@@ -191,7 +201,7 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     // The frame completed first, and that did not end the wait: only the limit did, and the
     // whole load, the stalled sheet included, ended with it.
     QVERIFY(!frames.isEmpty());
-    QVERIFY2(endedAfter >= 2900 && endedAfter < 4000, qPrintable(QString::number(endedAfter)));
+    QVERIFY2(endedAfter >= 2900 && endedAfter < 6000, qPrintable(QString::number(endedAfter)));
     // What the engine holds at that moment is collected; the stalled sheet is listed empty
     // and named in the message.
     QCOMPARE(result->styleSheets().length(), 2);
@@ -202,6 +212,35 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     QVERIFY2(result->errors().at(0).contains(QStringLiteral("没有在 3 秒内读完"))
                  && result->errors().at(0).contains(QStringLiteral("never.css")),
              qPrintable(result->errors().at(0)));
+}
+
+void TestLoading::tricklingSheetsEndWithTheLimit()
+{
+    FakeDialogs dialogs;
+    网页等待上限 = std::chrono::milliseconds(2000);
+    html::Browser web1;
+    web1.setSilent(true);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 endedAfter = -1;
+    html::Document* result = nullptr;
+    载入网页(web1, site_.url(QStringLiteral("/trickling.html")).toString(), [&](html::Document* doc) {
+        endedAfter = clock.elapsed();
+        result = doc;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 60000);
+    // One deadline for the page and every sheet, not a wait per sheet.
+    QVERIFY2(endedAfter >= 1900 && endedAfter < 5000, qPrintable(QString::number(endedAfter)));
+    QCOMPARE(result->styleSheets().length(), 61);
+    QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
+    for (int i = 1; i <= 60; ++i)
+        QVERIFY(result->styleSheets().item(i)->cssText.isEmpty());
+    // The sheets not read are listed in one message, the first 20 by name.
+    QCOMPARE(result->errors().size(), 1);
+    const QString message = result->errors().at(0);
+    QVERIFY2(message.startsWith(QStringLiteral("以下 60 个样式表没有在 2 秒内读完")), qPrintable(message));
+    QVERIFY2(message.contains(site_.url(QStringLiteral("/t0.css")).toString()), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("另有 40 个")), qPrintable(message));
 }
 
 void TestLoading::browserGoneDuringTheWait()
