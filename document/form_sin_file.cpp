@@ -581,7 +581,12 @@ void FormSinFile::打开网页(const QString& 路径)
         self->正在加载_ = false;
         if (doc != nullptr) {
             const auto 预建 = self->预建旧文本(*doc);
-            self->填入提取结果(加载DocCss到数组(*doc), 预建.get());
+            const 提取结果 结果 = 加载DocCss到数组(*doc);
+            // The extraction's message box runs events of its own: the window may have been
+            // closed meanwhile.
+            if (self.isNull())
+                return;
+            self->填入提取结果(结果, 预建.get());
         }
         self->显示到LV();
     });

@@ -85,11 +85,21 @@ void 载入网页(html::Browser& web1, const QString& 路径, std::function<void
                                             || deadline.remainingTimeAsDuration() < listingReserve;
                          if (!ended)
                              return;
+                         // A page still loading now is walked as far as it has come, and
+                         // the user is told so.
+                         const bool 未载入完 = browser->busy() && *正在加载;
+                         const QString 网址 = browser->document()->url();
                          waiter->stop();
                          waiter->deleteLater();
                          browser->snapshotDocument(
-                             [browser, done = std::move(done)] {
-                                 if (!browser.isNull() && done)
+                             [browser, 未载入完, 网址, done = std::move(done)] {
+                                 if (browser.isNull())
+                                     return;
+                                 if (未载入完)
+                                     browser->document()->addError(
+                                         QStringLiteral("网页没有在 %1 秒内载入完毕，只分解了到那时为止已经载入的部分：%2")
+                                             .arg(QString::number(double(网页等待上限.count()) / 1000.0, 'g', 2), 网址));
+                                 if (done)
                                      done(browser->document());
                              },
                              deadline);

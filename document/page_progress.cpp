@@ -42,7 +42,7 @@ PageProgress::PageProgress(QWidget* window, const QString& address, std::chrono:
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_ = new QProgressBar(this);
     bar_->setFixedWidth(kBarWidth);
-    bar_->setTextVisible(false);
+    bar_->setFormat(QStringLiteral("%p%"));
     bar_->setRange(0, 0);  // busy until sheets are known
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("pageProgressCancel"));

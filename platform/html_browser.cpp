@@ -725,7 +725,9 @@ void Browser::Impl::dropFetch(const std::shared_ptr<Fetch>& fetch)
     if (QNetworkReply* reply = fetch->reply) {
         fetch->reply = nullptr;
         --load->running;
-        reply->disconnect();
+        // Only this program's own connections: the network manager keeps its.
+        QObject::disconnect(reply, nullptr, q, nullptr);
+        QObject::disconnect(reply, nullptr, reply, nullptr);
         reply->abort();
         reply->deleteLater();
     }

@@ -373,11 +373,13 @@ void TestCli::webPageThatNeverCompletes()
     const QString page = site_.url(QStringLiteral("/slow.html")).toString();
     const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page},
                       {{QStringLiteral("QH_WEB_WAIT_MS"), QStringLiteral("1500")}});
-    // The wait ends at the limit and what the page holds by then is walked.
-    QCOMPARE(r.code, 0);
+    // The wait ends at the limit and what the page holds by then is walked; that the page had
+    // not finished is told, and the status says the source was not read whole.
+    QCOMPARE(r.code, 1);
     const QJsonObject json = jsonOf(r.out).toObject();
     QCOMPARE(json.value("document").toString(), page);
     QCOMPARE(json.value("rules").toArray().size(), 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("网页没有在 1.5 秒内载入完毕")), r.err.constData());
 }
 
 void TestCli::webPageThatFails()

@@ -20,9 +20,39 @@
 #include <QTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Dialogs whose message box, like a real one, runs events while it is shown, and does what the
+// test asks meanwhile.
+class BusyDialogs final : public platform::Dialogs {
+public:
+    std::function<void()> whileShown;
+    QStringList shown;
+    platform::MessageResult message(QWidget*, const QString& text, const QString&,
+                                    platform::MessageIcon, platform::MessageButtons) override
+    {
+        shown << text;
+        if (whileShown)
+            std::exchange(whileShown, nullptr)();
+        QTest::qWait(50);
+        return platform::MessageResult::Ok;
+    }
+    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(QWidget*, const QString&) override { return {}; }
+    QStringList openFiles(QWidget*, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+}  // namespace
 
 class TestFormSinFileWeb : public QObject {
     Q_OBJECT
@@ -155,6 +185,27 @@ private slots:
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("已取消载入网页：") + address});
         QTRY_VERIFY(w->findChild<PageProgress*>() == nullptr);
         QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void closedWhileItsMessageIsShown()
+    {
+        BusyDialogs busy;
+        platform::setDialogs(&busy);
+        auto* w = new FormSinFile;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<FormSinFile> alive(w);
+        w->文件路径 = server.url(QStringLiteral("/stalled.html")).toString();
+        w->文件名 = QStringLiteral("stalled.html");
+        w->处理单个文件 = 3;
+        busy.whileShown = [w] { w->close(); };
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<PageProgress*>() != nullptr, 5000);
+        QTest::qWait(300);
+        w->findChild<PageProgress*>()->cancelButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QCOMPARE(busy.shown.size(), 1);
+        QTest::qWait(200);
+        platform::setDialogs(dialogs.get());
     }
 
     void closedWhileLoading()

@@ -51,13 +51,13 @@ void TestLoading::initTestCase()
                 "<html><head><style>h1{color:red}</style><link rel=stylesheet href=a.css>"
                 "</head><body>x</body></html>");
     site_.route(QStringLiteral("/frame.html"), 200, "<html><body>frame</body></html>");
-    // The image never finishes, so the page never completes; the frame does. The sheet never
+    // The script never finishes, so the page never completes; the frame does. The sheet never
     // finishes either (the page does not wait for it: the program fetches it).
     site_.neverFinish(QStringLiteral("/never.css"));
-    site_.neverFinish(QStringLiteral("/never.png"), "image/png");
+    site_.neverFinish(QStringLiteral("/never.js"), "text/javascript");
     site_.route(QStringLiteral("/stuck.html"), 200,
                 "<html><head><style>b{x:y}</style></head><body><iframe src=frame.html></iframe>"
-                "<link rel=stylesheet href=never.css><img src=never.png></body></html>");
+                "<link rel=stylesheet href=never.css><script src=never.js></script></body></html>");
 
     // 60 sheets from a server that sends one byte of each every 0.2 s.
     QByteArray trickling = "<html><head><style>h1{color:red}</style>";
@@ -208,10 +208,14 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
     QCOMPARE(result->styleSheets().item(1)->href, QStringLiteral("never.css"));
     QVERIFY(result->styleSheets().item(1)->rules.isEmpty());
-    QCOMPARE(result->errors().size(), 1);
+    // The user is told that the page had not finished and which sheet was not read.
+    QCOMPARE(result->errors().size(), 2);
     QVERIFY2(result->errors().at(0).contains(QStringLiteral("没有在 3 秒内读完"))
                  && result->errors().at(0).contains(QStringLiteral("never.css")),
              qPrintable(result->errors().at(0)));
+    QCOMPARE(result->errors().at(1),
+             QStringLiteral("网页没有在 3 秒内载入完毕，只分解了到那时为止已经载入的部分：")
+                 + site_.url(QStringLiteral("/stuck.html")).toString());
 }
 
 void TestLoading::tricklingSheetsEndWithTheLimit()
