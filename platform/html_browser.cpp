@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -388,7 +389,8 @@ struct Browser::Impl {
     qint64 documentLimit = kDefaultDocumentSizeLimit;
     QString frameMarker;
     std::unique_ptr<Load> load = std::make_unique<Load>();
-    std::weak_ptr<Snapshot> current;
+    std::weak_ptr<Snapshot> current;                 // the last one taken: its progress is told
+    std::vector<std::weak_ptr<Snapshot>> unfinished;  // every one that waits for fetches
 
     // Destroyed in reverse order: the page before its profile, the profile before its guard.
     std::unique_ptr<RequestGuard> guard;
@@ -715,8 +717,14 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkR
         release(fetch->reserved);
     startFetches();
     reportProgress();
-    if (const std::shared_ptr<Snapshot> snapshot = current.lock())
-        maybeFinish(snapshot);
+    const std::vector<std::weak_ptr<Snapshot>> waiting = std::exchange(unfinished, {});
+    for (const std::weak_ptr<Snapshot>& weak : waiting) {
+        if (const std::shared_ptr<Snapshot> snapshot = weak.lock()) {
+            maybeFinish(snapshot);
+            if (!snapshot->finished)
+                unfinished.push_back(weak);
+        }
+    }
 }
 
 // Stops a fetch that is no longer wanted; one that had not ended is never taken as read.
@@ -890,6 +898,7 @@ void Browser::Impl::dropUnlisted(const Snapshot& snapshot)
         }
     }
     load->requested.clear();
+    startFetches();  // the places they held go to listed sheets
 }
 
 void Browser::Impl::takePageTexts(const std::shared_ptr<Snapshot>& snapshot)
@@ -1168,6 +1177,7 @@ void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadli
         return;
     }
     d->current = snapshot;
+    d->unfinished.push_back(snapshot);
     // The page texts of an earlier snapshot are replaced by this one's.
     d->load->used -= d->load->pageHeld;
     d->load->pageHeld = 0;
