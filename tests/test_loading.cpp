@@ -28,6 +28,12 @@ private Q_SLOTS:
     void browserGoneDuringTheWait();
 
 private:
+    struct TimedLoad {
+        html::Document* result = nullptr;
+        qint64 endedAfter = -1;  // milliseconds from the start to done
+    };
+    // Loads the page through the web-page wait and waits (at most 60 s) for its end.
+    TimedLoad loadTimed(html::Browser& web1, const QString& path);
     QString write(const QString& name, const QByteArray& bytes);
     QTemporaryDir dir_;
     LoopbackHttpServer site_;
@@ -40,6 +46,20 @@ QString TestLoading::write(const QString& name, const QByteArray& bytes)
         return {};
     file.write(bytes);
     return file.fileName();
+}
+
+TestLoading::TimedLoad TestLoading::loadTimed(html::Browser& web1, const QString& path)
+{
+    TimedLoad load;
+    QElapsedTimer clock;
+    clock.start();
+    载入网页(web1, site_.url(path).toString(), [&](html::Document* doc) {
+        load.endedAfter = clock.elapsed();
+        load.result = doc;
+    });
+    for (int waited = 0; waited < 60000 && load.result == nullptr; waited += 20)
+        QTest::qWait(20);
+    return load;
 }
 
 void TestLoading::initTestCase()
@@ -189,15 +209,8 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
         if (!topLevel)
             frames << url;
     });
-    QElapsedTimer clock;
-    clock.start();
-    qint64 endedAfter = -1;
-    html::Document* result = nullptr;
-    载入网页(web1, site_.url(QStringLiteral("/stuck.html")).toString(), [&](html::Document* doc) {
-        endedAfter = clock.elapsed();
-        result = doc;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 40000);
+    const auto [result, endedAfter] = loadTimed(web1, QStringLiteral("/stuck.html"));
+    QVERIFY(result != nullptr);
     // The frame completed first, and that did not end the wait: only the limit did, and the
     // whole load, the stalled sheet included, ended with it.
     QVERIFY(!frames.isEmpty());
@@ -224,15 +237,8 @@ void TestLoading::tricklingSheetsEndWithTheLimit()
     网页等待上限 = std::chrono::milliseconds(2000);
     html::Browser web1;
     web1.setSilent(true);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 endedAfter = -1;
-    html::Document* result = nullptr;
-    载入网页(web1, site_.url(QStringLiteral("/trickling.html")).toString(), [&](html::Document* doc) {
-        endedAfter = clock.elapsed();
-        result = doc;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 60000);
+    const auto [result, endedAfter] = loadTimed(web1, QStringLiteral("/trickling.html"));
+    QVERIFY(result != nullptr);
     // One deadline for the page and every sheet, not a wait per sheet.
     QVERIFY2(endedAfter >= 1900 && endedAfter < 5000, qPrintable(QString::number(endedAfter)));
     QCOMPARE(result->styleSheets().length(), 61);
