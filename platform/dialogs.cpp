@@ -59,13 +59,13 @@ void 留出标题宽度(QMessageBox& box)
                   grid->columnCount());  // the layout owns the spacer
 }
 
-// A web address is long: the input box shows about 70 characters of it, within the screen.
+// A web address is long: the input box shows about 100 characters of it, within the screen.
 void 加宽输入框(QInputDialog& dialog)
 {
     auto* edit = dialog.findChild<QLineEdit*>();
     if (edit == nullptr)
         return;
-    int width = edit->fontMetrics().averageCharWidth() * 70;
+    int width = edit->fontMetrics().averageCharWidth() * 100;
     if (const QScreen* screen = dialog.screen())
         width = std::min(width, screen->availableGeometry().width() * 3 / 4);
     edit->setMinimumWidth(width);
