@@ -77,6 +77,13 @@ void whenModalShows(Step step)
     });
 }
 
+// Two stylesheets in a temporary folder.
+struct TwoFiles {
+    QTemporaryDir dir;
+    const QString a = writeCss(dir, QStringLiteral("a.css"));
+    const QString b = writeCss(dir, QStringLiteral("b.css"));
+};
+
 // A design size in twips as pixels on the frame's screen.
 QSize twips(const QWidget& on, int width, int height)
 {
@@ -332,9 +339,9 @@ private Q_SLOTS:
     void openSeveralFiles()
     {
         FakeDialogs dialogs;
-        QTemporaryDir dir;
-        const QString a = writeCss(dir, QStringLiteral("a.css"));
-        const QString b = writeCss(dir, QStringLiteral("b.css"));
+        const TwoFiles files;
+        const QString& a = files.a;
+        const QString& b = files.b;
         MDIForm1 frame;
         frame.show();
         dialogs.openFilesAnswers << QStringList{a, b} << QStringList{a, b} << QStringList{b, a} << QStringList{};
@@ -598,14 +605,12 @@ private Q_SLOTS:
     void commandLineOpensAsTheMenuWould()
     {
         FakeDialogs dialogs;
-        QTemporaryDir dir;
-        const QString a = writeCss(dir, QStringLiteral("a.css"));
-        const QString b = writeCss(dir, QStringLiteral("b.css"));
+        const TwoFiles files;
         MDIForm1 frame;
         frame.show();
         frame.打开命令行文档({});
         QVERIFY(frame.文档窗口().isEmpty());
-        frame.打开命令行文档({a});
+        frame.打开命令行文档({files.a});
         QCOMPARE(frame.文档窗口().size(), 1);
         FormSinFile* one = frame.文档窗口().constFirst();
         QCOMPARE(one->处理单个文件, qint16(1));
@@ -613,13 +618,13 @@ private Q_SLOTS:
         QTRY_VERIFY(one->已加载() && !one->正在加载());
         QVERIFY(one->规则数组().size() > 1);
 
-        frame.打开命令行文档({a, b});
+        frame.打开命令行文档({files.a, files.b});
         QCOMPARE(frame.文档窗口().size(), 2);
         FormSinFile* several = frame.文档窗口().at(1);
         QCOMPARE(several->处理单个文件, qint16(2));
-        QCOMPARE(several->多文件, (QStringList{a, b}));
+        QCOMPARE(several->多文件, (QStringList{files.a, files.b}));
 
-        frame.打开命令行文档({a.toUpper()});
+        frame.打开命令行文档({files.a.toUpper()});
         QCOMPARE(frame.文档窗口().size(), 2);
         QCOMPARE(frame.mdiArea()->activeSubWindow(), one->parentWidget());
         QVERIFY(dialogs.messages.isEmpty());
