@@ -40,9 +40,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kTwipsPerInch = 1440;
-// The design size of the window in twips.
-constexpr int kDesignWidth = 14745;
-constexpr int kDesignHeight = 9630;
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
 
@@ -108,7 +105,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
     创建控件();
-    resize(缇转像素X(kDesignWidth), 缇转像素Y(kDesignHeight));
+    resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
     for (QLabel* label : {Label1, Label4})
         缩小字号以容纳(label);
@@ -312,14 +309,7 @@ namespace {
 void 标签适应文字(FormSinFile& form, 布局表& 表, 控件 c, QLabel* label, bool 右对齐)
 {
     const QSize hint = label->sizeHint();
-    缇矩形 r = 表[c];
-    const int width = form.像素转缇X(hint.width());
-    const int height = form.像素转缇Y(hint.height());
-    if (右对齐)
-        r.left += r.width - width;
-    r.width = width;
-    r.height = height;
-    表[c] = r;
+    ::标签适应文字(表, c, form.像素转缇X(hint.width()), form.像素转缇Y(hint.height()), 右对齐);
 }
 
 }  // namespace
