@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <memory>
 
@@ -540,7 +539,7 @@ private slots:
         QFETCH(QList<int>, starts);
         auto w = 打开单个(样式(QStringLiteral("find.css"), "a{}"));
         for (int pass = 0; pass < 2; ++pass) {  // the same on both panes
-            QTextEdit* pane = pass == 0 ? w->RtbOld : w->RtbNew;
+            QPlainTextEdit* pane = pass == 0 ? w->RtbOld : w->RtbNew;
             QLineEdit* box = pass == 0 ? w->Text3 : w->Text2;
             QPushButton* button = pass == 0 ? w->Command6 : w->Command9;
             dialogs->messages.clear();
@@ -580,7 +579,7 @@ private slots:
         QCOMPARE(w->源换行(), QStringLiteral("\n"));
         w->Command1->click();  // the raw text, without headings
         dialogs->questionAnswers.enqueue(platform::MessageResult::No);
-        w->RtbOld->append(QStringLiteral("p{}"));
+        w->RtbOld->appendPlainText(QStringLiteral("p{}"));
         w->Command7->click();
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
         QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Question);
@@ -656,12 +655,12 @@ private slots:
         QVERIFY(w->Check1->isChecked());
         QVERIFY(w->Check2->isChecked());
         w->Check1->click();
-        QCOMPARE(w->RtbOld->lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(w->RtbOld->lineWrapMode(), QPlainTextEdit::NoWrap);
         w->Check1->click();
-        QVERIFY(w->RtbOld->lineWrapMode() != QTextEdit::NoWrap);
+        QVERIFY(w->RtbOld->lineWrapMode() != QPlainTextEdit::NoWrap);
         w->Check2->click();
-        QCOMPARE(w->RtbNew->lineWrapMode(), QTextEdit::NoWrap);
-        QCOMPARE(w->RtbOld->lineWrapMode() == QTextEdit::NoWrap, false);
+        QCOMPARE(w->RtbNew->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(w->RtbOld->lineWrapMode() == QPlainTextEdit::NoWrap, false);
 
         w->Command2->click();
         const QTextBlockFormat f = w->RtbOld->document()->lastBlock().blockFormat();
