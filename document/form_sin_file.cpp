@@ -112,7 +112,8 @@ FormSinFile::~FormSinFile()
 {
     // The window's texts and documents are freed after this body; the memory they held goes back
     // to the system once they are gone.
-    QTimer::singleShot(0, qApp, [] { platform::releaseFreeMemory(); });
+    if (QCoreApplication::instance() != nullptr)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::releaseFreeMemory(); });
 }
 
 // ---------------------------------------------------------------------------------------------

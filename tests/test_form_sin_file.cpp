@@ -9,6 +9,7 @@
 #include "platform/rich_text.h"
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
 #include <QAction>
@@ -82,13 +83,7 @@ class TestFormSinFile : public QObject {
 
     std::unique_ptr<FormSinFile> 打开单个(const QString& path)
     {
-        auto w = std::make_unique<FormSinFile>();
-        const QFileInfo info(path);
-        w->文件路径 = path;
-        w->纯文件名 = info.completeBaseName();
-        w->文件类型 = info.suffix();
-        w->文件名 = info.fileName();
-        w->处理单个文件 = 1;
+        auto w = 单文件窗口(path);
         w->show();
         return w;
     }

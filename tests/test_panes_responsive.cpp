@@ -14,12 +14,15 @@
 #include "platform/program_values.h"
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -135,13 +138,7 @@ class TestPanesResponsive : public QObject {
 
     std::unique_ptr<FormSinFile> 新窗口(const QString& path)
     {
-        auto w = std::make_unique<FormSinFile>();
-        const QFileInfo info(path);
-        w->文件路径 = path;
-        w->纯文件名 = info.completeBaseName();
-        w->文件类型 = info.suffix();
-        w->文件名 = info.fileName();
-        w->处理单个文件 = 1;
+        auto w = 单文件窗口(path);
         w->resize(1200, 800);
         return w;
     }
@@ -150,6 +147,7 @@ class TestPanesResponsive : public QObject {
         qint64 打开 = -1, 打开后最长停顿 = -1;
         qint64 切换[4] = {-1, -1, -1, -1}, 切换最长停顿[4] = {-1, -1, -1, -1};  // [3]: 现内容 again
         qint64 滚动最长停顿 = -1;
+        qint64 行间距 = -1, 查找 = -1, 保存 = -1;  // the click, start to end
         double 打开前内存 = 0, 打开后内存 = 0, 关闭后内存 = 0;
     };
 
@@ -204,6 +202,17 @@ class TestPanesResponsive : public QObject {
             QTest::qWait(200);
             m.滚动最长停顿 = dog.最长停顿();
             m.打开后内存 = 常驻内存MB();
+            // The tools of tab 0 on the whole text: line spacing, a find that runs to the end,
+            // and 保存 with nothing edited.
+            QElapsedTimer click;
+            click.start();
+            w->Command2->click();
+            m.行间距 = click.restart();
+            w->Text3->setText(QStringLiteral("no such text anywhere"));
+            w->Command6->click();
+            m.查找 = click.restart();
+            w->Command7->click();  // the question is answered No
+            m.保存 = click.elapsed();
         }
         // Closed: the deferred release runs on the event loop.
         QTest::qWait(300);
@@ -261,11 +270,12 @@ private slots:
             std::printf("%s (%.1f MB): open→painted+quiet %lld ms, longest stall after %lld ms | "
                         "现内容 %lld ms (stall %lld) | 分解规则 %lld ms (stall %lld) | 原内容 %lld ms (stall %lld) | "
                         "现内容 again %lld ms (stall %lld) | "
-                        "scroll stall %lld ms | RSS before %.0f, open %.0f, after close %.0f MB\n",
+                        "scroll stall %lld ms | 调整行间距 %lld ms, 查找 to the end %lld ms | "
+                        "RSS before %.0f, open %.0f, after close %.0f MB\n",
                         qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size() / 1048576.0,
                         m.打开, m.打开后最长停顿, m.切换[2], m.切换最长停顿[2], m.切换[1],
                         m.切换最长停顿[1], m.切换[0], m.切换最长停顿[0], m.切换[3], m.切换最长停顿[3],
-                        m.滚动最长停顿, m.打开前内存,
+                        m.滚动最长停顿, m.行间距, m.查找, m.打开前内存,
                         m.打开后内存, m.关闭后内存);
             std::fflush(stdout);
         }
