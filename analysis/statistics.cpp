@@ -1,10 +1,10 @@
 #include "analysis/statistics.h"
 
+#include "analysis/fingerprint.h"
 #include "analysis/text_keys.h"
 #include "analysis/values.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace analysis {
 
@@ -17,6 +17,64 @@ bool isCustomProperty(QStringView name)
     return name.size() > 2 && name[0] == u'-' && name[1] == u'-';
 }
 
+// What the statistics look for in a property's values, worked out once per distinct name.
+enum class PropertyRole : quint8 { Other, FontFamily, Font, FontSize, LineHeight, ZIndex };
+
+struct PropertyFacts {
+    PropertyRole role = PropertyRole::Other;
+    bool custom = false;
+    bool hack = false;
+    bool prefixed = false;
+    bool keywordColors = true;  // plain keywords such as "red" are colours
+};
+
+// name: lower case, custom properties as written.
+PropertyFacts factsOf(QStringView name)
+{
+    PropertyFacts f;
+    f.custom = isCustomProperty(name);
+    if (f.custom)
+        return f;
+    f.hack = isPropertyHack(name);
+    f.prefixed = !f.hack && hasVendorPrefix(name);
+    f.keywordColors = !keywordsAreNames(name);
+    if (name == u"font-family")
+        f.role = PropertyRole::FontFamily;
+    else if (name == u"font")
+        f.role = PropertyRole::Font;
+    else if (name == u"font-size")
+        f.role = PropertyRole::FontSize;
+    else if (name == u"line-height")
+        f.role = PropertyRole::LineHeight;
+    else if (name == u"z-index")
+        f.role = PropertyRole::ZIndex;
+    return f;
+}
+
+// How often each value of one specificity component occurs.
+class Histogram {
+public:
+    void add(quint32 value)
+    {
+        if (value >= m_counts.size())
+            m_counts.resize(size_t(value) + 1, 0);
+        ++m_counts[value];
+    }
+    // The most frequent value, the smaller one on a tie.
+    quint32 mode() const
+    {
+        quint32 best = 0;
+        for (quint32 v = 1; v < m_counts.size(); ++v) {
+            if (m_counts[v] > m_counts[best])
+                best = v;
+        }
+        return best;
+    }
+
+private:
+    std::vector<qsizetype> m_counts;
+};
+
 bool isCssWideKeyword(QStringView value)
 {
     for (const char* k : {"inherit", "initial", "unset", "revert", "revert-layer"}) {
@@ -26,94 +84,102 @@ bool isCssWideKeyword(QStringView value)
     return false;
 }
 
-// Distinct texts with their counts, in order of first appearance. Either compared as written,
-// or ignoring ASCII letter case and shown as first written.
+// Distinct texts with their counts, numbered in order of first appearance. Either compared as
+// written, or ignoring ASCII letter case and shown as first written.
 class Tally {
 public:
     explicit Tally(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
 
-    // The entry's position in order of first appearance.
-    qsizetype add(QStringView text)
+    // The text's number in order of first appearance.
+    quint32 add(QStringView text) { return add(m_ignoreCase ? fingerprintOfLower(text) : fingerprintOf(text), text); }
+    quint32 add(const Fingerprint& key, QStringView text)
     {
-        KeyBuffer buffer;
-        const QStringView key = m_ignoreCase ? asciiLower(text, buffer) : text;
-        auto [entry, added] = findOrInsert(m_map, key);
+        const auto [id, added] = m_ids.insert(key);
         if (added) {
-            entry->order = m_next++;
-            if (key.data() != text.data())
-                entry->shown = text.toString();
+            m_texts.push_back(text.toString());
+            m_counts.push_back(0);
         }
-        ++entry->count;
-        return entry->order;
+        ++m_counts[id];
+        return id;
     }
 
-    // Most first, then by first appearance; with each entry's position in order of appearance.
-    std::vector<std::pair<Count, qsizetype>> sortedWithOrder() const
+    // Most first, then by first appearance; with each entry's number.
+    std::vector<std::pair<Count, quint32>> sortedWithOrder() const
     {
-        std::vector<std::pair<Count, qsizetype>> rows;
-        rows.reserve(m_map.size());
-        for (const auto& [key, entry] : m_map)
-            rows.emplace_back(Count{entry.shown.isNull() ? key : entry.shown, entry.count}, entry.order);
-        std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
-            return x.first.count != y.first.count ? x.first.count > y.first.count : x.second < y.second;
-        });
+        std::vector<quint32> order(m_texts.size());
+        for (quint32 i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](quint32 x, quint32 y) { return m_counts[x] > m_counts[y]; });
+        std::vector<std::pair<Count, quint32>> rows;
+        rows.reserve(order.size());
+        for (const quint32 i : order)
+            rows.emplace_back(Count{m_texts[i], m_counts[i]}, i);
         return rows;
     }
 
     QList<Count> sorted() const
     {
         QList<Count> out;
-        out.reserve(size());
+        out.reserve(qsizetype(m_texts.size()));
         for (auto& [count, order] : sortedWithOrder())
             out.append(std::move(count));
         return out;
     }
 
-    qsizetype size() const { return qsizetype(m_map.size()); }
+    // The texts in order of first appearance.
+    QStringList texts() const { return QStringList(m_texts.begin(), m_texts.end()); }
+    qsizetype size() const { return qsizetype(m_texts.size()); }
 
 private:
-    struct Entry {
-        QString shown;  // null: the key is the text as written
-        qsizetype count = 0;
-        qsizetype order = 0;
-    };
     bool m_ignoreCase;
-    TextMap<Entry> m_map;
-    qsizetype m_next = 0;
+    FingerprintTable m_ids;
+    std::vector<QString> m_texts;
+    std::vector<qsizetype> m_counts;
 };
 
-// Distinct texts in order of first appearance.
-class TextSet {
+// Rules that share a key (a selector, a declaration block): the first rule of every key, and
+// the rule lists of the keys met more than once.
+template <typename Duplicate>
+class Occurrences {
 public:
-    bool insert(QStringView text)
+    // Adds rule under key; makeDuplicate() gives the entry when the key is met a second time.
+    template <typename Make>
+    void add(const Fingerprint& key, qsizetype rule, Make makeDuplicate)
     {
-        const bool added = findOrInsert(m_map, text).second;
-        if (added)
-            m_order.push_back(text.toString());
-        return added;
+        const auto [id, added] = m_ids.insert(key);
+        if (added) {
+            m_first.push_back(First{rule, -1});
+            return;
+        }
+        First& first = m_first[id];
+        if (first.duplicate < 0) {
+            first.duplicate = qsizetype(m_duplicates.size());
+            m_duplicates.emplace_back(id, makeDuplicate());
+            m_duplicates.back().second.rules.append(first.rule);
+        }
+        m_duplicates[size_t(first.duplicate)].second.rules.append(rule);
     }
-    qsizetype size() const { return qsizetype(m_order.size()); }
-    QStringList list() const { return QStringList(m_order.begin(), m_order.end()); }
-    bool contains(QStringView text) const { return m_map.find(text) != m_map.end(); }
+
+    // The duplicates in order of their key's first appearance.
+    QList<Duplicate> take()
+    {
+        std::sort(m_duplicates.begin(), m_duplicates.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        QList<Duplicate> out;
+        out.reserve(qsizetype(m_duplicates.size()));
+        for (auto& [id, d] : m_duplicates)
+            out.append(std::move(d));
+        return out;
+    }
 
 private:
-    TextMap<bool> m_map;
-    std::vector<QString> m_order;
+    struct First {
+        qsizetype rule;
+        qsizetype duplicate;
+    };
+    FingerprintTable m_ids;
+    std::vector<First> m_first;
+    std::vector<std::pair<quint32, Duplicate>> m_duplicates;
 };
-
-template <typename T>
-void sortByOrder(std::vector<std::pair<qsizetype, T>>& rows)
-{
-    std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-}
-
-// A key with the context in front: two code units of the id, then the text.
-void contextKey(KeyBuffer& buffer, ContextId context)
-{
-    buffer.clear();
-    buffer.append(QChar(char16_t(context >> 16)));
-    buffer.append(QChar(char16_t(context & 0xFFFF)));
-}
 
 }  // namespace
 
@@ -127,7 +193,7 @@ struct StatisticsBuilder::Data {
         QString prelude;
     };
     std::vector<ContextNode> contexts{ContextNode{}};
-    TextMap<ContextId> contextIds;
+    FingerprintTable contextIds;  // number i is context i + 1
 
     Tally atRuleKinds;
     Tally mediaQueries;
@@ -135,27 +201,27 @@ struct StatisticsBuilder::Data {
     Tally prefixedAtRules;
 
     // Selectors and specificity.
-    TextSet uniqueSelectors;
+    FingerprintTable uniqueSelectors;
     std::vector<SelectorPart> parts;
     std::vector<QStringView> prefixedPseudos;
     quint64 sums[3] = {0, 0, 0};
-    std::unordered_map<quint32, qsizetype> histograms[3];
-    struct Ranked {
-        RankedSelector selector;
-        qsizetype order;
-    };
-    std::vector<Ranked> top;
+    Histogram histograms[3];
+    std::vector<RankedSelector> top;  // most specific first, the earlier first on a tie
 
     // Declarations and values.
-    TextSet uniqueDeclarations;
-    Tally properties{false};  // keys: lower-case names, custom properties as written
-    TextSet customDeclared;
-    TextSet customUsed;
+    FingerprintTable uniqueDeclarations;
+    Tally properties{false};  // lower-case names, custom properties as written
+    std::vector<PropertyFacts> propertyFacts;  // by the property's number in the tally
+    // The declarations of the rule being read: property numbers and fingerprints.
+    std::vector<quint32> ruleProperties;
+    std::vector<Fingerprint> ruleDeclarations;
+    Tally customDeclared{false};
+    Tally customUsed{false};
     Tally importantProperties;
     Tally prefixedProperties;
     Tally prefixedValues;
     Tally prefixedSelectors;
-    Tally units{false};
+    Tally units;
     Tally fontFamilies;
     Tally fontSizes;
     Tally lineHeights;
@@ -163,39 +229,28 @@ struct StatisticsBuilder::Data {
     ValueScan scan;
     std::vector<QStringView> items;
 
-    // Colours: the tally, and each one's properties.
+    // Colours, and the properties of each in order of first use.
     Tally colors;
     std::vector<QStringList> colorProperties;
-    TextSet colorPropertyPairs;
+    FingerprintTable colorPropertyPairs;
 
-    struct Hack {
-        qsizetype count = 0;
-        qsizetype order = 0;
-        QList<qsizetype> rules;
-    };
-    TextMap<Hack> hacks;
+    Tally hacks{false};
+    std::vector<QList<qsizetype>> hackRules;
 
-    // Duplicates: rule lists keyed by context and selector, by context and block.
-    struct Occurrences {
-        qsizetype order = 0;
-        ContextId context = 0;
-        QList<qsizetype> rules;
-    };
-    TextMap<Occurrences> selectorRules;
-    TextMap<Occurrences> blockRules;
+    Occurrences<DuplicateSelector> selectorRules;
+    Occurrences<DuplicateBlock> blockRules;
     std::vector<std::pair<QStringView, qsizetype>> names;  // of one rule, for the overridden
 
-    KeyBuffer key;   // reused for composite keys
     KeyBuffer lower;
 
-    void rank(const SelectorPart& part, qsizetype rule, qsizetype order);
+    void rank(const SelectorPart& part, qsizetype rule);
     void addHack(QStringView name, qsizetype rule);
     void addColor(QStringView color, QStringView property);
-    void addValue(const DeclarationInput& d, QStringView property, qsizetype rule);
-    void addPropertyValues(QStringView property, QStringView bare);
-    void addSelectors(const RuleInput& rule);
+    void addDeclaration(const DeclarationInput& d, qsizetype rule);
+    void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule);
+    void addPropertyValues(PropertyRole role, QStringView bare);
+    void addSelectors(const RuleInput& rule, StatisticsBuilder& builder);
     void addOverridden(const RuleInput& rule);
-    void addOccurrence(TextMap<Occurrences>& map, ContextId context, qsizetype rule);
 };
 
 StatisticsBuilder::StatisticsBuilder() : d(std::make_unique<Data>()) {}
@@ -208,17 +263,11 @@ void StatisticsBuilder::beginSheet()
 
 ContextId StatisticsBuilder::context(ContextId parent, QStringView keyword, QStringView prelude)
 {
-    contextKey(d->key, parent);
-    KeyBuffer lower;
-    appendTo(d->key, asciiLower(keyword, lower));
-    d->key.append(QChar(u'\x01'));
-    appendTo(d->key, prelude);
-    auto [id, added] = findOrInsert(d->contextIds, viewOf(d->key));
-    if (added) {
-        *id = ContextId(d->contexts.size());
+    const Fingerprint key = Hasher().add(parent).addLower(keyword).add(prelude).result();
+    const auto [id, added] = d->contextIds.insert(key);
+    if (added)
         d->contexts.push_back(Data::ContextNode{parent, keyword.toString(), prelude.toString()});
-    }
-    return *id;
+    return id + 1;
 }
 
 QString StatisticsBuilder::contextText(ContextId id) const
@@ -273,45 +322,39 @@ void StatisticsBuilder::addAtRule(const AtRuleInput& atRule)
     }
 }
 
-void StatisticsBuilder::Data::rank(const SelectorPart& part, qsizetype rule, qsizetype order)
+void StatisticsBuilder::Data::rank(const SelectorPart& part, qsizetype rule)
 {
-    if (qsizetype(top.size()) == kTopSelectors && !(top.back().selector.specificity < part.specificity))
+    if (qsizetype(top.size()) == kTopSelectors && !(top.back().specificity < part.specificity))
         return;
-    // Kept most specific first; a later selector goes after the ones as specific as it.
+    // A later selector goes after the ones as specific as it.
     const auto at = std::upper_bound(top.begin(), top.end(), part.specificity,
-                                     [](const Specificity& s, const Ranked& r) { return r.selector.specificity < s; });
-    top.insert(at, Ranked{RankedSelector{part.text.toString(), part.specificity, rule}, order});
+                                     [](const Specificity& s, const RankedSelector& r) { return r.specificity < s; });
+    top.insert(at, RankedSelector{part.text.toString(), part.specificity, rule});
     if (qsizetype(top.size()) > kTopSelectors)
         top.pop_back();
 }
 
 void StatisticsBuilder::Data::addHack(QStringView name, qsizetype rule)
 {
-    auto [hack, added] = findOrInsert(hacks, name);
-    if (added)
-        hack->order = qsizetype(hacks.size());
-    ++hack->count;
-    if (hack->rules.isEmpty() || hack->rules.last() != rule)
-        hack->rules.append(rule);
+    const quint32 id = hacks.add(name);
+    if (id == hackRules.size())
+        hackRules.emplace_back();
+    QList<qsizetype>& rules = hackRules[id];
+    if (rules.isEmpty() || rules.last() != rule)
+        rules.append(rule);
 }
 
 void StatisticsBuilder::Data::addColor(QStringView color, QStringView property)
 {
-    const qsizetype order = colors.add(color);
-    if (order == qsizetype(colorProperties.size()))
+    const quint32 id = colors.add(color);
+    if (id == colorProperties.size())
         colorProperties.emplace_back();
-    // One entry per colour and property.
-    KeyBuffer lowerColor;
-    key.clear();
-    appendTo(key, asciiLower(color, lowerColor));
-    key.append(QChar(u'\x01'));
-    appendTo(key, property);
-    if (colorPropertyPairs.insert(viewOf(key)))
-        colorProperties[size_t(order)].append(property.toString());
+    if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
+        colorProperties[id].append(property.toString());
 }
 
 // What the value of one known property says (font sizes, families, line heights, z-index).
-void StatisticsBuilder::Data::addPropertyValues(QStringView property, QStringView bare)
+void StatisticsBuilder::Data::addPropertyValues(PropertyRole role, QStringView bare)
 {
     const auto addFamilies = [&](QStringView list) {
         splitTopLevelCommas(list, items);
@@ -322,9 +365,11 @@ void StatisticsBuilder::Data::addPropertyValues(QStringView property, QStringVie
     };
     if (bare.isEmpty())
         return;
-    if (property == u"font-family") {
+    switch (role) {
+    case PropertyRole::FontFamily:
         addFamilies(bare);
-    } else if (property == u"font") {
+        break;
+    case PropertyRole::Font: {
         const FontShorthand font = readFontShorthand(bare);
         if (!font.size.isEmpty())
             fontSizes.add(font.size);
@@ -332,114 +377,102 @@ void StatisticsBuilder::Data::addPropertyValues(QStringView property, QStringVie
             lineHeights.add(font.lineHeight);
         if (!font.families.isEmpty())
             addFamilies(font.families);
-    } else if (property == u"font-size") {
+        break;
+    }
+    case PropertyRole::FontSize:
         fontSizes.add(bare);
-    } else if (property == u"line-height") {
+        break;
+    case PropertyRole::LineHeight:
         lineHeights.add(bare);
-    } else if (property == u"z-index") {
+        break;
+    case PropertyRole::ZIndex:
         zIndexes.add(bare);
+        break;
+    case PropertyRole::Other:
+        break;
     }
 }
 
-void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView property, qsizetype rule)
+void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView property, const PropertyFacts& facts,
+                                       qsizetype rule)
 {
     const QStringView bare = withoutImportant(decl.value);
-    scanValue(bare, !keywordsAreNames(property), scan);
+    scanValue(bare, facts.keywordColors, scan);
     for (const QStringView color : scan.colors)
         addColor(color, property);
-    for (const QStringView unit : scan.units) {
-        KeyBuffer buffer;
-        units.add(asciiLower(unit, buffer));
-    }
+    for (const QStringView unit : scan.units)
+        units.add(unit);
     for (const QStringView keyword : scan.prefixed)
         prefixedValues.add(keyword);
     for (const QStringView variable : scan.variables)
-        customUsed.insert(variable);
-    const auto valueHack = [&](QLatin1StringView what) {
-        key.clear();
-        appendTo(key, property);
-        appendTo(key, u": ");
-        for (const char c : what)
-            key.append(QChar(char16_t(uchar(c))));
-        addHack(viewOf(key), rule);
+        customUsed.add(variable);
+    const auto valueHack = [&](const char* what) {
+        addHack(property.toString() + QStringLiteral(": ") + QLatin1StringView(what), rule);
     };
     if (scan.progid)
-        valueHack(QLatin1StringView("progid:"));
+        valueHack("progid:");
     if (scan.expression)
-        valueHack(QLatin1StringView("expression()"));
+        valueHack("expression()");
     if (scan.ieSuffix)
-        valueHack(QLatin1StringView("\\9"));
-    addPropertyValues(property, bare);
+        valueHack("\\9");
+    addPropertyValues(facts.role, bare);
 }
 
-void StatisticsBuilder::Data::addOccurrence(TextMap<Occurrences>& map, ContextId context, qsizetype rule)
-{
-    auto [entry, added] = findOrInsert(map, viewOf(key));
-    if (added) {
-        entry->order = qsizetype(map.size());
-        entry->context = context;
-    }
-    entry->rules.append(rule);
-}
-
-void StatisticsBuilder::Data::addSelectors(const RuleInput& rule)
+void StatisticsBuilder::Data::addSelectors(const RuleInput& rule, StatisticsBuilder& builder)
 {
     readSelectorList(rule.selector, parts, &prefixedPseudos);
     for (const SelectorPart& part : parts) {
-        const qsizetype order = s.selectors++;
-        uniqueSelectors.insert(part.text);
         const Specificity& sp = part.specificity;
+        if (s.selectors++ == 0 || s.specificity.max < sp)
+            s.specificity.max = sp;
+        uniqueSelectors.insert(fingerprintOf(part.text));
         sums[0] += sp.a;
         sums[1] += sp.b;
         sums[2] += sp.c;
-        ++histograms[0][sp.a];
-        ++histograms[1][sp.b];
-        ++histograms[2][sp.c];
-        if (order == 0 || s.specificity.max < sp)
-            s.specificity.max = sp;
+        histograms[0].add(sp.a);
+        histograms[1].add(sp.b);
+        histograms[2].add(sp.c);
         s.specificity.sequence.push_back(sp);
         s.specificity.sequenceRules.push_back(rule.number);
-        rank(part, rule.number, order);
+        rank(part, rule.number);
     }
     for (const QStringView pseudo : prefixedPseudos)
         prefixedSelectors.add(pseudo);
 
-    contextKey(key, rule.context);
-    appendTo(key, rule.selector);
-    addOccurrence(selectorRules, rule.context, rule.number);
+    selectorRules.add(Hasher().add(quint64(rule.context)).add(rule.selector).result(), rule.number, [&] {
+        return DuplicateSelector{rule.selector.toString(), builder.contextText(rule.context), {}};
+    });
 
-    if (rule.declarations.empty())
+    if (ruleDeclarations.empty())
         return;
-    contextKey(key, rule.context);
-    for (const DeclarationInput& decl : rule.declarations) {
-        appendTo(key, isCustomProperty(decl.name) ? decl.name : asciiLower(decl.name, lower));
-        key.append(QChar(u':'));
-        appendTo(key, decl.value);
-        key.append(QChar(u'\x01'));
-    }
-    addOccurrence(blockRules, rule.context, rule.number);
+    Hasher block;
+    block.add(quint64(rule.context));
+    for (const Fingerprint& decl : ruleDeclarations)
+        block.add(decl.h1).add(decl.h2);
+    blockRules.add(block.result(), rule.number, [&] { return DuplicateBlock{builder.contextText(rule.context), {}}; });
 }
 
-// A property declared twice in one rule: every declaration of it but the one that wins.
+// A property declared twice in one rule: every declaration of it but the one that wins (the
+// last !important one, else the last one).
 void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
 {
-    if (rule.declarations.size() < 2)
+    const size_t n = ruleProperties.size();
+    if (n < 2)
         return;
+    // Declarations in order of property, then of place: runs of one property.
     names.clear();
-    for (size_t i = 0; i < rule.declarations.size(); ++i)
-        names.emplace_back(rule.declarations[i].name, qsizetype(i));
-    const auto sameName = [](QStringView x, QStringView y) {
-        return isCustomProperty(x) ? x.compare(y) : x.compare(y, Qt::CaseInsensitive);
-    };
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const auto& x, const auto& y) { return sameName(x.first, y.first) < 0; });
-    std::vector<std::pair<qsizetype, OverriddenDeclaration>> found;
-    for (size_t run = 0; run < names.size();) {
+    for (size_t i = 0; i < n; ++i)
+        names.emplace_back(QStringView(), qsizetype(i));
+    std::stable_sort(names.begin(), names.end(), [&](const auto& x, const auto& y) {
+        return ruleProperties[size_t(x.second)] < ruleProperties[size_t(y.second)];
+    });
+    const qsizetype firstFound = s.overridden.size();
+    for (size_t run = 0; run < n;) {
+        const quint32 property = ruleProperties[size_t(names[run].second)];
         size_t end = run + 1;
-        while (end < names.size() && sameName(names[run].first, names[end].first) == 0)
+        while (end < n && ruleProperties[size_t(names[end].second)] == property)
             ++end;
         if (end - run > 1) {
-            // The winner: the last !important one, else the last one.
             size_t winner = end - 1;
             for (size_t i = end; i-- > run;) {
                 if (rule.declarations[size_t(names[i].second)].important) {
@@ -448,17 +481,42 @@ void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
                 }
             }
             for (size_t i = run; i < end; ++i) {
-                if (i != winner) {
-                    const qsizetype index = names[i].second;
-                    found.emplace_back(index, OverriddenDeclaration{rule.number, index + 1, names[i].first.toString()});
-                }
+                if (i == winner)
+                    continue;
+                const qsizetype index = names[i].second;
+                s.overridden.append(OverriddenDeclaration{rule.number, index + 1, rule.declarations[size_t(index)].name.toString()});
             }
         }
         run = end;
     }
-    sortByOrder(found);
-    for (auto& [index, overridden] : found)
-        s.overridden.append(std::move(overridden));
+    std::sort(s.overridden.begin() + firstFound, s.overridden.end(),
+              [](const OverriddenDeclaration& x, const OverriddenDeclaration& y) { return x.declaration < y.declaration; });
+}
+
+void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsizetype rule)
+{
+    ++s.declarations;
+    KeyBuffer buffer;
+    const QStringView property = isCustomProperty(decl.name) ? decl.name : asciiLower(decl.name, buffer);
+    const quint32 id = properties.add(property);
+    if (id == propertyFacts.size())
+        propertyFacts.push_back(factsOf(property));
+    const PropertyFacts facts = propertyFacts[id];
+    const Fingerprint fingerprint = Hasher().add(quint64(id)).add(decl.value).result();
+    ruleProperties.push_back(id);
+    ruleDeclarations.push_back(fingerprint);
+    uniqueDeclarations.insert(fingerprint);
+    if (decl.important) {
+        ++s.importants;
+        importantProperties.add(property);
+    }
+    if (facts.custom)
+        customDeclared.add(property);
+    else if (facts.hack)
+        addHack(property, rule);
+    else if (facts.prefixed)
+        prefixedProperties.add(property);
+    addValue(decl, property, facts, rule);
 }
 
 void StatisticsBuilder::addRule(const RuleInput& rule)
@@ -471,7 +529,6 @@ void StatisticsBuilder::addRule(const RuleInput& rule)
             ++s.rules;
             if (rule.empty)
                 s.emptyRules.append(rule.number);
-            d->addSelectors(rule);
         }
         break;
     case RuleKind::AtRuleBlock:
@@ -482,29 +539,13 @@ void StatisticsBuilder::addRule(const RuleInput& rule)
         break;
     }
 
-    for (const DeclarationInput& decl : rule.declarations) {
-        ++s.declarations;
-        KeyBuffer buffer;
-        const QStringView property = isCustomProperty(decl.name) ? decl.name : asciiLower(decl.name, buffer);
-        d->properties.add(property);
-        d->key.clear();
-        appendTo(d->key, property);
-        d->key.append(QChar(u':'));
-        appendTo(d->key, decl.value);
-        d->uniqueDeclarations.insert(viewOf(d->key));
-        if (decl.important) {
-            ++s.importants;
-            d->importantProperties.add(property);
-        }
-        if (isCustomProperty(property))
-            d->customDeclared.insert(property);
-        else if (isPropertyHack(property))
-            d->addHack(property, rule.number);
-        else if (hasVendorPrefix(property))
-            d->prefixedProperties.add(property);
-        d->addValue(decl, property, rule.number);
-    }
+    d->ruleProperties.clear();
+    d->ruleDeclarations.clear();
+    for (const DeclarationInput& decl : rule.declarations)
+        d->addDeclaration(decl, rule.number);
     d->addOverridden(rule);
+    if (rule.kind == RuleKind::Style && !rule.continuation)
+        d->addSelectors(rule, *this);
 }
 
 Statistics StatisticsBuilder::finish()
@@ -512,11 +553,11 @@ Statistics StatisticsBuilder::finish()
     Data& data = *d;
     Statistics s = std::move(data.s);
 
-    s.uniqueSelectors = data.uniqueSelectors.size();
-    s.uniqueDeclarations = data.uniqueDeclarations.size();
+    s.uniqueSelectors = qsizetype(data.uniqueSelectors.size());
+    s.uniqueDeclarations = qsizetype(data.uniqueDeclarations.size());
     s.properties = data.properties.sorted();
-    s.customPropertiesDeclared = data.customDeclared.list();
-    s.customPropertiesUsed = data.customUsed.list();
+    s.customPropertiesDeclared = data.customDeclared.texts();
+    s.customPropertiesUsed = data.customUsed.texts();
 
     s.atRules.kinds = data.atRuleKinds.sorted();
     s.atRules.mediaQueries = data.mediaQueries.sorted();
@@ -524,24 +565,14 @@ Statistics StatisticsBuilder::finish()
 
     SpecificityFigures& sp = s.specificity;
     if (s.selectors > 0) {
-        quint32 modes[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             sp.mean[i] = double(data.sums[i]) / double(s.selectors);
-            qsizetype best = 0;
-            for (const auto& [value, count] : data.histograms[i]) {
-                if (count > best || (count == best && value < modes[i])) {
-                    best = count;
-                    modes[i] = value;
-                }
-            }
-        }
-        sp.mode = Specificity{modes[0], modes[1], modes[2]};
+        sp.mode = Specificity{data.histograms[0].mode(), data.histograms[1].mode(), data.histograms[2].mode()};
     }
-    for (Data::Ranked& r : data.top)
-        sp.top.append(std::move(r.selector));
+    sp.top = QList<RankedSelector>(std::make_move_iterator(data.top.begin()), std::make_move_iterator(data.top.end()));
 
-    for (auto& [color, order] : data.colors.sortedWithOrder())
-        s.colors.append(ColorCount{std::move(color.text), color.count, std::move(data.colorProperties[size_t(order)])});
+    for (auto& [color, id] : data.colors.sortedWithOrder())
+        s.colors.append(ColorCount{std::move(color.text), color.count, std::move(data.colorProperties[id])});
     s.fontFamilies = data.fontFamilies.sorted();
     s.fontSizes = data.fontSizes.sorted();
     s.lineHeights = data.lineHeights.sorted();
@@ -552,38 +583,11 @@ Statistics StatisticsBuilder::finish()
     s.prefixedValues = data.prefixedValues.sorted();
     s.prefixedSelectors = data.prefixedSelectors.sorted();
     s.prefixedAtRules = data.prefixedAtRules.sorted();
+    for (auto& [hack, id] : data.hacks.sortedWithOrder())
+        s.hacks.append(RuleCount{std::move(hack.text), hack.count, std::move(data.hackRules[id])});
 
-    {
-        std::vector<std::pair<qsizetype, RuleCount>> hacks;
-        for (auto& [name, hack] : data.hacks)
-            hacks.emplace_back(hack.order, RuleCount{name, hack.count, std::move(hack.rules)});
-        std::stable_sort(hacks.begin(), hacks.end(), [](const auto& x, const auto& y) {
-            return x.second.count != y.second.count ? x.second.count > y.second.count : x.first < y.first;
-        });
-        for (auto& [order, hack] : hacks)
-            s.hacks.append(std::move(hack));
-    }
-
-    {
-        std::vector<std::pair<qsizetype, DuplicateSelector>> rows;
-        for (auto& [key, entry] : data.selectorRules) {
-            if (entry.rules.size() > 1)
-                rows.emplace_back(entry.order, DuplicateSelector{key.sliced(2), contextText(entry.context), std::move(entry.rules)});
-        }
-        sortByOrder(rows);
-        for (auto& [order, row] : rows)
-            s.duplicateSelectors.append(std::move(row));
-    }
-    {
-        std::vector<std::pair<qsizetype, DuplicateBlock>> rows;
-        for (auto& [key, entry] : data.blockRules) {
-            if (entry.rules.size() > 1)
-                rows.emplace_back(entry.order, DuplicateBlock{contextText(entry.context), std::move(entry.rules)});
-        }
-        sortByOrder(rows);
-        for (auto& [order, row] : rows)
-            s.duplicateBlocks.append(std::move(row));
-    }
+    s.duplicateSelectors = data.selectorRules.take();
+    s.duplicateBlocks = data.blockRules.take();
 
     d = std::make_unique<Data>();
     return s;

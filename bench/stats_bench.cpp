@@ -8,6 +8,7 @@
 //   stats_bench <file.css> [runs] [--json out.json]
 #include "analysis/sheet_reader.h"
 #include "analysis/statistics_json.h"
+#include "platform/application.h"
 #include "platform/css/css_engine.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: stats_bench <file.css> [runs] [--json out.json]\n");
         return 2;
     }
+    platform::tuneMemoryAllocator();  // as the programs run
     int runs = 5;
     QString jsonPath;
     for (int i = 2; i < argc; ++i) {
@@ -39,6 +41,14 @@ int main(int argc, char** argv)
     const QByteArray bytes = file.readAll();
     const QStringList texts{css::decodeStyleSheet(bytes).text};
 
+    if (qEnvironmentVariableIsSet("QH_STATS_PARSE_ONLY")) {
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const css::Sheet sheet = css::parseStyleSheet(texts[0]);
+            std::printf("parse %.2f ms (%lld rules)\n", double(timer.nsecsElapsed()) / 1e6, qlonglong(sheet.rules.size()));
+        }
+    }
     std::vector<double> ms;
     analysis::Statistics s;
     for (int i = 0; i < runs; ++i) {
