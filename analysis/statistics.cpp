@@ -37,7 +37,8 @@ PropertyFacts factsOf(QStringView name)
         return f;
     f.hack = isPropertyHack(name);
     f.prefixed = !f.hack && hasVendorPrefix(name);
-    f.keywordColors = !keywordsAreNames(name);
+    // "-webkit-transition: background 1s" names a property, like "transition" does.
+    f.keywordColors = !keywordsAreNames(f.prefixed ? name.sliced(name.indexOf(u'-', 1) + 1) : name);
     if (name == u"font-family")
         f.role = PropertyRole::FontFamily;
     else if (name == u"font")
@@ -246,8 +247,9 @@ struct StatisticsBuilder::Data {
     void rank(const SelectorPart& part, qsizetype rule);
     void addHack(QStringView name, qsizetype rule);
     void addColor(QStringView color, QStringView property);
-    void addDeclaration(const DeclarationInput& d, qsizetype rule);
-    void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule);
+    void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
+    void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule,
+                  bool fontFace);
     void addPropertyValues(PropertyRole role, QStringView bare);
     void addSelectors(const RuleInput& rule, StatisticsBuilder& builder);
     void addOverridden(const RuleInput& rule);
@@ -394,7 +396,7 @@ void StatisticsBuilder::Data::addPropertyValues(PropertyRole role, QStringView b
 }
 
 void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView property, const PropertyFacts& facts,
-                                       qsizetype rule)
+                                       qsizetype rule, bool fontFace)
 {
     const QStringView bare = withoutImportant(decl.value);
     scanValue(bare, facts.keywordColors, scan);
@@ -415,7 +417,9 @@ void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView
         valueHack("expression()");
     if (scan.ieSuffix)
         valueHack("\\9");
-    addPropertyValues(facts.role, bare);
+    // The family @font-face names is the face it defines, no family in use.
+    if (!fontFace)
+        addPropertyValues(facts.role, bare);
 }
 
 void StatisticsBuilder::Data::addSelectors(const RuleInput& rule, StatisticsBuilder& builder)
@@ -493,7 +497,7 @@ void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
               [](const OverriddenDeclaration& x, const OverriddenDeclaration& y) { return x.declaration < y.declaration; });
 }
 
-void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsizetype rule)
+void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsizetype rule, bool fontFace)
 {
     ++s.declarations;
     KeyBuffer buffer;
@@ -516,7 +520,7 @@ void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsize
         addHack(property, rule);
     else if (facts.prefixed)
         prefixedProperties.add(property);
-    addValue(decl, property, facts, rule);
+    addValue(decl, property, facts, rule, fontFace);
 }
 
 void StatisticsBuilder::addRule(const RuleInput& rule)
@@ -541,8 +545,10 @@ void StatisticsBuilder::addRule(const RuleInput& rule)
 
     d->ruleProperties.clear();
     d->ruleDeclarations.clear();
+    const bool fontFace = rule.kind == RuleKind::AtRuleBlock
+        && rule.selector.startsWith(QLatin1StringView("@font-face"), Qt::CaseInsensitive);
     for (const DeclarationInput& decl : rule.declarations)
-        d->addDeclaration(decl, rule.number);
+        d->addDeclaration(decl, rule.number, fontFace);
     d->addOverridden(rule);
     if (rule.kind == RuleKind::Style && !rule.continuation)
         d->addSelectors(rule, *this);
