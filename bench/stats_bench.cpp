@@ -4,6 +4,8 @@
 //
 //   qh-bench stage=stats bytes=... runs=... median_ms=... min_ms=... max_ms=... rules=...
 //            selectors=... declarations=... importants=... max_specificity=a,b,c colors=...
+//            unique_selectors=... unique_declarations=... atrules=... media=... keyframes=...
+//            font_face=... empty_rules=... properties=... peak_rss_kb=...
 //
 //   stats_bench <file.css> [runs] [--json out.json]
 #include "analysis/sheet_reader.h"
@@ -13,6 +15,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,14 +45,6 @@ int main(int argc, char** argv)
     const QByteArray bytes = file.readAll();
     const QStringList texts{css::decodeStyleSheet(bytes).text};
 
-    if (qEnvironmentVariableIsSet("QH_STATS_PARSE_ONLY")) {
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const css::Sheet sheet = css::parseStyleSheet(texts[0]);
-            std::printf("parse %.2f ms (%lld rules)\n", double(timer.nsecsElapsed()) / 1e6, qlonglong(sheet.rules.size()));
-        }
-    }
     std::vector<double> ms;
     analysis::Statistics s;
     for (int i = 0; i < runs; ++i) {
@@ -59,11 +55,18 @@ int main(int argc, char** argv)
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("qh-bench stage=stats bytes=%lld runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f rules=%lld "
-                "selectors=%lld declarations=%lld importants=%lld max_specificity=%u,%u,%u colors=%lld\n",
+                "selectors=%lld declarations=%lld importants=%lld max_specificity=%u,%u,%u colors=%lld "
+                "unique_selectors=%lld unique_declarations=%lld atrules=%lld media=%lld keyframes=%lld "
+                "font_face=%lld empty_rules=%lld properties=%lld peak_rss_kb=%ld\n",
                 qlonglong(bytes.size()), runs, median, ms.front(), ms.back(), qlonglong(s.rules),
                 qlonglong(s.selectors), qlonglong(s.declarations), qlonglong(s.importants), s.specificity.max.a,
-                s.specificity.max.b, s.specificity.max.c, qlonglong(s.colors.size()));
+                s.specificity.max.b, s.specificity.max.c, qlonglong(s.colors.size()), qlonglong(s.uniqueSelectors),
+                qlonglong(s.uniqueDeclarations), qlonglong(s.atRules.total), qlonglong(s.atRules.media),
+                qlonglong(s.atRules.keyframes), qlonglong(s.atRules.fontFace), qlonglong(s.emptyRules.size()),
+                qlonglong(s.properties.size()), usage.ru_maxrss);
     if (!jsonPath.isEmpty()) {
         QFile out(jsonPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
