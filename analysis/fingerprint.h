@@ -105,7 +105,8 @@ inline Fingerprint fingerprintOfLower(QStringView text)
 }
 
 // Distinct fingerprints numbered 0, 1, 2 ... in order of first appearance. Open addressing in
-// one flat array, at most half full.
+// one flat array, at most half full, of 16-byte slots that keep 96 bits of each fingerprint
+// (two different texts of a run of a million share them with a chance of about 10^-17).
 class FingerprintTable {
 public:
     // The number of f, and whether it is new.
@@ -117,11 +118,12 @@ public:
         for (size_t i = size_t(f.h1) & mask;; i = (i + 1) & mask) {
             Slot& s = m_slots[i];
             if (s.id == 0) {
-                s.key = f;
+                s.h1 = f.h1;
+                s.h2 = quint32(f.h2);
                 s.id = quint32(++m_size);
                 return {s.id - 1, true};
             }
-            if (s.key == f)
+            if (s.h1 == f.h1 && s.h2 == quint32(f.h2))
                 return {s.id - 1, false};
         }
     }
@@ -129,7 +131,8 @@ public:
 
 private:
     struct Slot {
-        Fingerprint key;
+        quint64 h1 = 0;
+        quint32 h2 = 0;
         quint32 id = 0;  // number + 1; 0 for an empty slot
     };
     void grow()
@@ -140,7 +143,7 @@ private:
         for (const Slot& s : old) {
             if (s.id == 0)
                 continue;
-            size_t i = size_t(s.key.h1) & mask;
+            size_t i = size_t(s.h1) & mask;
             while (m_slots[i].id != 0)
                 i = (i + 1) & mask;
             m_slots[i] = s;

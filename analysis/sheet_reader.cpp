@@ -203,20 +203,20 @@ bool isBlankSelector(const QString& selector)
 
 }  // namespace
 
-void readStyleSheet(StatisticsBuilder& builder, QStringView text, qsizetype* nextRule)
+void readStyleSheet(StatisticsBuilder& builder, int sheet, QStringView text, qsizetype* nextRule)
 {
-    const css::Sheet sheet = css::parseStyleSheet(text);
+    const css::Sheet parsed = css::parseStyleSheet(text);
     std::vector<Slot> walked;
-    walked.reserve(size_t(sheet.rules.size()));
+    walked.reserve(size_t(parsed.rules.size()));
     SheetWalk walk(text, builder, walked);
     walk.stylesheet(!text.isEmpty() && text[0] == QChar(0xFEFF) ? 1 : 0);
     // Should the two ever disagree, the rules are still counted: at the top level, their kind
     // told by the selector.
-    const bool aligned = walked.size() == size_t(sheet.rules.size());
+    const bool aligned = walked.size() == size_t(parsed.rules.size());
 
     std::vector<DeclarationInput> declarations;
-    for (qsizetype i = 0; i < sheet.rules.size(); ++i) {
-        const css::Rule& rule = sheet.rules[i];
+    for (qsizetype i = 0; i < parsed.rules.size(); ++i) {
+        const css::Rule& rule = parsed.rules[i];
         if (isBlankSelector(rule.selector))
             continue;
         declarations.clear();
@@ -224,6 +224,7 @@ void readStyleSheet(StatisticsBuilder& builder, QStringView text, qsizetype* nex
             declarations.push_back(DeclarationInput{d.name, d.value, isImportant(d.value)});
         RuleInput input;
         input.number = (*nextRule)++;
+        input.sheet = sheet;
         input.selector = rule.selector;
         input.declarations = declarations;
         if (aligned) {
@@ -244,9 +245,9 @@ Statistics analyzeStyleSheets(const QStringList& texts)
 {
     StatisticsBuilder builder;
     qsizetype nextRule = 1;
-    for (const QString& text : texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         builder.beginSheet();
-        readStyleSheet(builder, text, &nextRule);
+        readStyleSheet(builder, int(i), texts[i], &nextRule);
     }
     return builder.finish();
 }

@@ -11,10 +11,10 @@
 
 namespace analysis {
 
-// Reads one sheet; its rules get the rule numbers *nextRule, *nextRule + 1, ... (and *nextRule
+// Reads sheet number sheet (0-based); its rules get the rule numbers *nextRule, *nextRule + 1, ... (and *nextRule
 // moves on). Rules whose selector is empty are not in the rule list and are left out, as the
 // rule table leaves them out.
-void readStyleSheet(StatisticsBuilder& builder, QStringView text, qsizetype* nextRule);
+void readStyleSheet(StatisticsBuilder& builder, int sheet, QStringView text, qsizetype* nextRule);
 
 // The statistics of a document whose sheets have these texts, in order.
 Statistics analyzeStyleSheets(const QStringList& texts);

@@ -5,6 +5,7 @@
 #include "analysis/values.h"
 
 #include <algorithm>
+#include <map>
 
 namespace analysis {
 
@@ -52,28 +53,44 @@ PropertyFacts factsOf(QStringView name)
     return f;
 }
 
-// How often each value of one specificity component occurs.
+// How often each value of one specificity component occurs: small values in a flat array, the
+// rare large ones (a selector of thousands of classes) in a map.
 class Histogram {
 public:
     void add(quint32 value)
     {
-        if (value >= m_counts.size())
-            m_counts.resize(size_t(value) + 1, 0);
-        ++m_counts[value];
+        if (value < kFlat) {
+            if (value >= m_counts.size())
+                m_counts.resize(size_t(value) + 1, 0);
+            ++m_counts[value];
+        } else {
+            ++m_large[value];
+        }
     }
     // The most frequent value, the smaller one on a tie.
     quint32 mode() const
     {
         quint32 best = 0;
+        qsizetype bestCount = m_counts.empty() ? 0 : m_counts[0];
         for (quint32 v = 1; v < m_counts.size(); ++v) {
-            if (m_counts[v] > m_counts[best])
+            if (m_counts[v] > bestCount) {
                 best = v;
+                bestCount = m_counts[v];
+            }
+        }
+        for (const auto& [value, count] : m_large) {
+            if (count > bestCount) {
+                best = value;
+                bestCount = count;
+            }
         }
         return best;
     }
 
 private:
+    static constexpr quint32 kFlat = 1024;
     std::vector<qsizetype> m_counts;
+    std::map<quint32, qsizetype> m_large;
 };
 
 bool isCssWideKeyword(QStringView value)

@@ -109,6 +109,7 @@ struct DeclarationInput {
 
 struct RuleInput {
     qsizetype number = 0;  // 1-based position in the rule list
+    int sheet = 0;         // 0-based, in the order of the document's sheets
     RuleKind kind = RuleKind::Style;
     bool continuation = false;
     bool empty = false;  // no declaration, no nested rule or at-rule

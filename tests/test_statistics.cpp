@@ -274,6 +274,11 @@ private Q_SLOTS:
         const analysis::Statistics media =
             analysis::analyzeStyleSheets({QString(QStringLiteral("@media print{")).repeated(100000) + QStringLiteral("b{c:d}")});
         QVERIFY(media.atRules.media >= 1);
+        // A selector of thousands of classes, twice, is the mode of b.
+        const QString classes = QString(QStringLiteral(".k")).repeated(3000);
+        const analysis::Statistics wide = analysis::analyzeStyleSheets({classes + QStringLiteral("{x:1} .c{x:1} ") + classes + QStringLiteral("{y:2}")});
+        QCOMPARE(spec(wide.specificity.mode), QStringLiteral("(0,3000,0)"));
+        QCOMPARE(spec(wide.specificity.max), QStringLiteral("(0,3000,0)"));
         const analysis::Statistics empty = analysis::analyzeStyleSheets({QString()});
         QCOMPARE(empty.rules, 0);
         QCOMPARE(spec(empty.specificity.max), QStringLiteral("(0,0,0)"));
