@@ -257,7 +257,7 @@ struct StatisticsBuilder::Data {
 
     Occurrences<DuplicateSelector> selectorRules;
     Occurrences<DuplicateBlock> blockRules;
-    std::vector<std::pair<QStringView, qsizetype>> names;  // of one rule, for the overridden
+    std::vector<quint32> byProperty;  // a rule's declarations in order of property, then of place
 
     KeyBuffer lower;
 
@@ -480,23 +480,22 @@ void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
     const size_t n = ruleProperties.size();
     if (n < 2)
         return;
-    // Declarations in order of property, then of place: runs of one property.
-    names.clear();
-    for (size_t i = 0; i < n; ++i)
-        names.emplace_back(QStringView(), qsizetype(i));
-    std::stable_sort(names.begin(), names.end(), [&](const auto& x, const auto& y) {
-        return ruleProperties[size_t(x.second)] < ruleProperties[size_t(y.second)];
-    });
+    byProperty.resize(n);
+    for (quint32 i = 0; i < n; ++i)
+        byProperty[i] = i;
+    std::stable_sort(byProperty.begin(), byProperty.end(),
+                     [&](quint32 x, quint32 y) { return ruleProperties[x] < ruleProperties[y]; });
     const qsizetype firstFound = s.overridden.size();
+    // Each run of one property: all but the winner are overridden.
     for (size_t run = 0; run < n;) {
-        const quint32 property = ruleProperties[size_t(names[run].second)];
+        const quint32 property = ruleProperties[byProperty[run]];
         size_t end = run + 1;
-        while (end < n && ruleProperties[size_t(names[end].second)] == property)
+        while (end < n && ruleProperties[byProperty[end]] == property)
             ++end;
         if (end - run > 1) {
             size_t winner = end - 1;
             for (size_t i = end; i-- > run;) {
-                if (rule.declarations[size_t(names[i].second)].important) {
+                if (rule.declarations[byProperty[i]].important) {
                     winner = i;
                     break;
                 }
@@ -504,8 +503,8 @@ void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
             for (size_t i = run; i < end; ++i) {
                 if (i == winner)
                     continue;
-                const qsizetype index = names[i].second;
-                s.overridden.append(OverriddenDeclaration{rule.number, index + 1, rule.declarations[size_t(index)].name.toString()});
+                const quint32 index = byProperty[i];
+                s.overridden.append(OverriddenDeclaration{rule.number, qsizetype(index) + 1, rule.declarations[index].name.toString()});
             }
         }
         run = end;

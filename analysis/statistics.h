@@ -56,9 +56,11 @@
 //                      of each selector.
 //   colors             every distinct colour (see values.h), compared ignoring letter case and
 //                      shown as first written, with its count and the properties it appears in
-//                      (lower case, in order of first use); custom properties' values included.
+//                      (in order of first use; names in lower case, custom properties as
+//                      written); custom properties' values included.
 //   fontFamilies       each family of font-family and of the font shorthand, as written, letter
-//                      case ignored; CSS-wide keywords (inherit, initial ...) left out.
+//                      case ignored; CSS-wide keywords (inherit, initial ...) left out, and so
+//                      is the family an @font-face block defines.
 //   fontSizes          the values of font-size and the size of the font shorthand.
 //   lineHeights        the values of line-height and the line height of the font shorthand.
 //   zIndexes           the values of z-index.
@@ -69,9 +71,11 @@
 //                      on pseudo-classes and pseudo-elements of selectors (":-ms-input-placeholder",
 //                      "::-webkit-scrollbar"), and on at-rules ("@-webkit-keyframes"), each in
 //                      lower case with its count.
-//   hacks              old browser hacks: property names that begin with a character no
-//                      property begins with ("*zoom", "_height"), IE filters ("filter: progid:..."),
-//                      expression() and the "\9" suffix, with their counts and rule numbers.
+//   hacks              old browser hacks with their counts and rule numbers: property names
+//                      that begin with a character no property begins with ("*zoom",
+//                      "_height"), and values with an IE filter, expression() or the "\9"
+//                      suffix, named by property ("filter: progid:", "width: expression()",
+//                      "color: \9").
 //   duplicates:
 //     selectors        a style rule's whole selector (as written) that heads more than one
 //                      style rule in the same grouping context, with those rules;
