@@ -147,6 +147,25 @@ private Q_SLOTS:
         QCOMPARE(hacks.join(u' '), QStringLiteral("*zoom=1@4 _height=1@4"));
     }
 
+    void hacksAndPrefixes()
+    {
+        const analysis::Statistics s = analysis::analyzeStyleSheets({QStringLiteral(
+            "a{filter:progid:DXImageTransform.Microsoft.Alpha(opacity=50);width:expression(1);color:red\\9;*zoom:1}"
+            "b{*ZOOM:1;-webkit-transition:-webkit-transform 1s;-MOZ-transition:-moz-transform 1s}"
+            "::-webkit-scrollbar{x:1} input:-ms-input-placeholder, ::-Webkit-Scrollbar{x:1}"
+            "@-moz-document url-prefix(){c{x:1}}")});
+        QStringList hacks;
+        for (const analysis::RuleCount& h : s.hacks)
+            hacks.append(h.text + u'=' + QString::number(h.count) + u'@' + numbers(h.rules));
+        QCOMPARE(hacks.join(u' '), QStringLiteral("*zoom=2@1,2 filter: progid:=1@1 width: expression()=1@1 color: \\9=1@1"));
+        QCOMPARE(counts(s.prefixedProperties), QStringLiteral("-webkit-transition=1 -moz-transition=1"));
+        QCOMPARE(counts(s.prefixedValues), QStringLiteral("-webkit-transform=1 -moz-transform=1"));
+        QCOMPARE(counts(s.prefixedSelectors), QStringLiteral("::-webkit-scrollbar=2 :-ms-input-placeholder=1"));
+        QCOMPARE(counts(s.prefixedAtRules), QStringLiteral("@-moz-document=1"));
+        // The red before "\9" is a colour; the IE filter holds none.
+        QCOMPARE(s.colors.size(), 1);
+    }
+
     void duplicates()
     {
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
