@@ -208,6 +208,17 @@ private Q_SLOTS:
         QCOMPARE(numbers(s.emptyRules), QString());
     }
 
+    // Rules with an empty selector are not in the rule list and take no number.
+    void ruleNumbers()
+    {
+        const analysis::Statistics s = analysis::analyzeStyleSheets(
+            {QStringLiteral("{x:1} a{y:2} @media print{ {z:3} }"), QStringLiteral("\uFEFFb{z:3}")});
+        QCOMPARE(s.ruleRows, 2);
+        QCOMPARE(s.declarations, 2);
+        QCOMPARE(numbers(QList<qsizetype>(s.specificity.sequenceRules.begin(), s.specificity.sequenceRules.end())),
+                 QStringLiteral("1,2"));
+    }
+
     void jsonObject()
     {
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
