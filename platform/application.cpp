@@ -70,4 +70,9 @@ void tuneMemoryAllocator()
     mallopt(M_TOP_PAD, 16 << 20);
 }
 
+void releaseFreeMemory()
+{
+    malloc_trim(0);
+}
+
 }  // namespace platform
