@@ -1182,8 +1182,9 @@ void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadli
     d->load->used -= d->load->pageHeld;
     d->load->pageHeld = 0;
     if (!deadline.isForever()) {
+        // Precise: a coarse timer may end a 15-second wait most of a second early.
         QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
-                           this, [this, snapshot] { d->expire(snapshot); });
+                           Qt::PreciseTimer, this, [this, snapshot] { d->expire(snapshot); });
     }
     if (!d->load->rendererGone.isEmpty())
         d->listRequested(snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(d->load->rendererGone));
