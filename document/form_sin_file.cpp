@@ -4,6 +4,7 @@
 #include "document/banner.h"
 #include "document/loading.h"
 #include "document/old_text_pane.h"
+#include "document/page_progress.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
 #include "document/url_list_window.h"
@@ -519,15 +520,26 @@ void FormSinFile::打开网页(const QString& 路径)
 {
     准备加载();
     正在加载_ = true;
+    // While the page loads the window says what it waits for, and Esc or "取消" ends it.
+    const QPointer<PageProgress> 进度 = new PageProgress(this, 路径, 网页等待上限);
+    connect(Web1, &html::Browser::sheetsProgress, 进度, &PageProgress::setProgress);
+    connect(进度, &PageProgress::cancelRequested, Web1, &html::Browser::cancel);
     const QPointer<FormSinFile> self(this);
-    载入网页(*Web1, 路径, [self](html::Document* doc) {
+    载入网页(*Web1, 路径, [self, 进度](html::Document* doc) {
         // A window closed while its page was loading is gone: nothing runs into it.
         if (self.isNull())
             return;
+        if (进度)
+            进度->finish();
         self->正在加载_ = false;
         if (doc != nullptr) {
             const auto 预建 = self->预建旧文本(*doc);
-            self->填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
+            const 提取结果 结果 = 加载DocCss到数组(*doc);
+            // The extraction's message box runs events of its own: the window may have been
+            // closed meanwhile.
+            if (self.isNull())
+                return;
+            self->填入提取结果(结果, *doc, 预建.get());
         }
         self->显示到LV();
     });

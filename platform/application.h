@@ -10,7 +10,8 @@ inline constexpr int kVersionMinor = 3;
 inline constexpr int kVersionRevision = 926;
 
 // Prepares the process before the application object exists: the browser engine's
-// sandbox is switched off only when running as root, and the GPU is never used.
+// sandbox is switched off only when running as root, the GPU is never used, and the engine's
+// start-up report is kept off standard error unless the logging rules ask for it.
 void prepareProcessEnvironment();
 
 // Big stylesheets make blocks of tens of megabytes. The allocator keeps them in the heap instead
