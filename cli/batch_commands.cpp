@@ -151,7 +151,7 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
 {
     源失败 = 源失败 || !doc.errors().isEmpty();
     const bool urls = 命令 == QLatin1String("urls");
-    结果 = 加载DocCss到数组(doc, options.记录到库, false);
+    结果 = 加载DocCss到数组(doc, options.记录到库);
     if (命令 == QLatin1String("decompose")) {
         if (options.json)
             写分解JSON(doc, 结果, out);

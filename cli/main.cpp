@@ -15,6 +15,7 @@
 
 #include "platform/application.h"
 #include "platform/data_folder.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
 #include "store/module_database.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,13 +192,14 @@ qint64 网页等待毫秒()
     return ok && ms >= 0 ? ms : -1;
 }
 
-// The web-page module: beside the program, or in the library folder of an installation.
+// The web-page module: beside the program (the build folder), or where an installation puts it.
 cli::载入网页函数 载入网页模块()
 {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString name = QString::fromLatin1(cli::k网页模块);
+    const QString installed = folder + u'/' + QStringLiteral(QH_WEB_MODULE_FROM_BIN) + u'/' + name;
     QString why;
-    for (const QString& path : {folder + u'/' + name, folder + QStringLiteral("/../lib/qinghe/") + name}) {
+    for (const QString& path : {folder + u'/' + name, installed}) {
         if (!QFileInfo::exists(path))
             continue;
         QLibrary module(path);  // stays loaded for the rest of the run
@@ -263,9 +264,6 @@ std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, boo
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's start-up report is of no use on a command line.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return std::make_unique<QApplication>(argc, argv);
 }
@@ -294,6 +292,7 @@ int main(int argc, char** argv)
     if (web)
         platform::prepareProcessEnvironment();
     const std::unique_ptr<QCoreApplication> app = 创建应用程序(argc, argv, web);
+    platform::loadChineseTranslations();
     platform::ConsoleDialogs console;
     platform::setDialogs(&console);
 

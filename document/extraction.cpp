@@ -35,7 +35,7 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 
 }  // namespace
 
-提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库, bool 要旧文本)
+提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库)
 {
     提取结果 result;
     const QString docUrl = d.url();
@@ -70,10 +70,6 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
             const QString address = 解析网址(Hss->href, docUrl);
             entry.entry = address;
             entry.heading = QStringLiteral("网址") + QString::number(i) + QStringLiteral("：") + address;
-        }
-        if (要旧文本) {
-            result.旧文本.append(entry.heading + kCrLf);
-            result.旧文本.append(Hss->cssText + kCrLf);
         }
         if (Hss->parsed) {
             for (const QString& warning : Hss->parsed->warnings)

@@ -20,10 +20,9 @@ struct 样式表条目 {
 
 struct 提取结果 {
     规则表 规则数组;
+    // The sheet-list entries and the headings of the old-text pane, in order; the pane's text is
+    // heading, sheet text, heading, sheet text ... (旧文本全文).
     QList<样式表条目> 样式表;
-    // The old-text pane's text in insertion order: heading + CR LF, then sheet text + CR LF,
-    // per sheet. Everything from the first heading on is inserted in bold.
-    QStringList 旧文本;
     // What the engine left out of a sheet (its nesting was cut short), each naming the sheet as
     // the sheet list does. Shown with the document's errors; the rest of the sheet is there.
     QStringList 警告;
@@ -35,9 +34,8 @@ struct 提取结果 {
 // Walks every sheet of d; records every declaration in the template store unless 记录到库 is
 // false (one connection for the whole walk; a store that cannot be opened is reported once and
 // the walk goes on without recording). The declarations are the engine's own, as parsed.
-// 要旧文本 false leaves 旧文本 empty (the batch command reads the sheets' texts itself).
-提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库 = true, bool 要旧文本 = true);
+提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库 = true);
 
 // The old-text pane's whole text for the sheets of a walk: heading, CR LF, sheet text, CR LF per
-// sheet, built in one piece.
+// sheet, built in one piece (everything from the first heading on is bold in the pane).
 QString 旧文本全文(const html::Document& d, const QList<样式表条目>& sheets);

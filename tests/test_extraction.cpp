@@ -97,7 +97,7 @@ void TestExtraction::documentWithoutSheets()
     QVERIFY(r.规则数组.选择符(0).isEmpty());
     QCOMPARE(r.规则数组.声明数(0), 0);
     QVERIFY(r.样式表.isEmpty());
-    QVERIFY(r.旧文本.isEmpty());
+    QVERIFY(旧文本全文(html::Document(), r.样式表).isEmpty());
     QVERIFY(!r.库失败);
     QVERIFY(dialogs.messages.isEmpty());
 }
@@ -120,16 +120,13 @@ void TestExtraction::walksSheetsAndRules()
                                    QStringLiteral("http://example.org/dir/css/a.css"),
                                    QStringLiteral("[网页内CSS]2")}));
     QCOMPARE(r.样式表[2].index, 2);
-    QCOMPARE(r.旧文本, (QStringList{
-                           QStringLiteral("网址0[网页内CSS]：") + page + QStringLiteral("\r\n"),
-                           QStringLiteral(" h1 {color:red;;}{color:blue}\r\n"),
-                           QStringLiteral("网址1：http://example.org/dir/css/a.css\r\n"),
-                           QStringLiteral("p{}\th1\n{margin:0}\r\n"),
-                           QStringLiteral("网址2[网页内CSS]：") + page + QStringLiteral("\r\n"),
-                           QStringLiteral("h1{x:y}\r\n"),
-                       }));
-    QCOMPARE(r.样式表[0].heading + QStringLiteral("\r\n"), r.旧文本[0]);
-    QCOMPARE(旧文本全文(doc, r.样式表), r.旧文本.join(QString()));
+    QCOMPARE(r.样式表[0].heading, QStringLiteral("网址0[网页内CSS]：") + page);
+    QCOMPARE(旧文本全文(doc, r.样式表), QStringLiteral("网址0[网页内CSS]：") + page + QStringLiteral("\r\n")
+                                        + QStringLiteral(" h1 {color:red;;}{color:blue}\r\n")
+                                        + QStringLiteral("网址1：http://example.org/dir/css/a.css\r\n")
+                                        + QStringLiteral("p{}\th1\n{margin:0}\r\n")
+                                        + QStringLiteral("网址2[网页内CSS]：") + page + QStringLiteral("\r\n")
+                                        + QStringLiteral("h1{x:y}\r\n"));
 
     // The rule without a selector is left out; the same selector in two sheets gives two
     // elements, and each element names its sheet and rule.
@@ -143,9 +140,6 @@ void TestExtraction::walksSheetsAndRules()
     QCOMPARE(r.规则数组.声明数(2), 0);  // an empty block: no declarations
     QCOMPARE(pairsOf(r.规则数组, 3), (Pairs{{"margin", "0"}}));
     QVERIFY(dialogs.messages.isEmpty());
-
-    // The walk without the old text leaves it to the caller.
-    QVERIFY(加载DocCss到数组(doc, false, false).旧文本.isEmpty());
 }
 
 // The engine's declarations are taken as they are: a bad string or a bad url ends where CSS
@@ -240,7 +234,7 @@ void TestExtraction::unavailableStoreStillFillsTheTable()
     const 提取结果 r = 加载DocCss到数组(doc);
     QCOMPARE(r.规则数组.size(), 3);
     QCOMPARE(r.规则数组.声明数(2), 2);
-    QCOMPARE(r.旧文本.size(), 2);
+    QCOMPARE(r.样式表.size(), 1);
     QVERIFY(r.库失败);
     QCOMPARE(dialogs.messages.size(), 1);  // shown once, when connecting
     QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("连接数据库失败！")));
