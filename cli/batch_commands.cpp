@@ -4,6 +4,7 @@
 #include "cli/output_stream.h"
 #include "document/extraction.h"
 #include "document/regenerated_text.h"
+#include "platform/application.h"
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
@@ -165,6 +166,7 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
             doc.styleSheets().item(i)->parsed.reset();
         const QString text = 旧文本全文(doc, 结果.样式表);
         doc.styleSheets().clear();
+        platform::releaseFreeMemory();  // the records' many small blocks
         out.写(提取网址结果(text));
     } else {
         const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
