@@ -787,9 +787,28 @@ void FormSinFile::换上现内容(quint64 request)
 bool FormSinFile::判断LV1有相同项(const QString& text) const
 {
     const QString wanted = text.toLower();
+    // A row of ASCII only is compared in place (its lower case is its ASCII lower case); any
+    // other row through its lower-case copy. The list may hold hundreds of thousands of rows.
+    const auto same = [&wanted](QStringView row) {
+        bool ascii = true;
+        for (const QChar c : row)
+            ascii = ascii && c.unicode() < 0x80;
+        if (!ascii)
+            return row.toString().toLower() == wanted;
+        if (row.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            char16_t c = row[i].unicode();
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            if (c != wanted[i].unicode())
+                return false;
+        }
+        return true;
+    };
     int count = 0;
     for (int r = 0; r < 规则列表_->rowCount(); ++r) {
-        if (规则列表_->行文本(r).toLower() == wanted && ++count >= 2)
+        if (same(规则数组_.选择符视图(规则列表_->行标签(r))) && ++count >= 2)
             return true;
     }
     return false;

@@ -494,11 +494,14 @@ private slots:
 
     void duplicateCheck()
     {
-        auto w = 打开单个(样式(QStringLiteral("dup.css"), "H1{}p{}h1{}"));
+        auto w = 打开单个(样式(QStringLiteral("dup.css"), "H1{}p{}h1{}.\xC3\x84{}.\xC3\xA4{}.\xE4\xB8\xAD{}"));
         QVERIFY(w->判断LV1有相同项(QStringLiteral("h1")));
         QVERIFY(w->判断LV1有相同项(QStringLiteral("H1")));
         QVERIFY(!w->判断LV1有相同项(QStringLiteral("p")));
         QVERIFY(!w->判断LV1有相同项(QStringLiteral("div")));
+        // Letters beyond ASCII: .Ä and .ä are the same apart from letter case, .中 stands alone.
+        QVERIFY(w->判断LV1有相同项(QStringLiteral(".ä")));
+        QVERIFY(!w->判断LV1有相同项(QStringLiteral(".中")));
     }
 
     // The window applies the layout tables in pixels at its logical DPI.
