@@ -2,6 +2,8 @@
 
 #include "platform/css/css_syntax.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <vector>
 
@@ -374,7 +376,7 @@ void Builder::stylesheet(qsizetype begin)
 qsizetype Builder::blockContents(qsizetype begin, Owner& owner, quint32 context, bool emitContainer,
                                  qsizetype preludeBegin)
 {
-    std::vector<std::size_t> spanned;  // the rules this block's end completes
+    QVarLengthArray<std::size_t, 4> spanned;  // the rules this block's end completes
     bool current = false;              // the last rule made takes the declarations
     const auto makeRule = [&] {
         newRule(owner, context, preludeBegin, begin);
