@@ -10,12 +10,20 @@
 #include <QHash>
 #include <QStringList>
 
+#include <QStringEncoder>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <thread>
 
 namespace db {
 namespace {
@@ -96,6 +104,13 @@ QString explained(int rc, QString text)
 QString engineMessage(sqlite3* db, int rc)
 {
     const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    // A write that failed because the disk (or the user's quota, or the file size limit) is
+    // full is an I/O error to the engine; the user is told what it is.
+    if (db && (rc & 0xff) == SQLITE_IOERR) {
+        const int cause = sqlite3_system_errno(db);
+        if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
+            rc = SQLITE_FULL;
+    }
     return explained(rc, message ? QString::fromUtf8(message) : QString());
 }
 
@@ -136,6 +151,120 @@ const char kPageSizePragma[] = "PRAGMA cipher_page_size = 8192";
 const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 8192";
 
 }  // namespace
+
+// ---------------------------------------------------------------- StoreLock
+
+// One lock of this program on one file: the descriptor that holds the flock, closed (and the
+// lock with it) when the last holder lets go.
+struct LockEntry {
+    int fd = -1;
+    StoreLock::Mode mode = StoreLock::Mode::Shared;
+    ~LockEntry()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::map<FileId, std::weak_ptr<LockEntry>>& lockRegistry()
+{
+    static std::map<FileId, std::weak_ptr<LockEntry>> registry;
+    return registry;
+}
+
+bool fileIdOf(const QByteArray& path, FileId* id)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    *id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+std::shared_ptr<LockEntry> liveEntry(const FileId& id)
+{
+    auto& registry = lockRegistry();
+    const auto it = registry.find(id);
+    if (it == registry.end())
+        return nullptr;
+    std::shared_ptr<LockEntry> entry = it->second.lock();
+    if (!entry)
+        registry.erase(it);
+    return entry;
+}
+
+const char kInUseExclusive[] = "数据库正被其他程序压缩或清空，请稍后再试。";
+const char kInUseShared[] = "数据库正被其他程序使用。";
+
+}  // namespace
+
+StoreLock::StoreLock() = default;
+
+StoreLock::~StoreLock()
+{
+    release();
+}
+
+void StoreLock::release()
+{
+    entry_.reset();
+}
+
+StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs, bool create,
+                                     QString* error)
+{
+    release();
+    auto fail = [error](Result result, const QString& text) {
+        if (error)
+            *error = text;
+        return result;
+    };
+    const QByteArray file = QFile::encodeName(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    // A file replaced while we waited for it (a compaction that finished) is let go and the
+    // new one is locked instead; a few rounds are plenty.
+    for (int round = 0; round < 20; ++round) {
+        FileId id;
+        if (fileIdOf(file, &id)) {
+            // This program holds the file already: share its lock. Nothing is opened, so no
+            // descriptor of the file is ever closed under a connection of this program.
+            if (std::shared_ptr<LockEntry> entry = liveEntry(id)) {
+                if (mode == Mode::Exclusive && entry->mode != Mode::Exclusive)
+                    return fail(Result::InUse, QString::fromUtf8(kInUseShared));
+                entry_ = std::move(entry);
+                return Result::Held;
+            }
+        }
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (fd < 0)
+            return fail(Result::Failed, explained(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))));
+        auto entry = std::make_shared<LockEntry>();
+        entry->fd = fd;
+        entry->mode = mode;
+        const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+        while (::flock(fd, operation) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return fail(Result::Failed, explained(SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))));
+            if (std::chrono::steady_clock::now() >= deadline)
+                return fail(Result::InUse, QString::fromUtf8(mode == Mode::Shared ? kInUseExclusive : kInUseShared));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        struct stat held {};
+        FileId now;
+        if (::fstat(fd, &held) == 0 && fileIdOf(file, &now) && now == FileId{held.st_dev, held.st_ino}) {
+            lockRegistry()[now] = entry;
+            entry_ = std::move(entry);
+            return Result::Held;
+        }
+    }
+    return fail(Result::Failed, QStringLiteral("数据库文件一再被替换，无法锁定。"));
+}
 
 // ---------------------------------------------------------------- Statement
 
@@ -183,6 +312,19 @@ bool Statement::bindText(int index, const QString& value)
     bytes = value.toUtf8();
     const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.constData(),
                                      int(bytes.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Statement::bindUtf8(int index, QByteArrayView bytes)
+{
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.data(), int(bytes.size()),
+                                     SQLITE_STATIC);
     if (rc != SQLITE_OK) {
         fail(rc);
         return false;
@@ -250,7 +392,8 @@ Connection::~Connection()
     Close();
 }
 
-bool Connection::Open(const QString& path, const QString& password, OpenMode mode, int busyTimeoutMs)
+bool Connection::Open(const QString& path, const QString& password, OpenMode mode, int busyTimeoutMs,
+                      int lockWaitMs)
 {
     Close();
     error_.clear();
@@ -264,6 +407,16 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         error_ = explained(SQLITE_CANTOPEN, QString());
         return false;
     }
+    // The shared lock comes first and is let go last: while it is held, no compaction
+    // replaces the file under this connection.
+    if (lock_.acquire(path, StoreLock::Mode::Shared, lockWaitMs, mode == OpenMode::CreateIfMissing, &error_)
+        != StoreLock::Result::Held)
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        lock_.release();
+        error_ = explained(SQLITE_CANTOPEN, QString());
+        return false;
+    }
 
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::CreateIfMissing)
@@ -274,6 +427,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     if (rc != SQLITE_OK) {
         error_ = engineMessage(handle, rc);
         sqlite3_close_v2(handle);
+        lock_.release();
         return false;
     }
     sqlite3_extended_result_codes(handle, 0);
@@ -287,6 +441,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     if (rc != SQLITE_OK) {
         error_ = engineMessage(handle, rc);
         sqlite3_close_v2(handle);
+        lock_.release();
         return false;
     }
     sqlite3_busy_timeout(handle, busyTimeoutMs);
@@ -305,6 +460,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     sqlite3_finalize(probe);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(handle);
+        lock_.release();
         return false;
     }
 
@@ -347,6 +503,8 @@ bool Connection::Close()
         cached.reset();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    lock_.release();
+    recording_ = RecordingState();
     auto& registry = openRegistry();
     if (--registry[path_] <= 0)
         registry.remove(path_);
@@ -463,11 +621,11 @@ Lookup findTemplateKey(Connection& cnn, const QString& key)
 
 namespace {
 // Binds one row's four texts to ?1..?4 and runs the statement once.
-bool stepWithRow(Statement& statement, const QString& TI, const QString& PR, const QString& VA,
-                 const QString& ABC)
+bool stepWithRow(Statement& statement, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
+                 QByteArrayView ABC)
 {
-    return statement.bindText(1, TI) && statement.bindText(2, PR) && statement.bindText(3, VA)
-           && statement.bindText(4, ABC) && statement.step() == Statement::Step::Done;
+    return statement.bindUtf8(1, TI) && statement.bindUtf8(2, PR) && statement.bindUtf8(3, VA)
+           && statement.bindUtf8(4, ABC) && statement.step() == Statement::Step::Done;
 }
 }  // namespace
 
@@ -478,7 +636,7 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
         kInsertSlot, QStringLiteral("INSERT INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
     if (!insert)
         return false;
-    const bool ok = stepWithRow(*insert, TI, PR, VA, ABC);
+    const bool ok = stepWithRow(*insert, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
     if (!ok)
         cnn.setError(insert->lastError());
     insert->reset();
@@ -487,6 +645,12 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
 
 Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                         const QString& ABC)
+{
+    return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
+}
+
+Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
+                            QByteArrayView ABC)
 {
     Statement* record = cnn.cachedStatement(
         kRecordSlot, QStringLiteral("INSERT OR IGNORE INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
@@ -578,18 +742,67 @@ bool copyHoldsEveryRow(Connection& cnn)
 
 }  // namespace
 
+QString storeFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
+namespace {
+
+bool removeLeftoverCopy(const QString& destination)
+{
+    for (const QString& file : {destination, destination + QStringLiteral("-journal")}) {
+        const QFileInfo info(file);
+        if ((info.exists() || info.isSymLink()) && !QFile::remove(file))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
-                     QString* error)
+                     QString* error, bool* inUse)
 {
     auto failWith = [error](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
-    if (QFileInfo::exists(destination))
-        return failWith(QStringLiteral("压缩副本已经存在。"));
-    if (openConnectionsTo(source) > 0)
-        return failWith(QStringLiteral("数据库正被其他连接使用。"));
+    if (inUse)
+        *inUse = false;
+    if (!QFileInfo(source).isFile())
+        return failWith(explained(SQLITE_CANTOPEN, QString()));
+    // The file itself is replaced, never a link to it; the copy must lie beside it so that the
+    // rename is one step on one file system.
+    const QString file = storeFile(source);
+    if (QFileInfo(destination).absolutePath() != QFileInfo(file).absolutePath())
+        return failWith(QStringLiteral("压缩副本必须和数据库文件在同一个文件夹里：") + QFileInfo(file).absolutePath());
+    if (openConnectionsTo(file) > 0) {
+        if (inUse)
+            *inUse = true;
+        return failWith(QStringLiteral("数据库正被本程序的其他连接使用。"));
+    }
+    // No waiting: anyone else holding the store makes the compaction give up at once, before
+    // anything is written.
+    StoreLock lock;
+    QString lockError;
+    switch (lock.acquire(file, StoreLock::Mode::Exclusive, 0, false, &lockError)) {
+    case StoreLock::Result::Held: break;
+    case StoreLock::Result::InUse:
+        if (inUse)
+            *inUse = true;
+        return failWith(lockError);
+    case StoreLock::Result::Failed: return failWith(lockError);
+    }
+    // Only now, with the store held, is a copy left by an interrupted compaction removed: it
+    // may not belong to a compaction that another program is running.
+    if (!removeLeftoverCopy(destination))
+        return failWith(QStringLiteral("无法删除上次留下的压缩副本：") + destination);
 
     bool renamed = false;
     QString failure;
@@ -597,9 +810,7 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         Connection cnn;
         // No waiting: a lock held by anyone else makes the compaction fail at once. The
         // connection may create files, so that the attached copy can be made.
-        if (!QFileInfo(source).isFile())
-            return failWith(explained(SQLITE_CANTOPEN, QString()));
-        if (!cnn.Open(source, password, Connection::OpenMode::CreateIfMissing, 0))
+        if (!cnn.Open(file, password, Connection::OpenMode::CreateIfMissing, 0, 0))
             return failWith(cnn.lastError());
 
         Statement attach(cnn, QStringLiteral("ATTACH DATABASE ?1 AS qhcopy KEY ?2"));
@@ -631,12 +842,12 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
                 } else if (!syncFile(destination)) {
                     failure = QStringLiteral("无法把压缩副本写入磁盘。");
                 } else if (std::rename(QFile::encodeName(destination).constData(),
-                                       QFile::encodeName(source).constData())
+                                       QFile::encodeName(file).constData())
                            != 0) {
                     failure = QStringLiteral("无法用压缩副本替换数据库文件。");
                 } else {
                     renamed = true;
-                    syncFolder(source);
+                    syncFolder(file);
                 }
                 cnn.rollback();
             }
@@ -644,8 +855,7 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
     }
     if (renamed)
         return true;
-    QFile::remove(destination);
-    QFile::remove(destination + QStringLiteral("-journal"));
+    removeLeftoverCopy(destination);
     return failWith(failure);
 }
 

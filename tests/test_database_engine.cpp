@@ -151,13 +151,14 @@ private slots:
         }
         const QString copy = path_ + QStringLiteral("DDD");
         QString error;
-        QVERIFY(QFile(copy).open(QIODevice::WriteOnly));
-        QVERIFY(!db::compactDatabase(path_, copy, kPassword, &error));  // never over an existing file
-        QVERIFY(!error.isEmpty());
-        QVERIFY(QFile::remove(copy));
-
         QVERIFY(!db::compactDatabase(path_, copy, QStringLiteral("wrongpasswrd"), &error));
+        QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(copy));
+        // The copy must lie beside the store: the rename is then one step on one file system.
+        QVERIFY(!db::compactDatabase(path_, QDir::tempPath() + QStringLiteral("/elsewhereDDD"), kPassword, &error));
+
+        // A copy left over by an interrupted compaction is removed once the store is held.
+        QVERIFY(QFile(copy).open(QIODevice::WriteOnly));
 
         QVERIFY2(db::compactDatabase(path_, copy, kPassword, &error), qPrintable(error));
         QVERIFY(!QFile::exists(copy));
