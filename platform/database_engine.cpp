@@ -101,17 +101,22 @@ QString explained(int rc, QString text)
     return QString::fromUtf8(explanation) + QStringLiteral("（") + text + QStringLiteral("）");
 }
 
-QString engineMessage(sqlite3* db, int rc)
+// A write that failed because the disk (or the user's quota, or the file size limit) is full
+// is an I/O error to the engine; the user is told what it is.
+int withCause(sqlite3* db, int rc)
 {
-    const char* message = db ? sqlite3_errmsg(db) : nullptr;
-    // A write that failed because the disk (or the user's quota, or the file size limit) is
-    // full is an I/O error to the engine; the user is told what it is.
     if (db && (rc & 0xff) == SQLITE_IOERR) {
         const int cause = sqlite3_system_errno(db);
         if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
-            rc = SQLITE_FULL;
+            return SQLITE_FULL;
     }
-    return explained(rc, message ? QString::fromUtf8(message) : QString());
+    return rc;
+}
+
+QString engineMessage(sqlite3* db, int rc)
+{
+    const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    return explained(withCause(db, rc), message ? QString::fromUtf8(message) : QString());
 }
 
 // Open connections of this program, by canonical file path.
@@ -159,6 +164,7 @@ const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 8192";
 struct LockEntry {
     int fd = -1;
     StoreLock::Mode mode = StoreLock::Mode::Shared;
+    pid_t owner = ::getpid();  // a process forked from this one takes locks of its own
     ~LockEntry()
     {
         if (fd >= 0)
@@ -192,8 +198,10 @@ std::shared_ptr<LockEntry> liveEntry(const FileId& id)
     if (it == registry.end())
         return nullptr;
     std::shared_ptr<LockEntry> entry = it->second.lock();
-    if (!entry)
+    if (!entry || entry->owner != ::getpid()) {
         registry.erase(it);
+        return nullptr;
+    }
     return entry;
 }
 
@@ -483,7 +491,7 @@ bool Connection::Execute(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error_ = explained(rc, message ? QString::fromUtf8(message) : QString());
+        error_ = explained(withCause(db_, rc), message ? QString::fromUtf8(message) : QString());
         sqlite3_free(message);
         return false;
     }

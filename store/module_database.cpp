@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,10 +32,17 @@ bool cleanedIsEmpty(QStringView trimmed)
     return true;
 }
 
-// Appends text to out as UTF-8 (the same bytes as QString::toUtf8) and returns where it begins.
+// Appends text to out as UTF-8 (the same bytes as QString::toUtf8, which the store has always
+// held) and returns where it begins.
 qsizetype appendUtf8(QByteArray& out, QStringView text)
 {
     const qsizetype begin = out.size();
+    // A lone surrogate becomes "?" there, U+FFFD in the encoder: such rare text takes the
+    // longer way.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        out.append(text.toUtf8());
+        return begin;
+    }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     out.resize(begin + encoder.requiredSpace(text.size()));
     char* end = encoder.appendToBuffer(out.data() + begin, text);

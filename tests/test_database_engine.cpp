@@ -141,6 +141,44 @@ private slots:
             QVERIFY(rows.at(i - 1).TI.compare(rows.at(i).TI, Qt::CaseInsensitive) <= 0);
     }
 
+    // This program's holders of one file share one lock: connections never shut each other
+    // out, an exclusive hold is refused while a connection is open, and the holders inside an
+    // exclusive hold (the compaction's own connection) share it.
+    void lockSharing()
+    {
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+        }
+        QString error;
+        db::StoreLock exclusive;
+        {
+            db::Connection first;
+            db::Connection second;
+            QVERIFY(first.Open(path_, kPassword));
+            QVERIFY(second.Open(path_, kPassword));
+            QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive, 0, false, &error),
+                     db::StoreLock::Result::InUse);
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!exclusive.held());
+            first.Close();
+            QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive), db::StoreLock::Result::InUse);
+        }
+        QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive), db::StoreLock::Result::Held);
+        db::Connection inside;
+        QVERIFY(inside.Open(path_, kPassword, db::Connection::OpenMode::ExistingFile, 0, 0));
+        inside.Close();
+        exclusive.release();
+
+        // A missing file is created only when asked.
+        const QString missing = path_ + QStringLiteral(".other");
+        db::StoreLock lock;
+        QCOMPARE(lock.acquire(missing, db::StoreLock::Mode::Shared), db::StoreLock::Result::Failed);
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(lock.acquire(missing, db::StoreLock::Mode::Shared, 0, true), db::StoreLock::Result::Held);
+        QVERIFY(QFile::exists(missing));
+    }
+
     void compaction()
     {
         {
