@@ -1,5 +1,8 @@
 #include "store/template_model.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const QString& columnText(const 模板记录& row, int column)
@@ -60,7 +63,41 @@ Qt::ItemFlags TemplateTableModel::flags(const QModelIndex& index) const
 TemplateFilterModel::TemplateFilterModel(TemplateTableModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source)
 {
+    // New rows, new order (connected before the proxy's own handling, which sorts at once).
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        for (QList<int>& order : 次序_)
+            order.clear();
+    });
     setSourceModel(source);
+}
+
+const QList<int>& TemplateFilterModel::次序(int column) const
+{
+    QList<int>& order = 次序_[column];
+    const QList<模板记录>& rows = source_->记录();
+    if (order.size() == rows.size())
+        return order;
+    // Letter case is folded once per row, not at every comparison.
+    QList<QString> folded;
+    folded.reserve(rows.size());
+    for (const 模板记录& row : rows)
+        folded.append(columnText(row, column).toCaseFolded());
+    QList<int> byText(rows.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    const auto less = [&folded](int a, int b) { return folded.at(a) < folded.at(b); };
+    // The store lists its rows in the order of TI already: then one pass finds that out.
+    if (!std::is_sorted(byText.begin(), byText.end(), less))
+        std::stable_sort(byText.begin(), byText.end(), less);
+    // Texts equal but for letter case share a place, so that the proxy's stable sort keeps the
+    // store's order among them whichever way round the column is sorted.
+    order.resize(rows.size());
+    int place = 0;
+    for (qsizetype i = 0; i < byText.size(); ++i) {
+        if (i > 0 && folded.at(byText.at(i - 1)) != folded.at(byText.at(i)))
+            ++place;
+        order[byText.at(i)] = place;
+    }
+    return order;
 }
 
 void TemplateFilterModel::设置筛选(const QString& text)
@@ -68,7 +105,9 @@ void TemplateFilterModel::设置筛选(const QString& text)
     if (text == filter_)
         return;
     filter_ = text;
-    invalidateFilter();
+    // Rebuilt in one go: telling the grid about every range of rows that comes or goes costs
+    // far more on a long list.
+    invalidate();
 }
 
 bool TemplateFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
@@ -82,12 +121,8 @@ bool TemplateFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) co
 
 bool TemplateFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QList<模板记录>& rows = source_->记录();
-    const int column = left.column();
-    // The proxy's sort is stable: texts equal but for letter case keep the store's order.
-    return columnText(rows.at(left.row()), column)
-               .compare(columnText(rows.at(right.row()), column), Qt::CaseInsensitive)
-           < 0;
+    const QList<int>& order = 次序(std::clamp(left.column(), 0, 2));
+    return order.at(left.row()) < order.at(right.row());
 }
 
 QList<模板记录> TemplateFilterModel::记录(const QList<int>& rows) const

@@ -42,8 +42,13 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // Each row's place in the order of one column, worked out the first time the grid is
+    // sorted by it: every later sort (after each letter typed into the filter) compares numbers.
+    const QList<int>& 次序(int column) const;
+
     TemplateTableModel* source_;
     QString filter_;
+    mutable QList<int> 次序_[3];
 };
 
 // The rows as CSS, one rule a line: TI{PR:VA;}
