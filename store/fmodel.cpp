@@ -41,6 +41,7 @@ fModel::fModel(QWidget* parent) : QWidget(parent)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setPlaceholderText(QStringLiteral("筛选：TI、PR 或 VA 含有的文字"));
+    Text1->setAccessibleName(QStringLiteral("筛选"));
     Text1->setClearButtonEnabled(true);
     Text1->setGeometry(twipsX(kFilterLeft), twipsY(60), twipsX(8400 - kRightMargin - kFilterLeft), twipsY(345));
 

@@ -125,6 +125,13 @@ bool TemplateFilterModel::lessThan(const QModelIndex& left, const QModelIndex& r
     return order.at(left.row()) < order.at(right.row());
 }
 
+QVariant TemplateFilterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
 QList<模板记录> TemplateFilterModel::记录(const QList<int>& rows) const
 {
     QList<模板记录> out;

@@ -36,6 +36,8 @@ public:
     QString 筛选() const { return filter_; }
     // The rows behind the given grid rows, in the order given.
     QList<模板记录> 记录(const QList<int>& rows) const;
+    // Rows are numbered as the grid shows them, 1 on.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -248,6 +248,8 @@ private Q_SLOTS:
         fModel browser;
         browser.Text1->setText(text);
         QCOMPARE(column(browser.DataGrid1, 0), selectors);
+        if (!selectors.isEmpty())  // rows are numbered as shown
+            QCOMPARE(browser.DataGrid1->model()->headerData(selectors.size() - 1, Qt::Vertical).toInt(), int(selectors.size()));
         const QString count = text.isEmpty()
                                   ? QStringLiteral("模板总数:4")
                                   : QStringLiteral("模板总数:4  筛选出:%1").arg(selectors.size());
