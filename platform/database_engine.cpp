@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QStringList>
 
+#include <QCryptographicHash>
 #include <QStringEncoder>
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -153,6 +156,9 @@ enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2 };
 // its own; larger pages mean fewer of them). Every connection, and the compaction copy, must
 // use the same size to read the file.
 const char kPageSizePragma[] = "PRAGMA cipher_page_size = 8192";
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr int kKdfRounds = 64000;
 const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 8192";
 
 }  // namespace
@@ -220,6 +226,16 @@ StoreLock::~StoreLock()
 void StoreLock::release()
 {
     entry_.reset();
+}
+
+QByteArray StoreLock::header(int bytes) const
+{
+    if (!entry_ || bytes <= 0)
+        return {};
+    QByteArray head(bytes, Qt::Uninitialized);
+    const ssize_t got = ::pread(entry_->fd, head.data(), size_t(bytes), 0);
+    head.resize(got > 0 ? qsizetype(got) : 0);
+    return head;
 }
 
 StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs, bool create,
@@ -391,6 +407,103 @@ void Statement::reset()
         bytes.clear();
 }
 
+// ---------------------------------------------------------------- The page key
+
+namespace {
+
+// SQLCipher 3 makes the key of a store's pages from the password with PBKDF2-HMAC-SHA1, 64 000
+// rounds, over the 16 bytes at the start of the file (its salt): some 80 ms each time a store is
+// opened. This program does the same derivation once per store and password and hands SQLCipher
+// the key itself ("x'<key><salt>'"), so that every later connection of the run, and the
+// compaction's copy, opens at once. The file and the password are the same either way; a key
+// that does not fit is never kept, and the password itself is tried instead.
+struct KnownKey {
+    QByteArray salt;
+    QByteArray passwordDigest;
+    QByteArray spec;
+};
+
+QList<KnownKey>& knownKeys()
+{
+    static QList<KnownKey> keys;
+    return keys;
+}
+
+QByteArray passwordDigest(const QByteArray& passphrase)
+{
+    return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
+}
+
+QByteArray rawKeySpec(const QByteArray& key, const QByteArray& salt)
+{
+    return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
+}
+
+QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
+{
+    const QByteArray digest = passwordDigest(passphrase);
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return known.spec;
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                               kKdfRounds, int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return {};
+    return rawKeySpec(key, salt);
+}
+
+void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)
+{
+    const QByteArray digest = passwordDigest(passphrase);
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return;
+    knownKeys().append({salt, digest, spec});
+}
+
+// Opens the file, keys it, sets the page size and the collation, and reads the schema once:
+// SQLCipher checks the key only when it first reads a page, so a key that does not fit (a wrong
+// password) or a damaged file is found here.
+int openHandle(const QByteArray& file, int flags, const QByteArray& key, int busyTimeoutMs,
+               sqlite3** out, QString* error)
+{
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(handle, 0);
+        rc = sqlite3_key(handle, key.constData(), int(key.size()));
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, kPageSizePragma, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(probe);
+            if (rc == SQLITE_ROW)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            *error = engineMessage(handle, rc);
+        sqlite3_finalize(probe);
+    } else {
+        *error = engineMessage(handle, rc);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        return rc;
+    }
+    *out = handle;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection() = default;
@@ -429,48 +542,30 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* handle = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        error_ = engineMessage(handle, rc);
-        sqlite3_close_v2(handle);
-        lock_.release();
-        return false;
+    const QByteArray passphrase = password.toUtf8();
+    // A store that is there is opened with its page key, derived once per run; a new store,
+    // and one the key does not fit, with the password itself.
+    const QByteArray salt = lock_.header(kSaltBytes);
+    sqlite3* handle = nullptr;
+    int rc = SQLITE_NOTADB;
+    QByteArray keySpec;
+    if (salt.size() == kSaltBytes) {
+        keySpec = derivedKeySpec(passphrase, salt);
+        if (!keySpec.isEmpty())
+            rc = openHandle(file, flags, keySpec, busyTimeoutMs, &handle, &error_);
     }
-    sqlite3_extended_result_codes(handle, 0);
-
-    const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(handle, key.constData(), int(key.size()));
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, kPageSizePragma, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
-    if (rc != SQLITE_OK) {
-        error_ = engineMessage(handle, rc);
-        sqlite3_close_v2(handle);
-        lock_.release();
-        return false;
-    }
-    sqlite3_busy_timeout(handle, busyTimeoutMs);
-
-    // SQLCipher checks the key only when it first reads a page: read the schema now, so that a
-    // wrong password or a damaged file is found here.
-    sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_step(probe);
-        if (rc == SQLITE_ROW)
-            rc = SQLITE_OK;
+        rememberKeySpec(passphrase, salt, keySpec);
+    } else if ((rc & 0xff) == SQLITE_NOTADB) {
+        keySpec.clear();
+        rc = openHandle(file, flags, passphrase, busyTimeoutMs, &handle, &error_);
     }
-    if (rc != SQLITE_OK)
-        error_ = engineMessage(handle, rc);
-    sqlite3_finalize(probe);
     if (rc != SQLITE_OK) {
-        sqlite3_close_v2(handle);
         lock_.release();
         return false;
     }
+    keySpec_ = keySpec.isEmpty() ? passphrase : keySpec;
 
     // Enough page cache for one extraction's lookups to stay in memory (pages are decrypted
     // once, not at every probe).
@@ -512,6 +607,8 @@ bool Connection::Close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     lock_.release();
+    keySpec_.fill('\0');
+    keySpec_.clear();
     recording_ = RecordingState();
     auto& registry = openRegistry();
     if (--registry[path_] <= 0)
@@ -821,8 +918,10 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         if (!cnn.Open(file, password, Connection::OpenMode::CreateIfMissing, 0, 0))
             return failWith(cnn.lastError());
 
+        // The copy is keyed as the store is: the same salt and key, so it opens with the same
+        // password, and without a second derivation.
         Statement attach(cnn, QStringLiteral("ATTACH DATABASE ?1 AS qhcopy KEY ?2"));
-        if (!attach.bindText(1, destination) || !attach.bindText(2, password)
+        if (!attach.bindText(1, destination) || !attach.bindUtf8(2, cnn.keySpec_)
             || attach.step() != Statement::Step::Done) {
             failure = attach.lastError();
         } else if (!cnn.Execute(QString::fromLatin1(kCopyPageSizePragma))

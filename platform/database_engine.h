@@ -48,6 +48,9 @@ public:
                    QString* error = nullptr);
     void release();
     bool held() const { return entry_ != nullptr; }
+    // The first bytes of the file held (read through the lock's own descriptor: no other one is
+    // opened and closed, which would drop the engine's own locks on the file).
+    QByteArray header(int bytes) const;
 
 private:
     std::shared_ptr<LockEntry> entry_;
@@ -143,8 +146,10 @@ public:
 
 private:
     friend class Statement;
+    friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*);
 
     StoreLock lock_;
+    QByteArray keySpec_;  // what the file was keyed with: the page key, or the password
     RecordingState recording_;
     sqlite3* db_ = nullptr;
     QString path_;

@@ -1,9 +1,15 @@
 // The database engine over SQLCipher: opening, statements with bound parameters, the key
 // comparison of the template table, and compaction.
 #include "platform/database_engine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 #include "support/test_main.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstring>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +17,37 @@
 namespace {
 const QString kPassword = QStringLiteral("testpassword");
 }
+
+namespace {
+
+// The rows of CSS, read by SQLCipher itself with the password (no key known to this program);
+// -1 when they cannot be read.
+int rowsReadWithThePasswordAlone(const QString& path, const QString& password)
+{
+    sqlite3* handle = nullptr;
+    int rows = -1;
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_key(handle, key.constData(), int(key.size())) == SQLITE_OK
+        && sqlite3_exec(handle, "PRAGMA cipher_page_size = 8192", nullptr, nullptr, nullptr) == SQLITE_OK
+        // The key column's collation, as bytes: enough for counting.
+        && sqlite3_create_collation(handle, "QHNOCASE", SQLITE_UTF8, nullptr,
+                                    [](void*, int n1, const void* a, int n2, const void* b) {
+                                        const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                        return c != 0 ? c : n1 - n2;
+                                    })
+               == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM CSS", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close_v2(handle);
+    return rows;
+}
+
+}  // namespace
 
 class TestDatabaseEngine : public QObject {
     Q_OBJECT
@@ -200,6 +237,10 @@ private slots:
 
         QVERIFY2(db::compactDatabase(path_, copy, kPassword, &error), qPrintable(error));
         QVERIFY(!QFile::exists(copy));
+        // The compacted store is keyed with the key this program derived once: SQLCipher
+        // alone, given nothing but the password, reads it.
+        QCOMPARE(rowsReadWithThePasswordAlone(path_, kPassword), 1);
+        QCOMPARE(rowsReadWithThePasswordAlone(path_, QStringLiteral("wrongpasswrd")), -1);
         db::Connection cnn;
         QVERIFY(cnn.Open(path_, kPassword));
         QCOMPARE(db::findTemplateKey(cnn, QStringLiteral("A|b|C")), db::Lookup::Found);

@@ -1,7 +1,7 @@
 # Shared set-up of ./run and ./test: install what is missing, configure, build.
 # Sourced, not run. Expects QH_ROOT to be the checkout.
 
-qh_build_packages=(qt6-base-dev qt6-webengine-dev libsqlcipher-dev pkg-config cmake g++ ninja-build)
+qh_build_packages=(qt6-base-dev qt6-webengine-dev libsqlcipher-dev libssl-dev pkg-config cmake g++ ninja-build)
 
 qh_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
