@@ -14,9 +14,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -89,12 +89,36 @@ private:
     QList<QByteArray> bound_;
 };
 
+// A set of byte strings kept end to end in one buffer, with an open-addressing table over them:
+// no allocation per key, and all of it freed in two pieces. Its memory is that of the distinct
+// keys put into it, so bounded by the input that produced them.
+class KeySet {
+public:
+    bool contains(QByteArrayView key) const;
+    // Adds a key that is not in the set.
+    void insert(QByteArrayView key);
+    qsizetype size() const { return count_; }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qsizetype offset = -1;  // -1: empty
+        qsizetype size = 0;
+    };
+    qsizetype find(QByteArrayView key, size_t hash) const;  // the slot holding key, or the empty one where it would go
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::vector<char> bytes_;
+    qsizetype count_ = 0;
+};
+
 // What one connection has recorded so far, and the buffers of the declaration at hand: a
 // declaration met again in the same run costs no statement at all.
 struct RecordingState {
-    QSet<QByteArray> seenKeys;  // exact keys recorded or found through this connection
-    QByteArray text;            // the declaration's trimmed texts as UTF-8
-    QByteArray key;             // its cleaned key as UTF-8, when that differs from text
+    KeySet seenKeys;   // exact keys recorded or found through this connection
+    QByteArray text;   // the declaration's trimmed texts as UTF-8
+    QByteArray key;    // its cleaned key as UTF-8, when that differs from text
 };
 
 class Connection {

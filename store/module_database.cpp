@@ -243,7 +243,7 @@ void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStrin
         cnn->noteFailure(cnn->lastError());
         return;
     }
-    state.seenKeys.insert(QByteArray(key.constData(), key.size()));
+    state.seenKeys.insert(key);
 }
 
 bool 准备数据库文件(const QString& 路径)

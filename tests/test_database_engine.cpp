@@ -216,6 +216,31 @@ private slots:
         QVERIFY(QFile::exists(missing));
     }
 
+    // The recording's set of keys already seen: every key put in is found, through many
+    // growths, and nothing else is (a false "seen" would lose a row of the store).
+    void keySet()
+    {
+        db::KeySet set;
+        QVERIFY(!set.contains("a|b|c"));
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray key = ".r" + QByteArray::number(i) + "|color|red";
+            QVERIFY(!set.contains(key));
+            set.insert(key);
+        }
+        QCOMPARE(set.size(), qsizetype(100000));
+        set.insert(".r7|color|red");  // already there
+        QCOMPARE(set.size(), qsizetype(100000));
+        for (int i = 0; i < 100000; ++i) {
+            QVERIFY(set.contains(".r" + QByteArray::number(i) + "|color|red"));
+            QVERIFY(!set.contains(".r" + QByteArray::number(i) + "|color|re"));
+            QVERIFY(!set.contains(".R" + QByteArray::number(i) + "|color|red"));
+        }
+        QVERIFY(!set.contains(QByteArray("a\0b", 3)));
+        set.insert(QByteArray("a\0b", 3));
+        QVERIFY(set.contains(QByteArray("a\0b", 3)));
+        QVERIFY(!set.contains(QByteArray("a\0c", 3)));
+    }
+
     void compaction()
     {
         {
