@@ -410,63 +410,44 @@ private slots:
         QVERIFY(dialogs_->messages.isEmpty());
     }
 
-    void compactionFailsWhileStoreIsOpen_data()
+    // Another connection with the store open, idle or in the middle of recording, in this
+    // program or in another process: compaction and emptying give up at once, say the store is
+    // in use and change nothing; the other connection goes on recording and loses nothing.
+    void storeInUse_data()
     {
         QTest::addColumn<bool>("writing");
-        QTest::newRow("idle connection") << false;
-        QTest::newRow("connection with uncommitted records") << true;
+        QTest::addColumn<bool>("anotherProcess");
+        QTest::newRow("idle connection in this program") << false << false;
+        QTest::newRow("recording connection in this program") << true << false;
+        QTest::newRow("idle connection in another process") << false << true;
+        QTest::newRow("recording connection in another process") << true << true;
     }
-    void compactionFailsWhileStoreIsOpen()
+    void storeInUse()
     {
         QFETCH(bool, writing);
-        QVERIFY(准备数据库文件(数据库路径));
-        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
-        const QByteArray before = fileBytes(数据库路径);
-
-        std::unique_ptr<db::Connection> other = openStore();
-        QVERIFY(other);
-        if (writing)
-            加入数据库(other.get(), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"));
-        QString path;
-        QString password;
-        QVERIFY(!压缩数据库(path, password));
-        QCOMPARE(fileBytes(数据库路径), before);
-        QVERIFY(!QFile::exists(copyPath()));
-
-        关闭连接(other);
-        QCOMPARE(storedCount(), qint64(writing ? 2 : 1));
-        QVERIFY(压缩数据库(path, password));
-        QVERIFY(dialogs_->messages.isEmpty());
-    }
-
-    // Another process with the store open, idle or in the middle of recording: compaction and
-    // emptying give up at once, say the store is in use and change nothing; the other process
-    // goes on recording and loses nothing.
-    void storeInUseByAnotherProcess_data()
-    {
-        QTest::addColumn<bool>("writing");
-        QTest::newRow("idle connection") << false;
-        QTest::newRow("connection with uncommitted records") << true;
-    }
-    void storeInUseByAnotherProcess()
-    {
-        QFETCH(bool, writing);
+        QFETCH(bool, anotherProcess);
         QVERIFY(准备数据库文件(数据库路径));
         record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
         const QByteArray before = fileBytes(数据库路径);
 
         std::unique_ptr<db::Connection> cnn;
-        ChildProcess child({[&] {
-                                cnn = openStore();
-                                if (cnn && writing)
-                                    加入数据库(cnn.get(), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
-                                return cnn != nullptr;
-                            },
-                            [&] {
-                                加入数据库(cnn.get(), QStringLiteral("late"), QStringLiteral("p"), QStringLiteral("1"));
-                                return 关闭连接(cnn);
-                            }});
-        QVERIFY(child.step());
+        const auto open = [&] {
+            cnn = openStore();
+            if (cnn && writing)
+                加入数据库(cnn.get(), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
+            return cnn != nullptr;
+        };
+        const auto recordAndClose = [&] {
+            加入数据库(cnn.get(), QStringLiteral("late"), QStringLiteral("p"), QStringLiteral("1"));
+            return 关闭连接(cnn);
+        };
+        std::unique_ptr<ChildProcess> child;
+        if (anotherProcess) {
+            child = std::make_unique<ChildProcess>(QList<std::function<bool()>>{open, recordAndClose});
+            QVERIFY(child->step());
+        } else {
+            QVERIFY(open());
+        }
 
         QString path;
         QString password;
@@ -479,8 +460,12 @@ private slots:
         QCOMPARE(fileBytes(数据库路径), before);
         QVERIFY(!QFile::exists(copyPath()));
 
-        QVERIFY(child.step());
-        QCOMPARE(child.finish(), 0);
+        if (anotherProcess) {
+            QVERIFY(child->step());
+            QCOMPARE(child->finish(), 0);
+        } else {
+            QVERIFY(recordAndClose());
+        }
         Triple expected{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
                         {QStringLiteral("late"), QStringLiteral("p"), QStringLiteral("1")}};
         if (writing)
