@@ -8,6 +8,7 @@
 #include "document/loading.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
 #include "store/module_database.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -191,9 +191,6 @@ std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, boo
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's start-up report is of no use on a command line.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return std::make_unique<QApplication>(argc, argv);
 }
@@ -220,6 +217,7 @@ int main(int argc, char** argv)
     if (web)
         platform::prepareProcessEnvironment();
     const std::unique_ptr<QCoreApplication> app = 创建应用程序(argc, argv, web);
+    platform::loadChineseTranslations();
     platform::ConsoleDialogs console;
     platform::setDialogs(&console);
 

@@ -2,11 +2,12 @@
 
 #include "platform/dialogs.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 std::chrono::milliseconds 网页等待上限{15'000};
@@ -15,6 +16,9 @@ namespace {
 
 // How often the web-page wait looks at the engine.
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+// What the wait for a page that does not finish leaves of the limit for listing its sheets
+// (at most a quarter of the limit).
+constexpr auto kListingReserve = std::chrono::milliseconds(1000);
 
 // Every file that could not be read, in one message.
 void 显示读取错误(const QStringList& errors)
@@ -55,12 +59,16 @@ html::Document* 载入多个文件(html::Browser& web1, const QStringList& 多�
 
 void 载入网页(html::Browser& web1, const QString& 路径, std::function<void(html::Document*)> done)
 {
+    // One deadline for the whole load, page and sheets. The wait for the page leaves a little
+    // of it for listing the page's sheets, so that the load still ends by the deadline when
+    // the page itself never finishes.
+    const QDeadlineTimer deadline(网页等待上限);
+    const auto listingReserve = std::min(kListingReserve, 网页等待上限 / 4);
     // The waiter lives as a child of web1: when web1 goes, the poll, the completion handler and
     // the pending done go with it.
     auto* waiter = new QTimer(&web1);
     waiter->setInterval(kPollInterval);
     auto 正在加载 = std::make_shared<bool>(true);
-    auto clock = std::make_shared<QElapsedTimer>();
     const QPointer<html::Browser> browser(&web1);
 
     QObject::connect(&web1, &html::Browser::documentComplete, waiter,
@@ -70,23 +78,34 @@ void 载入网页(html::Browser& web1, const QString& 路径, std::function<void
                              *正在加载 = false;
                      });
     QObject::connect(waiter, &QTimer::timeout, waiter,
-                     [waiter, browser, 正在加载, clock, done = std::move(done)]() mutable {
+                     [waiter, browser, 正在加载, deadline, listingReserve, done = std::move(done)]() mutable {
                          if (browser.isNull())
                              return;
                          const bool ended = !browser->busy() || !*正在加载
-                                            || std::chrono::milliseconds(clock->elapsed()) > 网页等待上限;
+                                            || deadline.remainingTimeAsDuration() < listingReserve;
                          if (!ended)
                              return;
+                         // A page still loading now is walked as far as it has come, and
+                         // the user is told so.
+                         const bool 未载入完 = browser->busy() && *正在加载;
+                         const QString 网址 = browser->document()->url();
                          waiter->stop();
                          waiter->deleteLater();
-                         browser->snapshotDocument([browser, done = std::move(done)] {
-                             if (!browser.isNull() && done)
-                                 done(browser->document());
-                         });
+                         browser->snapshotDocument(
+                             [browser, 未载入完, 网址, done = std::move(done)] {
+                                 if (browser.isNull())
+                                     return;
+                                 if (未载入完)
+                                     browser->document()->addError(
+                                         QStringLiteral("网页没有在 %1 秒内载入完毕，只分解了到那时为止已经载入的部分：%2")
+                                             .arg(QString::number(double(网页等待上限.count()) / 1000.0, 'g', 2), 网址));
+                                 if (done)
+                                     done(browser->document());
+                             },
+                             deadline);
                      });
 
     web1.navigate(路径);
-    clock->start();
     waiter->start();
 }
 

@@ -19,9 +19,11 @@ html::Document* 载入单个文件(html::Browser& web1, const QString& 路径);
 html::Document* 载入多个文件(html::Browser& web1, const QStringList& 多文件);
 
 // Mode 3: navigates web1 to the address and waits asynchronously, without a nested event loop,
-// until the first of: the engine no longer busy, the top-level document complete, more than
-// 网页等待上限 elapsed. Then the page's sheets are collected and done(document) runs.
-// done never runs if web1 is destroyed first.
+// until the first of: the engine no longer busy, the top-level document complete, nearly
+// 网页等待上限 elapsed. Then the page's sheets are collected and done(document) runs, all within
+// 网页等待上限 from the start: sheets not read by then are named in one message, and the rest
+// is kept; a page that was still loading gets a message of its own. web1.cancel() ends it at once with an empty document. done never runs if web1 is
+// destroyed first.
 void 载入网页(html::Browser& web1, const QString& 路径, std::function<void(html::Document*)> done);
 
 // True when a file (not a folder) exists at the path; "file:///home/a.css" looks up "/home/a.css".

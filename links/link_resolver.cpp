@@ -238,6 +238,10 @@ Result resolveUrl(const QString& link, const QString& base, int depth)
     if (b.isEmpty() || b.compare(QLatin1StringView("about:blank"), kAnyCase) == 0)
         return link;
 
+    // A data: address holds the sheet itself (and may hold other addresses): it stays as it is.
+    if (link.startsWith(QLatin1StringView("data:"), kAnyCase))
+        return link;
+
     if (link.startsWith(u'?')) {
         const qsizetype query = b.lastIndexOf(u'?');
         return (query >= 0 ? b.left(query) : b) + link;

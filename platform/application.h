@@ -10,12 +10,17 @@ inline constexpr int kVersionMinor = 3;
 inline constexpr int kVersionRevision = 926;
 
 // Prepares the process before the application object exists: the browser engine's
-// sandbox is switched off only when running as root, and the GPU is never used.
+// sandbox is switched off only when running as root, the GPU is never used, and the engine's
+// start-up report is kept off standard error unless the logging rules ask for it.
 void prepareProcessEnvironment();
 
 // Big stylesheets make blocks of tens of megabytes. The allocator keeps them in the heap instead
 // of giving each its own mapping, and keeps up to 256 MB of freed memory for the next big
 // block, so that working on a big sheet again does not fault every page in anew.
 void tuneMemoryAllocator();
+
+// Gives the memory the allocator holds free back to the system (after a big document window
+// has gone, the window program would otherwise keep it for the next big sheet).
+void releaseFreeMemory();
 
 }  // namespace platform

@@ -1,8 +1,17 @@
 // The hidden loader browser: web pages load in a locked-down page of an off-the-record
 // profile; "about:blank" and local files never start the browser engine.
+//
+// The page itself never downloads a stylesheet: every request for one is refused inside the
+// engine and fetched by the program instead, starting at once, while the page goes on loading.
+// When the wait has ended, a script in an isolated world lists the page's sheets (for a <style>
+// only its size; its text is taken afterwards, a few megabytes per call). Everything read for
+// one document counts against one budget (every fetched sheet, every page text and the listing
+// itself), each sheet against its own limit, and the whole snapshot ends by one deadline.
 #include "platform/html_engine.h"
 #include "platform/html_engine_p.h"
 
+#include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,20 +38,32 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QAuthenticator>
 
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <map>
 #include <vector>
 
 namespace html {
 
 namespace {
 
-constexpr auto kDefaultSheetFetchTimeout = std::chrono::milliseconds(10'000);
-constexpr qint64 kDefaultSheetSizeLimit = qint64(32) * 1024 * 1024;
+constexpr qint64 kMegabyte = 1024 * 1024;
+constexpr qint64 kDefaultSheetSizeLimit = 32 * kMegabyte;
+// As much as one local stylesheet file may hold.
+constexpr qint64 kDefaultDocumentSizeLimit = 256 * kMegabyte;
+constexpr auto kDefaultSnapshotTime = std::chrono::milliseconds(15'000);
 constexpr int kMaxRedirects = 10;
 constexpr int kParallelFetches = 6;
-// The listing script answers at once; this only guards against a renderer that hangs.
-constexpr auto kListingTimeout = std::chrono::milliseconds(15'000);
+// The listing names the sheets (addresses and sizes, no texts); past this it stops.
+constexpr qint64 kListingLimit = 16 * kMegabyte;
+// What one listed entry costs the listing besides its addresses.
+constexpr qint64 kListingEntryCost = 32;
+// Page texts are taken in calls of about this size (a bigger text comes alone).
+constexpr qint64 kTakeBatch = 8 * kMegabyte;
+// A message that lists sheets names this many and counts the rest.
+constexpr int kNamesInMessage = 20;
 
 bool isBlank(const QString& url)
 {
@@ -55,13 +76,37 @@ bool isNetworkScheme(const QString& scheme)
            && scheme != QLatin1String("about") && !scheme.isEmpty();
 }
 
-// Remote content never reads local files: a file: request is let through only when the page
-// it belongs to is itself a local file and nothing remote started it.
-class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+bool isFetchedScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+           || scheme == QLatin1String("data");
+}
+
+// The key under which a sheet's fetch is shared: its address without fragment.
+QString fetchKey(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
+// Stylesheets are never downloaded by the engine: the program fetches them itself (told
+// through onStylesheet, on the browser's thread). Remote content never reads local files: a
+// file: request is let through only when the page it belongs to is itself a local file and
+// nothing remote started it.
+class RequestGuard : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    RequestGuard(QObject* receiver, std::function<void(const QUrl&)> onStylesheet)
+        : receiver_(receiver), onStylesheet_(std::move(onStylesheet))
+    {
+    }
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeStylesheet) {
+            info.block(true);
+            QMetaObject::invokeMethod(
+                receiver_, [f = onStylesheet_, url = info.requestUrl()] { f(url); },
+                Qt::QueuedConnection);
+            return;
+        }
         if (info.requestUrl().scheme() != QLatin1String("file"))
             return;
         const bool fromLocalPage = info.firstPartyUrl().isLocalFile();
@@ -69,6 +114,10 @@ public:
         if (!fromLocalPage || startedRemotely)
             info.block(true);
     }
+
+private:
+    QObject* receiver_;
+    std::function<void(const QUrl&)> onStylesheet_;
 };
 
 // The hidden page: no windows, no dialogs, no file choosers, quiet console.
@@ -112,13 +161,34 @@ private:
 };
 
 // Lists the page's own sheets in document order, in an isolated world: every <style>, and
-// every <link rel="stylesheet"> with an address, whether its sheet loaded or not (a sheet
-// that failed or is still loading is missing from document.styleSheets but is listed here),
-// then whatever else document.styleSheets holds (such as xml-stylesheet instructions).
-// The listing is JSON: { url, sheets: [{ kind: "style", text } | { kind: "link", href, url }] }.
+// every <link rel="stylesheet"> with an address, whether its sheet loaded or not, then
+// whatever else document.styleSheets holds (such as xml-stylesheet instructions).
+// The listing is JSON: { url, truncated, sheets: [{ kind: "style", size } |
+// { kind: "link", href, url? } | { kind: "link", href: <its start>, size, tooLong: true }] }.
+// The texts of the <style> sheets stay in the isolated world under the snapshot's number until
+// the take script collects them. %1: the snapshot's number, %2: the most one sheet may hold,
+// %3: the most the listing may hold.
 const char kListingScript[] = R"JS(
-(function () {
-  var out = [], seen = [];
+(function (id, sheetLimit, listingLimit) {
+  var out = [], seen = [], texts = [], listed = 0, truncated = false;
+  var add = function (item, cost, text) {
+    if (truncated || listed + cost > listingLimit) { truncated = true; return; }
+    listed += cost;
+    if (text !== undefined) texts[out.length] = text;
+    out.push(item);
+  };
+  var style = function (text) { add({ kind: 'style', size: text.length }, 32, text); };
+  var link = function (href, url) {
+    // A data: address holds its whole sheet: one longer than a sheet may be is not listed.
+    if (href.length > sheetLimit || url.length > sheetLimit) {
+      add({ kind: 'link', href: href.slice(0, 80), size: Math.max(href.length, url.length),
+            tooLong: true }, 112);
+      return;
+    }
+    var item = { kind: 'link', href: href };
+    if (url !== href) item.url = url;
+    add(item, 32 + href.length + (url !== href ? url.length : 0));
+  };
   var serialised = function (sheet) {
     try {
       var rules = sheet.cssRules, parts = [];
@@ -127,33 +197,52 @@ const char kListingScript[] = R"JS(
     } catch (e) { return ''; }
   };
   // An address that is itself a stylesheet shows as text: that text is the one sheet.
-  if (document.contentType === 'text/css')
-    return JSON.stringify({ url: document.URL,
-                            sheets: [{ kind: 'link', href: document.URL, url: document.URL }] });
-  var nodes = document.querySelectorAll('style, link');
-  for (var i = 0; i < nodes.length; ++i) {
-    var node = nodes[i];
-    if (node.localName === 'style') {
-      var text = node.textContent || '';
-      // A sheet filled by a script through the object model has no text of its own.
-      if (!/\S/.test(text) && node.sheet) text = serialised(node.sheet);
-      out.push({ kind: 'style', text: text });
-      seen.push(node);
-    } else if (node.localName === 'link' && node.relList && node.relList.contains('stylesheet')
-               && node.hasAttribute('href') && node.getAttribute('href') !== '') {
-      out.push({ kind: 'link', href: node.getAttribute('href'), url: node.href || '' });
-      seen.push(node);
+  if (document.contentType === 'text/css') {
+    link(document.URL, document.URL);
+  } else {
+    var nodes = document.querySelectorAll('style, link');
+    for (var i = 0; i < nodes.length; ++i) {
+      var node = nodes[i];
+      if (node.localName === 'style') {
+        var text = node.textContent || '';
+        // A sheet filled by a script through the object model has no text of its own.
+        if (!/\S/.test(text) && node.sheet) text = serialised(node.sheet);
+        style(text);
+        seen.push(node);
+      } else if (node.localName === 'link' && node.relList && node.relList.contains('stylesheet')
+                 && node.hasAttribute('href') && node.getAttribute('href') !== '') {
+        link(node.getAttribute('href'), node.href || '');
+        seen.push(node);
+      }
+    }
+    var sheets = document.styleSheets;
+    for (var k = 0; k < sheets.length; ++k) {
+      var sheet = sheets[k];
+      if (sheet.ownerNode && seen.indexOf(sheet.ownerNode) >= 0) continue;
+      if (sheet.href) link(sheet.href, sheet.href);
+      else style(serialised(sheet));
     }
   }
-  var sheets = document.styleSheets;
-  for (var k = 0; k < sheets.length; ++k) {
-    var sheet = sheets[k];
-    if (sheet.ownerNode && seen.indexOf(sheet.ownerNode) >= 0) continue;
-    if (sheet.href) out.push({ kind: 'link', href: sheet.href, url: sheet.href });
-    else out.push({ kind: 'style', text: serialised(sheet) });
+  window.qhStyleTexts = window.qhStyleTexts || {};
+  window.qhStyleTexts[id] = texts;
+  return JSON.stringify({ url: document.URL, truncated: truncated, sheets: out });
+})(%1, %2, %3)
+)JS";
+
+// Hands over the listed texts at the given indices (an array of strings, null when the page
+// has changed since) and lets go of them; the last call (%3 true) drops the rest.
+const char kTakeScript[] = R"JS(
+(function (id, indices, last) {
+  var all = window.qhStyleTexts, texts = all && all[id];
+  if (!texts) return null;
+  var out = [];
+  for (var k = 0; k < indices.length; ++k) {
+    out.push(texts[indices[k]] === undefined ? '' : texts[indices[k]]);
+    texts[indices[k]] = null;
   }
-  return JSON.stringify({ url: document.URL, sheets: out });
-})()
+  if (last) delete all[id];
+  return out;
+})(%1, %2, %3)
 )JS";
 
 // Reports each frame's completion through a console line only this program can recognise.
@@ -188,9 +277,15 @@ QByteArray charsetOf(const QByteArray& contentType)
 
 QString sizeText(qint64 bytes)
 {
-    if (bytes >= 1024 * 1024)
-        return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'g', 4));
+    if (bytes >= kMegabyte)
+        return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / double(kMegabyte), 'g', 4));
     return QStringLiteral("%1 KB").arg(QString::number(double(bytes) / 1024.0, 'g', 4));
+}
+
+// "15", "1.5": the time from the navigation to a deadline, as the user set it.
+QString secondsText(std::chrono::milliseconds time)
+{
+    return QString::number(double(time.count()) / 1000.0, 'g', 2);
 }
 
 // Why a fetch failed, in Chinese where the reason is a common one.
@@ -210,19 +305,74 @@ QString failureReason(const QNetworkReply* reply)
     }
 }
 
-// One snapshot in progress: the listed sheets, filled as their fetches end.
+QString rendererEndText(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("崩溃");
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("被系统终止，可能是内存不足");
+    default: return QStringLiteral("异常退出，退出代码 %1").arg(exitCode);
+    }
+}
+
+// "a, b, c" for at most kNamesInMessage names, one per line, and how many more there are.
+QString nameList(const QStringList& names)
+{
+    QString out;
+    for (qsizetype i = 0; i < names.size() && i < kNamesInMessage; ++i)
+        out += QStringLiteral("\n  ") + names.at(i);
+    if (names.size() > kNamesInMessage)
+        out += QStringLiteral("\n  ……另有 %1 个").arg(names.size() - kNamesInMessage);
+    return out;
+}
+
+// The program's own fetch of one linked sheet, shared by every listed sheet with its address.
+struct Fetch {
+    QUrl url;
+    QNetworkReply* reply = nullptr;  // while it runs
+    bool done = false;
+    StyleSheet sheet;  // text, rules and encoding once read (href is the listed sheet's own)
+    QString error;     // why it was not read; empty when it was
+    qint64 reserved = 0;  // bytes of the document's budget it holds
+};
+
+// What one navigation has fetched and holds.
+struct Load {
+    QElapsedTimer clock;  // since the navigation
+    qint64 used = 0;      // bytes of the document's budget in use
+    qint64 pageHeld = 0;  // of them, the last snapshot's page texts, local sheets and listing
+    std::map<QString, std::shared_ptr<Fetch>> fetches;  // by fetchKey
+    std::vector<std::shared_ptr<Fetch>> requested;      // asked for by the page, in order
+    std::deque<std::shared_ptr<Fetch>> queue;           // not yet started
+    int running = 0;
+    QString rendererGone;  // why the page's renderer ended; empty while it runs
+    bool cancelled = false;
+};
+
+// One listed sheet of a snapshot.
+struct Entry {
+    bool inPage = false;  // a <style>: its text is taken from the page
+    QString name;         // how messages name it
+    qint64 size = 0;      // of a page text
+    StyleSheet sheet;     // href; the text of page texts and local files
+    std::shared_ptr<Fetch> fetch;
+    QString error;
+    bool resolved = false;  // read, or given up with its error
+    bool late = false;      // given up at the deadline
+};
+
+// One snapshot in progress.
 struct Snapshot {
     quint64 generation = 0;
-    QString pageUrl;
-    std::vector<StyleSheet> sheets;
-    std::vector<QString> sheetErrors;  // one per sheet, empty when it was read
-    QStringList errors;                // about the page as a whole
-    int pending = 0;  // fetches not yet ended, queued ones included
-    std::vector<std::pair<std::size_t, QUrl>> queue;  // fetches not yet started
-    std::size_t nextFetch = 0;
-    int inFlight = 0;  // network fetches under way
-    bool finished = false;
+    int id = 0;
+    QDeadlineTimer deadline;
     std::function<void()> done;
+    QString pageUrl;
+    std::vector<Entry> entries;
+    QStringList errors;  // about the page as a whole
+    bool listing = false;  // the listing script was asked and has not answered
+    bool listed = false;
+    bool finished = false;
 };
 
 }  // namespace
@@ -233,13 +383,17 @@ struct Browser::Impl {
     bool busy = false;
     bool pageActive = false;  // the page holds the current (non-blank) document
     quint64 generation = 0;   // bumped by every navigation
+    int snapshots = 0;        // numbers the snapshots
     Document document;
-    std::chrono::milliseconds fetchTimeout = kDefaultSheetFetchTimeout;
-    qint64 sizeLimit = kDefaultSheetSizeLimit;
+    qint64 sheetLimit = kDefaultSheetSizeLimit;
+    qint64 documentLimit = kDefaultDocumentSizeLimit;
     QString frameMarker;
+    std::unique_ptr<Load> load = std::make_unique<Load>();
+    std::weak_ptr<Snapshot> current;                 // the last one taken: its progress is told
+    std::vector<std::weak_ptr<Snapshot>> unfinished;  // every one that waits for fetches
 
     // Destroyed in reverse order: the page before its profile, the profile before its guard.
-    std::unique_ptr<LocalFileGuard> guard;
+    std::unique_ptr<RequestGuard> guard;
     std::unique_ptr<QWebEngineProfile> profile;
     std::unique_ptr<HiddenPage> page;
     std::unique_ptr<QNetworkAccessManager> network;
@@ -249,14 +403,37 @@ struct Browser::Impl {
     void lockDown(QWebEngineSettings* settings);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onLoadFinished(bool ok);
+    void onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void newLoad();
+
+    // The budget: reserve bytes (false when they do not fit), give them back.
+    bool reserve(qint64& held, qint64 bytes);
+    void release(qint64& held);
+
+    // Fetches.
+    void onStylesheetRequested(const QUrl& url);
+    std::shared_ptr<Fetch> fetchFor(const QUrl& url);
+    void startFetches();
+    void startFetch(const std::shared_ptr<Fetch>& fetch);
+    void watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    void dropFetch(const std::shared_ptr<Fetch>& fetch);
+
+    // Snapshots.
+    void startListing(const std::shared_ptr<Snapshot>& snapshot);
     void onListing(const std::shared_ptr<Snapshot>& snapshot, const QVariant& result);
-    // Reads a local sheet or refuses the address at once (false), or starts its fetch (true).
-    bool fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index, const QUrl& url);
-    void fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
-                       QNetworkReply* reply);
-    void startFetches(const std::shared_ptr<Snapshot>& snapshot);
-    void networkFetchDone(const std::shared_ptr<Snapshot>& snapshot);
+    void listRequested(const std::shared_ptr<Snapshot>& snapshot, const QString& why);
+    void addLink(Snapshot& snapshot, Entry& entry, const QUrl& url);
+    void readLocalSheet(const Snapshot& snapshot, Entry& entry, const QUrl& url);
+    void dropUnlisted(const Snapshot& snapshot);
+    void takePageTexts(const std::shared_ptr<Snapshot>& snapshot);
+    void onTaken(const std::shared_ptr<Snapshot>& snapshot, const std::vector<std::size_t>& indices,
+                 const QVariant& result);
+    void giveUpPageTexts(Snapshot& snapshot, const QString& why);
+    void maybeFinish(const std::shared_ptr<Snapshot>& snapshot);
+    void expire(const std::shared_ptr<Snapshot>& snapshot);
     void finish(const std::shared_ptr<Snapshot>& snapshot);
+    void reportProgress();
 };
 
 void Browser::Impl::lockDown(QWebEngineSettings* s)
@@ -265,6 +442,8 @@ void Browser::Impl::lockDown(QWebEngineSettings* s)
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // Not even a local page's script may read other local files (its linked sheets are read
+    // by the program).
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
@@ -285,7 +464,7 @@ HiddenPage* Browser::Impl::ensurePage()
 {
     if (page)
         return page.get();
-    guard = std::make_unique<LocalFileGuard>();
+    guard = std::make_unique<RequestGuard>(q, [this](const QUrl& url) { onStylesheetRequested(url); });
     profile = std::make_unique<QWebEngineProfile>();  // no storage name: off the record
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -336,6 +515,10 @@ HiddenPage* Browser::Impl::ensurePage()
     QObject::connect(p, &QWebEnginePage::loadingChanged, q,
                      [this](const QWebEngineLoadingInfo& info) { onLoadingChanged(info); });
     QObject::connect(p, &QWebEnginePage::loadFinished, q, [this](bool ok) { onLoadFinished(ok); });
+    QObject::connect(p, &QWebEnginePage::renderProcessTerminated, q,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                         onRendererEnded(status, exitCode);
+                     });
     return p;
 }
 
@@ -350,7 +533,7 @@ QNetworkAccessManager* Browser::Impl::ensureNetwork()
 
 void Browser::Impl::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (!pageActive)
+    if (!pageActive || load->cancelled)
         return;
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
         && info.errorCode() >= 400) {
@@ -379,6 +562,525 @@ void Browser::Impl::onLoadFinished(bool ok)
     Q_EMIT q->documentComplete(true, page->url().toString());
 }
 
+void Browser::Impl::onRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+                                    int exitCode)
+{
+    if (!pageActive || status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    load->rendererGone = rendererEndText(status, exitCode);
+    busy = false;
+    const std::shared_ptr<Snapshot> snapshot = current.lock();
+    if (!snapshot || snapshot->finished)
+        return;
+    if (snapshot->listing) {
+        listRequested(snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(load->rendererGone));
+    } else {
+        giveUpPageTexts(*snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(load->rendererGone));
+        maybeFinish(snapshot);
+    }
+}
+
+void Browser::Impl::newLoad()
+{
+    for (auto& [key, fetch] : load->fetches)
+        dropFetch(fetch);
+    load = std::make_unique<Load>();
+    load->clock.start();
+}
+
+bool Browser::Impl::reserve(qint64& held, qint64 bytes)
+{
+    const qint64 more = bytes - held;
+    if (more > 0 && load->used + more > documentLimit)
+        return false;
+    load->used += more;
+    held = bytes;
+    return true;
+}
+
+void Browser::Impl::release(qint64& held)
+{
+    load->used -= held;
+    held = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fetches
+
+void Browser::Impl::onStylesheetRequested(const QUrl& url)
+{
+    // Only remote sheets are fetched ahead; a local page's local sheets are read when listed.
+    if (!pageActive || load->cancelled || !isFetchedScheme(url.scheme().toLower())
+        || url.scheme() == QLatin1String("data"))
+        return;
+    if (load->fetches.count(fetchKey(url)) == 0) {
+        load->requested.push_back(fetchFor(url));
+        reportProgress();
+    }
+}
+
+std::shared_ptr<Fetch> Browser::Impl::fetchFor(const QUrl& url)
+{
+    std::shared_ptr<Fetch>& fetch = load->fetches[fetchKey(url)];
+    if (!fetch) {
+        fetch = std::make_shared<Fetch>();
+        fetch->url = url;
+        load->queue.push_back(fetch);
+        startFetches();
+    }
+    return fetch;
+}
+
+void Browser::Impl::startFetches()
+{
+    while (load->running < kParallelFetches && !load->queue.empty()) {
+        const std::shared_ptr<Fetch> fetch = load->queue.front();
+        load->queue.pop_front();
+        if (!fetch->done)
+            startFetch(fetch);
+    }
+}
+
+void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
+{
+    QNetworkRequest request(fetch->url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    if (page)
+        request.setHeader(QNetworkRequest::UserAgentHeader, page->profile()->httpUserAgent());
+    QNetworkReply* reply = ensureNetwork()->get(request);
+    fetch->reply = reply;
+    ++load->running;
+    watchSize(fetch, reply);
+    QObject::connect(reply, &QNetworkReply::finished, q,
+                     [this, fetch, reply] { fetchFinished(fetch, reply); });
+}
+
+// A sheet past its own limit, or one that does not fit into what is left of the document's
+// budget, is given up while it arrives: never more than that is held.
+void Browser::Impl::watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
+{
+    auto check = [this, fetch, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 announced = length.isValid() ? length.toLongLong() : 0;
+        const qint64 have = reply->bytesAvailable();
+        if (announced > sheetLimit || have > sheetLimit) {
+            reply->setProperty("qhTooLarge", true);
+            reply->abort();
+        } else if (!reserve(fetch->reserved, std::max(announced, have))) {
+            reply->setProperty("qhOverBudget", true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+}
+
+void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (fetch->reply != reply)  // dropped already
+        return;
+    fetch->reply = nullptr;
+    fetch->done = true;
+    --load->running;
+    const QString shown = reply->request().url().toDisplayString();
+    if (reply->property("qhTooLarge").toBool()) {
+        fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
+    } else if (reply->property("qhOverBudget").toBool()) {
+        fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+                           .arg(sizeText(documentLimit), shown);
+    } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+        fetch->error = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
+    } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
+        fetch->error = QStringLiteral("样式表的地址被重定向到不安全的地址，没有读取：%1").arg(shown);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        fetch->error = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, failureReason(reply));
+    } else {
+        const QByteArray bytes = reply->readAll();
+        const QByteArray charset =
+            charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        QString error;
+        if (bytes.size() > sheetLimit) {
+            fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
+        } else if (!reserve(fetch->reserved, bytes.size())) {
+            fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+                               .arg(sizeText(documentLimit), shown);
+        } else if (!decodeAndFillSheet(bytes, charset, &fetch->sheet, &error)) {
+            fetch->error = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
+        }
+    }
+    if (!fetch->error.isEmpty())
+        release(fetch->reserved);
+    startFetches();
+    reportProgress();
+    const std::vector<std::weak_ptr<Snapshot>> waiting = std::exchange(unfinished, {});
+    for (const std::weak_ptr<Snapshot>& weak : waiting) {
+        if (const std::shared_ptr<Snapshot> snapshot = weak.lock()) {
+            maybeFinish(snapshot);
+            if (!snapshot->finished)
+                unfinished.push_back(weak);
+        }
+    }
+}
+
+// Stops a fetch that is no longer wanted; one that had not ended is never taken as read.
+void Browser::Impl::dropFetch(const std::shared_ptr<Fetch>& fetch)
+{
+    if (QNetworkReply* reply = fetch->reply) {
+        fetch->reply = nullptr;
+        --load->running;
+        // Only this program's own connections: the network manager keeps its.
+        QObject::disconnect(reply, nullptr, q, nullptr);
+        QObject::disconnect(reply, nullptr, reply, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (!fetch->done) {
+        fetch->done = true;
+        fetch->error = QStringLiteral("没有读取：%1").arg(fetch->url.toDisplayString());
+        release(fetch->reserved);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+void Browser::Impl::startListing(const std::shared_ptr<Snapshot>& snapshot)
+{
+    snapshot->listing = true;
+    const QString script = QString::fromUtf8(kListingScript)
+                               .arg(snapshot->id)
+                               .arg(sheetLimit)
+                               .arg(std::min(kListingLimit, documentLimit));
+    const QPointer<Browser> self(q);
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [self, snapshot](const QVariant& result) {
+                            if (self)
+                                self->d->onListing(snapshot, result);
+                        });
+}
+
+void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const QVariant& result)
+{
+    if (snapshot->finished || !snapshot->listing)
+        return;
+    const QString text = result.toString();
+    const QJsonObject listing = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (listing.isEmpty()) {
+        listRequested(snapshot, QStringLiteral("网页没有给出样式表列表"));
+        return;
+    }
+    snapshot->listing = false;
+    snapshot->listed = true;
+    load->used += text.size();  // small by its own limit; it counts all the same
+    load->pageHeld += text.size();
+    snapshot->pageUrl = listing.value(QLatin1String("url")).toString();
+    if (snapshot->pageUrl.isEmpty())
+        snapshot->pageUrl = page->url().toString();
+    const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
+    snapshot->entries.resize(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        Entry& entry = snapshot->entries[std::size_t(i)];
+        if (item.value(QLatin1String("kind")).toString() == QLatin1String("style")) {
+            entry.inPage = true;
+            entry.name = QStringLiteral("[网页内CSS]%1").arg(i);
+            entry.size = qint64(item.value(QLatin1String("size")).toDouble());
+            continue;
+        }
+        entry.sheet.href = item.value(QLatin1String("href")).toString();
+        if (item.value(QLatin1String("tooLong")).toBool()) {
+            entry.sheet.href += QStringLiteral("…");
+            entry.error = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
+                              .arg(sizeText(sheetLimit), entry.sheet.href);
+            entry.resolved = true;
+            continue;
+        }
+        QUrl absolute(item.value(QLatin1String("url")).toString(entry.sheet.href));
+        if (absolute.isRelative())
+            absolute = QUrl(snapshot->pageUrl).resolved(QUrl(entry.sheet.href));
+        addLink(*snapshot, entry, absolute);
+    }
+    if (listing.value(QLatin1String("truncated")).toBool())
+        snapshot->errors.append(
+            QStringLiteral("网页的样式表太多（列表超过 %1），只读取了前 %2 个。")
+                .arg(sizeText(std::min(kListingLimit, documentLimit)))
+                .arg(items.size()));
+    dropUnlisted(*snapshot);
+    takePageTexts(snapshot);
+    reportProgress();
+    maybeFinish(snapshot);
+}
+
+// Without a listing from the page (its renderer ended, or it did not answer in time), the
+// sheets the page asked for are what is known of it.
+void Browser::Impl::listRequested(const std::shared_ptr<Snapshot>& snapshot, const QString& why)
+{
+    snapshot->listing = false;
+    snapshot->listed = true;
+    if (snapshot->pageUrl.isEmpty() && page)
+        snapshot->pageUrl = page->url().toString();
+    snapshot->errors.append(why + (load->requested.empty()
+                                       ? QStringLiteral("，没有读到网页的样式表。")
+                                       : QStringLiteral("：网页内的样式表没有读到，只保留了网页请求过的外部样式表。")));
+    const std::vector<std::shared_ptr<Fetch>> requested = load->requested;
+    snapshot->entries.resize(requested.size());
+    for (std::size_t i = 0; i < requested.size(); ++i) {
+        Entry& entry = snapshot->entries[i];
+        entry.sheet.href = requested[i]->url.toString();
+        addLink(*snapshot, entry, requested[i]->url);
+    }
+    reportProgress();
+    maybeFinish(snapshot);
+}
+
+void Browser::Impl::addLink(Snapshot& snapshot, Entry& entry, const QUrl& url)
+{
+    entry.name = url.toDisplayString();
+    const QString scheme = url.scheme().toLower();
+    if (url.isLocalFile()) {
+        readLocalSheet(snapshot, entry, url);
+        entry.resolved = true;
+    } else if (!isFetchedScheme(scheme)) {
+        entry.error = QStringLiteral("无法读取样式表：不支持的地址 %1").arg(entry.name);
+        entry.resolved = true;
+    } else {
+        entry.fetch = fetchFor(url);
+        // A data: address is long; messages show where it starts.
+        if (scheme == QLatin1String("data") && entry.name.size() > 80)
+            entry.name = entry.name.left(80) + QStringLiteral("…");
+    }
+}
+
+void Browser::Impl::readLocalSheet(const Snapshot& snapshot, Entry& entry, const QUrl& url)
+{
+    const QString shown = url.toDisplayString();
+    if (!QUrl(snapshot.pageUrl).isLocalFile()) {
+        entry.error = QStringLiteral("网页不能读取本地文件：%1").arg(shown);
+        return;
+    }
+    const QFileInfo info(url.toLocalFile());
+    qint64 held = 0;
+    if (info.isFile() && !reserve(held, info.size())) {
+        entry.error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+                          .arg(sizeText(documentLimit), shown);
+        return;
+    }
+    const QString href = entry.sheet.href;
+    QString error;
+    if (loadStyleSheetFile(url.toLocalFile(), &entry.sheet, &error)) {
+        entry.sheet.href = href;
+        load->pageHeld += held;
+    } else {
+        release(held);
+        entry.error = error;
+    }
+}
+
+// Sheets the page asked for that are none of its own (a frame's, an import) are let go.
+void Browser::Impl::dropUnlisted(const Snapshot& snapshot)
+{
+    std::vector<const Fetch*> listed;
+    for (const Entry& entry : snapshot.entries)
+        if (entry.fetch)
+            listed.push_back(entry.fetch.get());
+    for (auto it = load->fetches.begin(); it != load->fetches.end();) {
+        if (std::find(listed.begin(), listed.end(), it->second.get()) == listed.end()) {
+            dropFetch(it->second);
+            release(it->second->reserved);
+            it = load->fetches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    load->requested.clear();
+    startFetches();  // the places they held go to listed sheets
+}
+
+void Browser::Impl::takePageTexts(const std::shared_ptr<Snapshot>& snapshot)
+{
+    std::vector<std::vector<std::size_t>> batches;
+    qint64 batchSize = 0;
+    for (std::size_t i = 0; i < snapshot->entries.size(); ++i) {
+        Entry& entry = snapshot->entries[i];
+        if (!entry.inPage)
+            continue;
+        qint64 held = 0;
+        if (entry.size > sheetLimit) {
+            entry.error = QStringLiteral("网页内的样式表 %1 太大（%2，最多 %3），没有读取。")
+                              .arg(entry.name, sizeText(entry.size), sizeText(sheetLimit));
+            entry.resolved = true;
+        } else if (!reserve(held, entry.size)) {
+            entry.error = QStringLiteral("网页内的样式表 %1（%2）超出了整个网页的样式表总量上限（%3），没有读取。")
+                              .arg(entry.name, sizeText(entry.size), sizeText(documentLimit));
+            entry.resolved = true;
+        } else {
+            load->pageHeld += held;
+            if (batches.empty() || batchSize + entry.size > kTakeBatch) {
+                batches.emplace_back();
+                batchSize = 0;
+            }
+            batches.back().push_back(i);
+            batchSize += entry.size;
+        }
+    }
+    const QPointer<Browser> self(q);
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        QStringList indices;
+        for (const std::size_t i : batches[b])
+            indices << QString::number(i);
+        const QString script = QString::fromUtf8(kTakeScript)
+                                   .arg(snapshot->id)
+                                   .arg(u'[' + indices.join(u',') + u']')
+                                   .arg(b + 1 == batches.size() ? QStringLiteral("true")
+                                                                : QStringLiteral("false"));
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                            [self, snapshot, batch = batches[b]](const QVariant& result) {
+                                if (self)
+                                    self->d->onTaken(snapshot, batch, result);
+                            });
+    }
+}
+
+void Browser::Impl::onTaken(const std::shared_ptr<Snapshot>& snapshot,
+                            const std::vector<std::size_t>& indices, const QVariant& result)
+{
+    if (snapshot->finished)
+        return;
+    const QVariantList texts = result.toList();
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        Entry& entry = snapshot->entries[indices[k]];
+        if (entry.resolved)
+            continue;
+        entry.resolved = true;
+        if (qsizetype(k) >= texts.size() || !texts.at(qsizetype(k)).isValid()) {
+            entry.error = QStringLiteral("网页内的样式表 %1 没有读到：网页在读取时已经改变。").arg(entry.name);
+            continue;
+        }
+        entry.sheet.cssText = texts.at(qsizetype(k)).toString();
+        fillRules(&entry.sheet, entry.sheet.cssText);
+    }
+    reportProgress();
+    maybeFinish(snapshot);
+}
+
+void Browser::Impl::giveUpPageTexts(Snapshot& snapshot, const QString& why)
+{
+    for (Entry& entry : snapshot.entries) {
+        if (entry.inPage && !entry.resolved) {
+            entry.resolved = true;
+            entry.error = QStringLiteral("网页内的样式表 %1 没有读到：%2。").arg(entry.name, why);
+        }
+    }
+}
+
+void Browser::Impl::maybeFinish(const std::shared_ptr<Snapshot>& snapshot)
+{
+    if (snapshot->finished || !snapshot->listed)
+        return;
+    for (const Entry& entry : snapshot->entries)
+        if (!entry.resolved && !(entry.fetch && entry.fetch->done))
+            return;
+    finish(snapshot);
+}
+
+// The deadline: whatever has not been read by now is given up, named in one message.
+void Browser::Impl::expire(const std::shared_ptr<Snapshot>& snapshot)
+{
+    if (snapshot->finished)
+        return;
+    if (snapshot->listing)
+        listRequested(snapshot, QStringLiteral("网页没有在规定时间内给出样式表列表"));
+    if (snapshot->finished)
+        return;
+    QStringList names;
+    std::vector<std::shared_ptr<Fetch>> stopped;
+    for (Entry& entry : snapshot->entries) {
+        if (entry.resolved || (entry.fetch && entry.fetch->done))
+            continue;
+        entry.resolved = true;
+        entry.late = true;
+        names << entry.name;
+        if (entry.fetch)
+            stopped.push_back(entry.fetch);
+    }
+    for (const std::shared_ptr<Fetch>& fetch : stopped)
+        dropFetch(fetch);
+    if (!names.isEmpty())
+        snapshot->errors.append(QStringLiteral("以下 %1 个样式表没有在 %2 秒内读完，没有读取：%3")
+                                    .arg(names.size())
+                                    .arg(secondsText(std::chrono::milliseconds(
+                                        snapshot->deadline.deadline() - load->clock.msecsSinceReference())))
+                                    .arg(nameList(names)));
+    finish(snapshot);
+}
+
+void Browser::Impl::finish(const std::shared_ptr<Snapshot>& snapshot)
+{
+    if (snapshot->finished)
+        return;
+    snapshot->finished = true;
+    // A navigation since the snapshot began owns the document now: leave it alone; so does
+    // a cancelled load, whose document stays empty.
+    if (snapshot->generation == generation && !load->cancelled) {
+        // The address the page ended at (after redirects); an error page keeps the one asked for.
+        const QString scheme = QUrl(snapshot->pageUrl).scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || scheme == QLatin1String("file"))
+            document.setUrl(snapshot->pageUrl);
+        document.styleSheets().clear();
+        QStringList sheetErrors;
+        for (Entry& entry : snapshot->entries) {
+            if (entry.fetch && entry.error.isEmpty() && !entry.late) {
+                if (entry.fetch->error.isEmpty()) {
+                    const QString href = entry.sheet.href;
+                    entry.sheet = entry.fetch->sheet;
+                    entry.sheet.href = href;
+                } else {
+                    entry.error = entry.fetch->error;
+                }
+            }
+            if (!entry.error.isEmpty())
+                sheetErrors << entry.error;
+            document.styleSheets().append(std::move(entry.sheet));
+        }
+        for (const QString& error : std::as_const(snapshot->errors))
+            document.addError(error);
+        for (const QString& error : std::as_const(sheetErrors))
+            document.addError(error);
+    }
+    snapshot->entries.clear();
+    // done always runs on the event loop, never inside the caller's own call.
+    QTimer::singleShot(0, q, [snapshot] {
+        if (snapshot->done)
+            snapshot->done();
+    });
+}
+
+void Browser::Impl::reportProgress()
+{
+    int read = 0;
+    int known = 0;
+    const std::shared_ptr<Snapshot> snapshot = current.lock();
+    if (snapshot && snapshot->listed && !snapshot->finished) {
+        known = int(snapshot->entries.size());
+        for (const Entry& entry : snapshot->entries)
+            read += entry.resolved || (entry.fetch && entry.fetch->done) ? 1 : 0;
+    } else {
+        known = int(load->requested.size());
+        for (const auto& fetch : load->requested)
+            read += fetch->done ? 1 : 0;
+    }
+    Q_EMIT q->sheetsProgress(read, known);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The browser
+
 Browser::Browser(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
     d->q = this;
@@ -400,12 +1102,13 @@ bool Browser::silent() const { return d->silent; }
 bool Browser::busy() const { return d->busy; }
 Document* Browser::document() { return &d->document; }
 
-void Browser::setSheetFetchTimeout(std::chrono::milliseconds timeout) { d->fetchTimeout = timeout; }
-void Browser::setSheetSizeLimit(qint64 bytes) { d->sizeLimit = bytes; }
+void Browser::setSheetSizeLimit(qint64 bytes) { d->sheetLimit = bytes; }
+void Browser::setDocumentSizeLimit(qint64 bytes) { d->documentLimit = bytes; }
 
 void Browser::navigate(const QString& url)
 {
     const quint64 generation = ++d->generation;
+    d->newLoad();
     if (isBlank(url)) {
         d->document.reset(QStringLiteral("about:blank"));
         d->busy = false;
@@ -425,9 +1128,6 @@ void Browser::navigate(const QString& url)
     const QUrl address = QUrl::fromUserInput(url.trimmed());
     d->document.reset(url.trimmed());
     HiddenPage* page = d->ensurePage();
-    // Only a local page may read local files (its own linked sheets).
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
-                                   address.isLocalFile());
     d->pageActive = true;
     d->busy = true;
     page->load(address);
@@ -438,209 +1138,58 @@ void Browser::refresh()
     if (!d->page || !d->pageActive)
         return;
     ++d->generation;
+    d->newLoad();
     d->document.reset(d->document.url());
     d->busy = true;
     d->page->triggerAction(QWebEnginePage::Reload);
 }
 
-void Browser::snapshotDocument(std::function<void()> done)
+void Browser::cancel()
+{
+    if (!d->page || !d->pageActive || d->load->cancelled)
+        return;
+    d->load->cancelled = true;
+    d->busy = false;
+    d->page->triggerAction(QWebEnginePage::Stop);
+    for (auto& [key, fetch] : d->load->fetches)
+        d->dropFetch(fetch);
+    const QString url = d->document.url();
+    d->document.reset(url);
+    d->document.addError(QStringLiteral("已取消载入网页：%1").arg(url));
+    if (const std::shared_ptr<Snapshot> snapshot = d->current.lock())
+        d->finish(snapshot);
+}
+
+void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadline)
 {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->generation = d->generation;
+    snapshot->id = ++d->snapshots;
+    snapshot->deadline = deadline;
     snapshot->done = std::move(done);
-    if (!d->page || !d->pageActive) {  // an empty or local document is complete as it stands
-        QTimer::singleShot(0, this, [this, snapshot] {
+    // An empty, local or cancelled document is complete as it stands.
+    if (!d->page || !d->pageActive || d->load->cancelled) {
+        QTimer::singleShot(0, this, [snapshot] {
             snapshot->finished = true;
             if (snapshot->done)
                 snapshot->done();
         });
         return;
     }
-    const QPointer<Browser> self(this);
-    d->page->runJavaScript(QString::fromUtf8(kListingScript), QWebEngineScript::ApplicationWorld,
-                           [self, snapshot](const QVariant& result) {
-                               if (self)
-                                   self->d->onListing(snapshot, result);
-                           });
-    QTimer::singleShot(kListingTimeout, this, [this, snapshot] {
-        if (snapshot->pending == 0 && !snapshot->finished && snapshot->sheets.empty()) {
-            snapshot->errors.append(QStringLiteral("网页没有在规定时间内给出样式表列表。"));
-            d->finish(snapshot);
-        }
-    });
-}
-
-void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const QVariant& result)
-{
-    if (snapshot->finished)
-        return;
-    const QJsonObject listing =
-        QJsonDocument::fromJson(result.toString().toUtf8()).object();
-    snapshot->pageUrl = listing.value(QLatin1String("url")).toString();
-    if (snapshot->pageUrl.isEmpty() && page)
-        snapshot->pageUrl = page->url().toString();
-    const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
-    snapshot->sheets.resize(std::size_t(items.size()));
-    snapshot->sheetErrors.resize(std::size_t(items.size()));
-    std::vector<std::pair<std::size_t, QUrl>>& fetches = snapshot->queue;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        StyleSheet& sheet = snapshot->sheets[std::size_t(i)];
-        if (item.value(QLatin1String("kind")).toString() == QLatin1String("style")) {
-            sheet.cssText = item.value(QLatin1String("text")).toString();
-            fillRules(&sheet, sheet.cssText);
-            continue;
-        }
-        sheet.href = item.value(QLatin1String("href")).toString();
-        QUrl absolute(item.value(QLatin1String("url")).toString());
-        if (absolute.isEmpty())
-            absolute = QUrl(snapshot->pageUrl).resolved(QUrl(sheet.href));
-        fetches.emplace_back(std::size_t(i), absolute);
+    d->current = snapshot;
+    d->unfinished.push_back(snapshot);
+    // The page texts of an earlier snapshot are replaced by this one's.
+    d->load->used -= d->load->pageHeld;
+    d->load->pageHeld = 0;
+    if (!deadline.isForever()) {
+        // Precise: a coarse timer may end a 15-second wait most of a second early.
+        QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
+                           Qt::PreciseTimer, this, [this, snapshot] { d->expire(snapshot); });
     }
-    if (fetches.empty()) {
-        finish(snapshot);
-        return;
-    }
-    snapshot->pending = int(fetches.size());
-    // A few at a time, so that each fetch's time limit counts from its own start and not
-    // from a place in a long queue.
-    startFetches(snapshot);
-}
-
-bool Browser::Impl::fetchSheet(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
-                               const QUrl& url)
-{
-    StyleSheet& sheet = snapshot->sheets[index];
-    QString& sheetError = snapshot->sheetErrors[index];
-    const QString shown = url.toDisplayString();
-    if (url.isLocalFile()) {
-        QString error;
-        const QString href = sheet.href;
-        if (!QUrl(snapshot->pageUrl).isLocalFile()) {
-            sheetError = QStringLiteral("网页不能读取本地文件：%1").arg(shown);
-        } else if (loadStyleSheetFile(url.toLocalFile(), &sheet, &error)) {
-            sheet.href = href;
-        } else {
-            sheetError = error;
-        }
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
-        && scheme != QLatin1String("data")) {
-        sheetError = QStringLiteral("无法读取样式表：不支持的地址 %1").arg(shown);
-        return false;
-    }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    if (page)
-        request.setHeader(QNetworkRequest::UserAgentHeader, page->profile()->httpUserAgent());
-    QNetworkReply* reply = ensureNetwork()->get(request);
-    const qint64 limit = sizeLimit;
-    auto tooLarge = [reply, limit] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((length.isValid() && length.toLongLong() > limit) || reply->bytesAvailable() > limit) {
-            reply->setProperty("qhTooLarge", true);
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, tooLarge);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, tooLarge);
-    QTimer::singleShot(fetchTimeout, reply, [reply] {
-        if (reply->isRunning()) {
-            reply->setProperty("qhTimedOut", true);
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, q,
-                     [this, snapshot, index, reply] { fetchFinished(snapshot, index, reply); });
-    return true;
-}
-
-void Browser::Impl::fetchFinished(const std::shared_ptr<Snapshot>& snapshot, std::size_t index,
-                                  QNetworkReply* reply)
-{
-    reply->deleteLater();
-    StyleSheet& sheet = snapshot->sheets[index];
-    QString& sheetError = snapshot->sheetErrors[index];
-    const QString shown = reply->request().url().toDisplayString();
-    if (reply->property("qhTimedOut").toBool()) {
-        sheetError = QStringLiteral("读取样式表超时（%1 秒内没有读完）：%2")
-                .arg(QString::number(double(fetchTimeout.count()) / 1000.0, 'g', 3), shown);
-    } else if (reply->property("qhTooLarge").toBool()) {
-        sheetError = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
-                                    .arg(sizeText(sizeLimit), shown);
-    } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
-        sheetError = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
-    } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        sheetError = QStringLiteral("样式表的地址被重定向到不安全的地址，没有读取：%1").arg(shown);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        sheetError = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, failureReason(reply));
-    } else {
-        const QByteArray bytes = reply->readAll();
-        const QByteArray charset =
-            charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        QString error;
-        if (bytes.size() > sizeLimit) {
-            sheetError = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
-                                        .arg(sizeText(sizeLimit), shown);
-        } else if (!decodeAndFillSheet(bytes, charset, &sheet, &error)) {
-            sheetError = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
-        }
-    }
-    networkFetchDone(snapshot);
-}
-
-void Browser::Impl::startFetches(const std::shared_ptr<Snapshot>& snapshot)
-{
-    while (snapshot->inFlight < kParallelFetches && snapshot->nextFetch < snapshot->queue.size()) {
-        const auto [index, url] = snapshot->queue[snapshot->nextFetch++];
-        if (fetchSheet(snapshot, index, url))
-            ++snapshot->inFlight;
-        else
-            --snapshot->pending;  // read or refused at once
-    }
-    if (snapshot->pending == 0)
-        finish(snapshot);
-}
-
-void Browser::Impl::networkFetchDone(const std::shared_ptr<Snapshot>& snapshot)
-{
-    --snapshot->inFlight;
-    --snapshot->pending;
-    startFetches(snapshot);
-}
-
-void Browser::Impl::finish(const std::shared_ptr<Snapshot>& snapshot)
-{
-    if (snapshot->finished)
-        return;
-    snapshot->finished = true;
-    // A navigation since the snapshot began owns the document now: leave it alone.
-    if (snapshot->generation == generation) {
-        // The address the page ended at (after redirects); an error page keeps the one asked for.
-        const QString scheme = QUrl(snapshot->pageUrl).scheme();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-            || scheme == QLatin1String("file"))
-            document.setUrl(snapshot->pageUrl);
-        document.styleSheets().clear();
-        for (StyleSheet& sheet : snapshot->sheets)
-            document.styleSheets().append(std::move(sheet));
-        for (const QString& error : std::as_const(snapshot->errors))
-            document.addError(error);
-        for (const QString& error : snapshot->sheetErrors)
-            if (!error.isEmpty())
-                document.addError(error);
-    }
-    // done always runs on the event loop, never inside the caller's own call.
-    QTimer::singleShot(0, q, [snapshot] {
-        if (snapshot->done)
-            snapshot->done();
-    });
+    if (!d->load->rendererGone.isEmpty())
+        d->listRequested(snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(d->load->rendererGone));
+    else
+        d->startListing(snapshot);
 }
 
 }  // namespace html

@@ -5,8 +5,9 @@
 // Local files (one or several) never need a browser: createStyleSheet reads, decodes and parses
 // the file and the sheet's rules are there when it returns; the document's url is "about:blank"
 // and each sheet's href is the path as given. Web pages are loaded by Qt WebEngine in a hidden
-// page of an off-the-record profile; once the wait has ended, snapshotDocument lists the page's
-// sheets in an isolated world and fetches the linked sheets' text itself.
+// page of an off-the-record profile; the linked sheets' text is fetched by the program itself, and
+// once the wait has ended, snapshotDocument lists the page's sheets in an isolated world.
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -109,26 +110,37 @@ public:
     bool silent() const;
 
     // Returns at once. "about:blank" gives a new empty document that accepts sheets.
+    // The page never downloads a stylesheet itself: the program fetches each one as soon as
+    // the page asks for it.
     void navigate(const QString& url);
     bool busy() const;
     // The current document; never null.
     Document* document();
     void refresh();
 
-    // For a web page, after the wait: lists the page's sheets in document order and fetches
-    // linked sheets; the document is then filled and done runs (later, on the event loop).
-    // If the browser is destroyed first, done never runs.
-    void snapshotDocument(std::function<void()> done);
+    // For a web page, after the wait: lists the page's sheets in document order, takes the
+    // texts of its <style> sheets and the fetched linked sheets; the document is then filled
+    // and done runs (later, on the event loop). Whatever is not read by the deadline is given
+    // up, named in one message, and the rest is kept. If the browser is destroyed first, done
+    // never runs.
+    void snapshotDocument(std::function<void()> done,
+                          QDeadlineTimer deadline = QDeadlineTimer(std::chrono::seconds(15)));
 
-    // How long the fetch of one linked sheet may take before it is given up with an error
-    // (10 seconds unless changed).
-    void setSheetFetchTimeout(std::chrono::milliseconds timeout);
-    // The most a fetched sheet may hold (32 MB unless changed).
+    // Ends the load of a page at once: the document is left empty with a message saying so,
+    // and a snapshot under way finishes.
+    void cancel();
+
+    // The most one sheet may hold (32 MB unless changed), and all sheets of a document
+    // together: fetched sheets, page texts and the page's listing (256 MB unless changed).
+    // A sheet that breaks either is left out with a message naming it.
     void setSheetSizeLimit(qint64 bytes);
+    void setDocumentSizeLimit(qint64 bytes);
 
 Q_SIGNALS:
     // Raised for each finished document or frame; topLevel tells the page's own document apart.
     void documentComplete(bool topLevel, const QString& url);
+    // While a page loads: how many of the sheets known so far have been read.
+    void sheetsProgress(int read, int known);
 
 private:
     struct Impl;

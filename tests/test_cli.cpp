@@ -54,6 +54,7 @@ private Q_SLOTS:
     void webPage();
     void webPageThatNeverCompletes();
     void webPageThatFails();
+    void webEngineStartReportIsQuiet();
 
 private:
     Run run(const QStringList& args, const QMap<QString, QString>& env = {});
@@ -372,11 +373,13 @@ void TestCli::webPageThatNeverCompletes()
     const QString page = site_.url(QStringLiteral("/slow.html")).toString();
     const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page},
                       {{QStringLiteral("QH_WEB_WAIT_MS"), QStringLiteral("1500")}});
-    // The wait ends at the limit and what the page holds by then is walked.
-    QCOMPARE(r.code, 0);
+    // The wait ends at the limit and what the page holds by then is walked; that the page had
+    // not finished is told, and the status says the source was not read whole.
+    QCOMPARE(r.code, 1);
     const QJsonObject json = jsonOf(r.out).toObject();
     QCOMPARE(json.value("document").toString(), page);
     QCOMPARE(json.value("rules").toArray().size(), 0);
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("网页没有在 1.5 秒内载入完毕")), r.err.constData());
 }
 
 void TestCli::webPageThatFails()
@@ -388,6 +391,24 @@ void TestCli::webPageThatFails()
     QCOMPARE(r.code, 1);
     QCOMPARE(jsonOf(r.out).toObject().value("document").toString(), page);
     QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("404")), r.err.constData());
+}
+
+void TestCli::webEngineStartReportIsQuiet()
+{
+    const QString page = site_.url(QStringLiteral("/dir/page.html")).toString();
+    const QStringList args{QStringLiteral("decompose"), QStringLiteral("--no-store"), page};
+    // The lines the browser engine writes at its start (its context report, the sandbox note
+    // as root, Chromium's own logging) stay off standard error ...
+    const Run quiet = run(args, {{QStringLiteral("QT_LOGGING_RULES"), QString()}});
+    QCOMPARE(quiet.code, 0);
+    const QString err = QString::fromUtf8(quiet.err);
+    for (const char* line : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing disabled",
+                             "No suitable graphics backend", ":ERROR:", ":WARNING:"})
+        QVERIFY2(!err.contains(QLatin1String(line)), qPrintable(err));
+    // ... unless the logging rules ask for them.
+    const Run asked = run(args, {{QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.webenginecontext.info=true")}});
+    QCOMPARE(asked.code, 0);
+    QVERIFY2(asked.err.contains("Init Parameters"), asked.err.constData());
 }
 
 QH_TEST_MAIN(TestCli)

@@ -7,6 +7,7 @@
 #include "tests/support/test_main.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +23,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 struct Loaded {
@@ -32,8 +36,8 @@ struct Loaded {
 };
 
 // Navigates, waits for the top document (at most waitMs, as the document window waits at most
-// 15 seconds), then takes the snapshot.
-Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000)
+// 15 seconds), then takes the snapshot, which ends by snapshotMs.
+Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000, int snapshotMs = 15000)
 {
     Loaded loaded;
     QSignalSpy complete(&browser, &html::Browser::documentComplete);
@@ -50,7 +54,7 @@ Loaded loadPage(html::Browser& browser, const QUrl& url, int waitMs = 15000)
         QTest::qWait(50);
     loaded.complete = topComplete();
     bool done = false;
-    browser.snapshotDocument([&] { done = true; });
+    browser.snapshotDocument([&] { done = true; }, QDeadlineTimer(snapshotMs));
     for (int waited = 0; waited < 30000 && !done; waited += 50)
         QTest::qWait(50);
     if (!done)
@@ -74,6 +78,49 @@ const html::StyleSheet* sheetAt(const html::Document* document, int index)
     return document->styleSheets().item(index);
 }
 
+QStringList selectorsOf(const html::Document* document)
+{
+    QStringList selectors;
+    for (int i = 0; i < document->styleSheets().length(); ++i)
+        for (const html::Rule& rule : document->styleSheets().item(i)->rules)
+            selectors << rule.selectorText;
+    return selectors;
+}
+
+// The browser engine's renderer processes started by this process: they are forked by the
+// engine's zygote (a child of this process, the one with the sandbox flags of renderers) and
+// keep its command line.
+QList<pid_t> ourRenderers()
+{
+    const auto parentOf = [](pid_t pid) -> pid_t {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        // pid (name) state ppid ...: the name may hold spaces, so read after its ")".
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? pid_t(fields.at(1).toLongLong()) : 0;
+    };
+    const auto commandOf = [](pid_t pid) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+    };
+    const auto isRendererZygote = [&](pid_t pid) {
+        const QByteArray command = commandOf(pid);
+        return parentOf(pid) == ::getpid() && command.contains("--type=zygote")
+               && !command.contains("--no-zygote-sandbox");
+    };
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toLongLong(&numeric));
+        if (numeric && isRendererZygote(parentOf(pid)))
+            found << pid;
+    }
+    return found;
+}
+
 }  // namespace
 
 class TestHtmlWeb : public QObject {
@@ -88,7 +135,11 @@ private Q_SLOTS:
     void badAddressesAreReported_data();
     void badAddressesAreReported();
     void addressOfAStylesheetGivesThatSheet();
-    void localPageReadsItsLocalSheets();
+    void localPageReadsItsLocalSheetsButItsScriptNoFile();
+    void dataStylesheetIsReadFromItsAddress();
+    void oneBudgetForTheWholeDocument();
+    void rendererThatDiesKeepsWhatWasListed();
+    void cancelLeavesAnEmptyDocument();
     void refusesBadCertificates();
     void previewShowsPageWithLinkedSheet();
 
@@ -176,6 +227,31 @@ void TestHtmlWeb::initTestCase()
                  {"Content-Disposition", "attachment; filename=\"setup.exe\""}});
     site_.route(QStringLiteral("/stalled.html"), 200,
                 "<html><head><link rel=stylesheet href=\"never.css\"></head><body></body></html>");
+
+    // Five sheets of 60 KB, a page text of 300 KB, a small page text and two endless sheets,
+    // one that says how big it is (1 GB) and one that does not.
+    QByteArray budgetPage = "<!doctype html><html><head><style>.small{color:red}</style><style>";
+    budgetPage += QByteArray(".big{color:blue}\n").repeated(300 * 1024 / 17);
+    budgetPage += "</style>";
+    for (int i = 1; i <= 5; ++i) {
+        const QString path = QStringLiteral("/s%1.css").arg(i);
+        site_.route(path, 200, QByteArray(".s%1{margin:0}\n").replace("%1", QByteArray::number(i)).repeated(60 * 1024 / 14),
+                    {{"Content-Type", css}});
+        budgetPage += "<link rel=stylesheet href=\"" + path.mid(1).toUtf8() + "\">";
+    }
+    site_.stream(QStringLiteral("/huge.css"), qint64(1) << 30);
+    site_.stream(QStringLiteral("/endless.css"), qint64(1) << 30, false);
+    budgetPage += "<link rel=stylesheet href=huge.css><link rel=stylesheet href=endless.css>"
+                  "</head><body>budget</body></html>";
+    site_.route(QStringLiteral("/budget.html"), 200, budgetPage);
+
+    site_.route(QStringLiteral("/data.html"), 200,
+                "<html><head><link rel=stylesheet href=\"data:text/css,.d%7Bcolor:red%7D\">"
+                "<style>.s{color:blue}</style></head><body>data</body></html>");
+    site_.route(QStringLiteral("/crash.html"), 200,
+                "<html><head><style>.inline{color:red}</style>"
+                "<link rel=stylesheet href=crash.css></head><body>crash</body></html>");
+    site_.route(QStringLiteral("/crash.css"), 200, ".linked{color:blue}", {{"Content-Type", css}});
 }
 
 void TestHtmlWeb::listsEverySheetOfAPage()
@@ -220,13 +296,11 @@ void TestHtmlWeb::listsEverySheetOfAPage()
 void TestHtmlWeb::failedSheetsStayListedWithAnError()
 {
     html::Browser browser;
-    browser.setSheetFetchTimeout(std::chrono::milliseconds(1500));
     browser.setSheetSizeLimit(4096);
-    // The sheet that never finishes keeps the page loading: the wait ends early, as the
-    // document window's wait would after its 15 seconds.
-    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 3000);
-    QVERIFY(!loaded.complete);
-    QVERIFY(browser.busy());
+    // The sheet that never finishes does not keep the page loading (the page never loads a
+    // sheet itself); the program's own fetch of it is given up at the snapshot's deadline.
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/failing.html")), 3000, 1500);
+    QVERIFY(loaded.complete);
     const html::Document* document = loaded.document;
     QCOMPARE(document->styleSheets().length(), 8);
     const QStringList hrefs{QStringLiteral("never.css"), QStringLiteral("loop.css"),
@@ -248,7 +322,7 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
 
     const QString errors = document->errors().join(QLatin1Char('\n'));
     QCOMPARE(document->errors().size(), 6);
-    QVERIFY2(errors.contains(QStringLiteral("超时")) && errors.contains(QStringLiteral("never.css")),
+    QVERIFY2(errors.contains(QStringLiteral("没有在")) && errors.contains(QStringLiteral("never.css")),
              qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("重定向循环")), qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("HTTP 404")), qPrintable(errors));
@@ -297,11 +371,10 @@ void TestHtmlWeb::destroyedWhileFetchingRunsNothing()
         html::Browser browser;
         const int before = site_.requestCount(never);
         browser.navigate(site_.url(QStringLiteral("/stalled.html")).toString());
-        // The page asked for its sheet, which never finishes.
+        // The page asked for its sheet, which the program fetches; it never finishes.
         QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before, 15000);
         browser.snapshotDocument([&] { done = true; });
-        // The program's own fetch of the sheet is under way.
-        QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before + 1, 15000);
+        QTest::qWait(300);
     }
     QTest::qWait(300);
     QVERIFY(!done);
@@ -353,25 +426,180 @@ void TestHtmlWeb::addressOfAStylesheetGivesThatSheet()
     QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).selectorText, QStringLiteral("#cross"));
 }
 
-void TestHtmlWeb::localPageReadsItsLocalSheets()
+void TestHtmlWeb::localPageReadsItsLocalSheetsButItsScriptNoFile()
 {
     QTemporaryDir dir;
-    QFile css(dir.filePath(QStringLiteral("local.css")));
-    QVERIFY(css.open(QIODevice::WriteOnly));
-    css.write(".local{border:0}");
-    css.close();
-    QFile page(dir.filePath(QStringLiteral("page.html")));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<html><head><link rel=stylesheet href=\"local.css\"></head><body></body></html>");
-    page.close();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("local.css"), ".local{border:0}");
+    write(QStringLiteral("secret.css"), ".secret-from-file{color:red}");
+    // The page's script tries to read a file beside it and one elsewhere, by XHR and by fetch,
+    // and puts what it gets into sheets of the page; at the end it says so.
+    write(QStringLiteral("page.html"), QStringLiteral(R"(<html><head>
+<link rel=stylesheet href="local.css">
+<style id=xhr></style><style id=fetched></style><style id=far></style>
+<script>
+  var put = function (id, text) { document.getElementById(id).textContent = text; };
+  try {
+    var x = new XMLHttpRequest();
+    x.open('GET', 'secret.css', false);
+    x.send();
+    put('xhr', x.responseText);
+  } catch (e) { put('xhr', '.xhr-refused{a:b}'); }
+  var far = fetch('%1').then(function (r) { return r.text(); })
+    .then(function (t) { put('far', t); }, function () { put('far', '.far-refused{a:b}'); });
+  var near = fetch('secret.css').then(function (r) { return r.text(); })
+    .then(function (t) { put('fetched', t); }, function () { put('fetched', '.fetch-refused{a:b}'); });
+  Promise.all([far, near]).then(function () {
+    var done = document.createElement('style');
+    done.textContent = '.script-done{a:b}';
+    document.head.appendChild(done);
+  });
+</script></head><body></body></html>)")
+                                                 .arg(QUrl::fromLocalFile(secretPath_).toString())
+                                                 .toUtf8());
 
     html::Browser browser;
-    const Loaded loaded = loadPage(browser, QUrl::fromLocalFile(page.fileName()));
+    Loaded loaded = loadPage(browser, QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.html"))));
     QVERIFY(loaded.complete);
+    // The script's fetches end later: take snapshots until it says it is done.
+    for (int attempt = 0; attempt < 50 && !selectorsOf(loaded.document).contains(QStringLiteral(".script-done"));
+         ++attempt) {
+        QTest::qWait(100);
+        bool done = false;
+        browser.snapshotDocument([&] { done = true; });
+        QTRY_VERIFY(done);
+    }
+    const QStringList selectors = selectorsOf(loaded.document);
+    QVERIFY2(selectors.contains(QStringLiteral(".script-done")), qPrintable(selectors.join(' ')));
     QVERIFY2(loaded.document->errors().isEmpty(), qPrintable(loaded.document->errors().join('\n')));
-    QCOMPARE(loaded.document->styleSheets().length(), 1);
+    // The linked local sheet is read by the program ...
     QCOMPARE(loaded.document->styleSheets().item(0)->href, QStringLiteral("local.css"));
     QCOMPARE(loaded.document->styleSheets().item(0)->cssText, QStringLiteral(".local{border:0}"));
+    // ... but nothing of another file reached the page's script.
+    QVERIFY2(!selectors.contains(QStringLiteral(".secret-from-file")), qPrintable(selectors.join(' ')));
+    QVERIFY2(!selectors.contains(QStringLiteral(".secret")), qPrintable(selectors.join(' ')));
+    for (int i = 0; i < loaded.document->styleSheets().length(); ++i)
+        QVERIFY(!loaded.document->styleSheets().item(i)->cssText.contains(QStringLiteral("secret")));
+}
+
+void TestHtmlWeb::dataStylesheetIsReadFromItsAddress()
+{
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/data.html")));
+    QVERIFY2(loaded.document->errors().isEmpty(), qPrintable(loaded.document->errors().join('\n')));
+    QCOMPARE(loaded.document->styleSheets().length(), 2);
+    const html::StyleSheet* data = sheetAt(loaded.document, 0);
+    QCOMPARE(data->href, QStringLiteral("data:text/css,.d%7Bcolor:red%7D"));
+    QCOMPARE(data->cssText, QStringLiteral(".d{color:red}"));
+    QCOMPARE(data->rules.size(), 1);
+    QCOMPARE(sheetAt(loaded.document, 1)->rules.at(0).selectorText, QStringLiteral(".s"));
+}
+
+void TestHtmlWeb::oneBudgetForTheWholeDocument()
+{
+    html::Browser browser;
+    constexpr qint64 kSheetLimit = 100 * 1024;
+    constexpr qint64 kDocumentLimit = 250 * 1024;
+    browser.setSheetSizeLimit(kSheetLimit);
+    browser.setDocumentSizeLimit(kDocumentLimit);
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/budget.html")));
+    QVERIFY(loaded.complete);
+    const html::Document* document = loaded.document;
+    QCOMPARE(document->styleSheets().length(), 9);
+    const QString errors = document->errors().join(QLatin1Char('\n'));
+
+    // The small rule of the page is kept; the page text past the sheet limit is named.
+    QCOMPARE(sheetAt(document, 0)->rules.size(), 1);
+    QVERIFY(sheetAt(document, 1)->cssText.isEmpty());
+    QVERIFY2(errors.contains(QStringLiteral("[网页内CSS]1 太大")), qPrintable(errors));
+
+    // Four of the five linked sheets fit into what the document may hold; the one that broke
+    // the budget is named, the others are whole.
+    qint64 kept = sheetAt(document, 0)->cssText.size();
+    int refused = 0;
+    for (int i = 2; i <= 6; ++i) {
+        const html::StyleSheet* sheet = sheetAt(document, i);
+        if (sheet->cssText.isEmpty()) {
+            ++refused;
+            QVERIFY2(errors.contains(QStringLiteral("总量上限")) && errors.contains(sheet->href),
+                     qPrintable(errors));
+        } else {
+            QCOMPARE(sheet->cssText.size(), 60 * 1024 / 14 * 14);
+            kept += sheet->cssText.size();
+        }
+    }
+    QCOMPARE(refused, 1);
+    QVERIFY(kept <= kDocumentLimit);
+
+    // The endless sheets are given up at the sheet limit, by the program: the page never
+    // asked the server for them.
+    for (const QString& path : {QStringLiteral("/huge.css"), QStringLiteral("/endless.css")}) {
+        QCOMPARE(site_.requestCount(path), 1);
+        QVERIFY2(site_.bodyBytesSent(path) < 64 * 1024 * 1024,
+                 qPrintable(QString::number(site_.bodyBytesSent(path))));
+        QVERIFY2(errors.contains(QStringLiteral("样式表太大（超过 100 KB），没有读取：")
+                                 + site_.url(path).toDisplayString()),
+                 qPrintable(errors));
+    }
+    QVERIFY(sheetAt(document, 7)->cssText.isEmpty());
+    QVERIFY(sheetAt(document, 8)->cssText.isEmpty());
+    QCOMPARE(document->errors().size(), 4);
+}
+
+void TestHtmlWeb::rendererThatDiesKeepsWhatWasListed()
+{
+    html::Browser browser;
+    QSignalSpy complete(&browser, &html::Browser::documentComplete);
+    const QString linked = QStringLiteral("/crash.css");
+    const int before = site_.requestCount(linked);
+    browser.navigate(site_.url(QStringLiteral("/crash.html")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(linked) > before, 15000);
+    const QList<pid_t> renderers = ourRenderers();
+    if (renderers.isEmpty())
+        QSKIP("no renderer process of this test found under /proc");
+    for (const pid_t pid : renderers)
+        ::kill(pid, SIGKILL);
+    QTest::qWait(500);  // the engine tells the page its renderer is gone
+
+    bool done = false;
+    browser.snapshotDocument([&] { done = true; }, QDeadlineTimer(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    const html::Document* document = browser.document();
+    // The sheet the page had asked for is kept; the page's own text went with the renderer,
+    // and the message says why.
+    QCOMPARE(document->styleSheets().length(), 1);
+    QCOMPARE(sheetAt(document, 0)->cssText, QStringLiteral(".linked{color:blue}"));
+    QCOMPARE(document->errors().size(), 1);
+    QVERIFY2(document->errors().at(0).contains(QStringLiteral("渲染进程意外结束")),
+             qPrintable(document->errors().at(0)));
+
+    // The browser loads the next page with a new renderer.
+    const Loaded next = loadPage(browser, site_.url(QStringLiteral("/data.html")));
+    QCOMPARE(next.document->styleSheets().length(), 2);
+}
+
+void TestHtmlWeb::cancelLeavesAnEmptyDocument()
+{
+    html::Browser browser;
+    const QString never = QStringLiteral("/never.css");
+    const int before = site_.requestCount(never);
+    browser.navigate(site_.url(QStringLiteral("/failing.html")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before, 15000);
+    bool done = false;
+    browser.snapshotDocument([&] { done = true; }, QDeadlineTimer(60000));
+    QTest::qWait(300);
+    QVERIFY(!done);  // the stalled sheet keeps it waiting
+    browser.cancel();
+    QVERIFY(!browser.busy());
+    QTRY_VERIFY_WITH_TIMEOUT(done, 1000);
+    QCOMPARE(browser.document()->styleSheets().length(), 0);
+    QCOMPARE(browser.document()->errors(),
+             QStringList{QStringLiteral("已取消载入网页：") + site_.url(QStringLiteral("/failing.html")).toString()});
 }
 
 void TestHtmlWeb::refusesBadCertificates()

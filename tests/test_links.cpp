@@ -60,6 +60,11 @@ private Q_SLOTS:
         same("about:blank in capitals", "x y/'a'.css", "ABOUT:BLANK");
         row("query without clean-up", "?a='b c'", kPage, "http://example.org/dir/page.html?a='b c'");
         same("mailto without clean-up", "MailTo:'Some One'", kPage);
+        // A data: address is the sheet itself: never resolved, cleaned up or cut at an
+        // address it holds.
+        same("data address", "data:text/css,a%7Bcolor:red%7D", kPage);
+        same("data address with spaces, quotes and an address inside",
+             "DATA:text/css,a { background: url('http://example.net/x.png?a=1&b=2') }", kPage);
         row("empty link gives the directory", "", kPage, "http://example.org/dir/");
         row("two addresses, no ampersand", "http://example.org/go?u=http://example.net/a.css",
             kPage, "http://example.net/a.css");

@@ -24,9 +24,16 @@ private Q_SLOTS:
     void severalFilesInOrder();
     void pageEndsWhenComplete();
     void pageThatNeverCompletesEndsAtTheLimit();
+    void tricklingSheetsEndWithTheLimit();
     void browserGoneDuringTheWait();
 
 private:
+    struct TimedLoad {
+        html::Document* result = nullptr;
+        qint64 endedAfter = -1;  // milliseconds from the start to done
+    };
+    // Loads the page through the web-page wait and waits (at most 60 s) for its end.
+    TimedLoad loadTimed(html::Browser& web1, const QString& path);
     QString write(const QString& name, const QByteArray& bytes);
     QTemporaryDir dir_;
     LoopbackHttpServer site_;
@@ -41,6 +48,20 @@ QString TestLoading::write(const QString& name, const QByteArray& bytes)
     return file.fileName();
 }
 
+TestLoading::TimedLoad TestLoading::loadTimed(html::Browser& web1, const QString& path)
+{
+    TimedLoad load;
+    QElapsedTimer clock;
+    clock.start();
+    载入网页(web1, site_.url(path).toString(), [&](html::Document* doc) {
+        load.endedAfter = clock.elapsed();
+        load.result = doc;
+    });
+    for (int waited = 0; waited < 60000 && load.result == nullptr; waited += 20)
+        QTest::qWait(20);
+    return load;
+}
+
 void TestLoading::initTestCase()
 {
     QVERIFY(dir_.isValid());
@@ -50,11 +71,22 @@ void TestLoading::initTestCase()
                 "<html><head><style>h1{color:red}</style><link rel=stylesheet href=a.css>"
                 "</head><body>x</body></html>");
     site_.route(QStringLiteral("/frame.html"), 200, "<html><body>frame</body></html>");
-    // The sheet never finishes, so the page never completes; the frame does.
+    // The script never finishes, so the page never completes; the frame does. The sheet never
+    // finishes either (the page does not wait for it: the program fetches it).
     site_.neverFinish(QStringLiteral("/never.css"));
+    site_.neverFinish(QStringLiteral("/never.js"), "text/javascript");
     site_.route(QStringLiteral("/stuck.html"), 200,
                 "<html><head><style>b{x:y}</style></head><body><iframe src=frame.html></iframe>"
-                "<link rel=stylesheet href=never.css></body></html>");
+                "<link rel=stylesheet href=never.css><script src=never.js></script></body></html>");
+
+    // 60 sheets from a server that sends one byte of each every 0.2 s.
+    QByteArray trickling = "<html><head><style>h1{color:red}</style>";
+    for (int i = 0; i < 60; ++i) {
+        const QString path = QStringLiteral("/t%1.css").arg(i);
+        site_.trickle(path, QByteArray("a{b:c}").repeated(20), 200);
+        trickling += "<link rel=stylesheet href=" + path.mid(1).toUtf8() + '>';
+    }
+    site_.route(QStringLiteral("/trickling.html"), 200, trickling + "</head><body>x</body></html>");
 }
 
 void TestLoading::cleanup()
@@ -172,29 +204,53 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     网页等待上限 = std::chrono::milliseconds(3000);
     html::Browser web1;
     web1.setSilent(true);
-    web1.setSheetFetchTimeout(std::chrono::milliseconds(300));
     QStringList frames;
     connect(&web1, &html::Browser::documentComplete, this, [&](bool topLevel, const QString& url) {
         if (!topLevel)
             frames << url;
     });
-    QElapsedTimer clock;
-    clock.start();
-    qint64 endedAfter = -1;
-    html::Document* result = nullptr;
-    载入网页(web1, site_.url(QStringLiteral("/stuck.html")).toString(), [&](html::Document* doc) {
-        endedAfter = clock.elapsed();
-        result = doc;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 40000);
-    // The frame completed first, and that did not end the wait: only the limit did.
+    const auto [result, endedAfter] = loadTimed(web1, QStringLiteral("/stuck.html"));
+    QVERIFY(result != nullptr);
+    // The frame completed first, and that did not end the wait: only the limit did, and the
+    // whole load, the stalled sheet included, ended with it.
     QVERIFY(!frames.isEmpty());
-    QVERIFY2(endedAfter >= 3000, qPrintable(QString::number(endedAfter)));
-    // What the engine holds at that moment is collected; the stalled sheet is listed empty.
+    QVERIFY2(endedAfter >= 2900 && endedAfter < 6000, qPrintable(QString::number(endedAfter)));
+    // What the engine holds at that moment is collected; the stalled sheet is listed empty
+    // and named in the message.
     QCOMPARE(result->styleSheets().length(), 2);
     QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
     QCOMPARE(result->styleSheets().item(1)->href, QStringLiteral("never.css"));
     QVERIFY(result->styleSheets().item(1)->rules.isEmpty());
+    // The user is told that the page had not finished and which sheet was not read.
+    QCOMPARE(result->errors().size(), 2);
+    QVERIFY2(result->errors().at(0).contains(QStringLiteral("没有在 3 秒内读完"))
+                 && result->errors().at(0).contains(QStringLiteral("never.css")),
+             qPrintable(result->errors().at(0)));
+    QCOMPARE(result->errors().at(1),
+             QStringLiteral("网页没有在 3 秒内载入完毕，只分解了到那时为止已经载入的部分：")
+                 + site_.url(QStringLiteral("/stuck.html")).toString());
+}
+
+void TestLoading::tricklingSheetsEndWithTheLimit()
+{
+    FakeDialogs dialogs;
+    网页等待上限 = std::chrono::milliseconds(2000);
+    html::Browser web1;
+    web1.setSilent(true);
+    const auto [result, endedAfter] = loadTimed(web1, QStringLiteral("/trickling.html"));
+    QVERIFY(result != nullptr);
+    // One deadline for the page and every sheet, not a wait per sheet.
+    QVERIFY2(endedAfter >= 1900 && endedAfter < 5000, qPrintable(QString::number(endedAfter)));
+    QCOMPARE(result->styleSheets().length(), 61);
+    QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
+    for (int i = 1; i <= 60; ++i)
+        QVERIFY(result->styleSheets().item(i)->cssText.isEmpty());
+    // The sheets not read are listed in one message, the first 20 by name.
+    QCOMPARE(result->errors().size(), 1);
+    const QString message = result->errors().at(0);
+    QVERIFY2(message.startsWith(QStringLiteral("以下 60 个样式表没有在 2 秒内读完")), qPrintable(message));
+    QVERIFY2(message.contains(site_.url(QStringLiteral("/t0.css")).toString()), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("另有 40 个")), qPrintable(message));
 }
 
 void TestLoading::browserGoneDuringTheWait()

@@ -2,6 +2,10 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -47,17 +51,29 @@ QUrl LoopbackHttpServer::url(const QString& path) const
 void LoopbackHttpServer::route(const QString& path, int status, const QByteArray& body,
                                const Headers& headers)
 {
-    routes_[path] = Route{status, body, headers, false};
+    routes_[path] = Route{status, body, headers};
 }
 
 void LoopbackHttpServer::redirect(const QString& path, const QString& target, int status)
 {
-    routes_[path] = Route{status, QByteArray(), {{"Location", target.toUtf8()}}, false};
+    routes_[path] = Route{status, QByteArray(), {{"Location", target.toUtf8()}}};
 }
 
 void LoopbackHttpServer::neverFinish(const QString& path, const QByteArray& contentType)
 {
-    routes_[path] = Route{200, QByteArray(), {{"Content-Type", contentType}}, true};
+    routes_[path] = Route{200, QByteArray(), {{"Content-Type", contentType}}, Kind::NeverFinish};
+}
+
+void LoopbackHttpServer::trickle(const QString& path, const QByteArray& body, int intervalMs,
+                                 const QByteArray& contentType)
+{
+    routes_[path] = Route{200, body, {{"Content-Type", contentType}}, Kind::Trickle, intervalMs};
+}
+
+void LoopbackHttpServer::stream(const QString& path, qint64 size, bool announceLength)
+{
+    routes_[path] = Route{200, QByteArray(), {{"Content-Type", "text/css"}}, Kind::Stream, 0, size,
+                          announceLength};
 }
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
@@ -82,7 +98,7 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QString& path)
     const auto found = routes_.constFind(path);
     const Route route = found != routes_.constEnd()
                             ? *found
-                            : Route{404, QByteArray("<html><body>not found</body></html>"), {}, false};
+                            : Route{404, QByteArray("<html><body>not found</body></html>"), {}};
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status)
                       + "\r\n";
     bool hasType = false;
@@ -92,13 +108,67 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QString& path)
     }
     if (!hasType)
         head += "Content-Type: text/html\r\n";
-    if (route.neverFinish) {
+    if (route.kind == Kind::NeverFinish) {
         // A body without a length that begins and then stalls: the answer never ends.
         head += "Connection: close\r\n\r\n";
         socket->write(head + "body { color: red; }\n");
         return;
     }
-    head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+    const qint64 length = route.kind == Kind::Stream ? route.size : route.body.size();
+    if (route.announceLength)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    switch (route.kind) {
+    case Kind::Trickle:
+        socket->write(head);
+        startTrickle(socket, path, route);
+        return;
+    case Kind::Stream:
+        socket->write(head);
+        startStream(socket, path, route.size);
+        return;
+    default:
+        break;
+    }
     socket->write(head + route.body);
+    sent_[path] += route.body.size();
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::startTrickle(QTcpSocket* socket, const QString& path, const Route& route)
+{
+    auto* timer = new QTimer(socket);
+    auto next = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, next, path, body = route.body] {
+        if (socket->state() != QAbstractSocket::ConnectedState || *next >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(*next, 1));
+        ++*next;
+        sent_[path] += 1;
+    });
+    timer->start(route.intervalMs);
+}
+
+void LoopbackHttpServer::startStream(QTcpSocket* socket, const QString& path, qint64 size)
+{
+    // Keeps about 1 MB in the socket's buffer: the next piece goes when the last was written.
+    static const QByteArray piece = QByteArray("a{b:c}\n").repeated(1 << 17);
+    auto left = std::make_shared<qint64>(size);
+    auto more = [this, socket, left, path] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (*left > 0 && socket->bytesToWrite() < 2 * piece.size()) {
+            const qint64 n = std::min<qint64>(*left, piece.size());
+            socket->write(piece.constData(), n);
+            *left -= n;
+            sent_[path] += n;
+        }
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }

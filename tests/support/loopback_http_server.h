@@ -6,6 +6,8 @@
 //     server.route("/a.css", 200, "a{color:red}", {{"Content-Type", "text/css"}});
 //     server.redirect("/old", "/a.css");
 //     server.neverFinish("/slow.css");
+//     server.trickle("/t.css", body, 200);  // one byte of body every 200 ms
+//     server.stream("/huge.css", 1LL << 30); // a 1 GB body made while it is sent
 //     QUrl url = server.url("/a.css");     // http://127.0.0.1:<port>/a.css
 #include <QByteArray>
 #include <QList>
@@ -38,22 +40,38 @@ public:
     void redirect(const QString& path, const QString& target, int status = 302);
     // Sends the headers (no Content-Length) and the first bytes of the body, then nothing more.
     void neverFinish(const QString& path, const QByteArray& contentType = "text/css");
+    // Sends the headers (with Content-Length) and then one byte of body every intervalMs.
+    void trickle(const QString& path, const QByteArray& body, int intervalMs,
+                 const QByteArray& contentType = "text/css");
+    // Answers with a stylesheet of size bytes ("a{b:c}" lines), made piece by piece as the
+    // client reads it, so that no copy of it is ever held; without announceLength the answer
+    // carries no Content-Length.
+    void stream(const QString& path, qint64 size, bool announceLength = true);
+    // Bytes of body sent so far for path, over all its requests.
+    qint64 bodyBytesSent(const QString& path) const { return sent_.value(path); }
 
     // The paths requested so far, in order.
     QStringList requests() const { return requests_; }
     int requestCount(const QString& path) const { return int(requests_.count(path)); }
 
 private:
+    enum class Kind { Whole, NeverFinish, Trickle, Stream };
     struct Route {
         int status = 200;
         QByteArray body;
         Headers headers;
-        bool neverFinish = false;
+        Kind kind = Kind::Whole;
+        int intervalMs = 0;  // Trickle
+        qint64 size = 0;     // Stream
+        bool announceLength = true;
     };
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QString& path);
+    void startTrickle(QTcpSocket* socket, const QString& path, const Route& route);
+    void startStream(QTcpSocket* socket, const QString& path, qint64 size);
 
     QTcpServer server_;
     QMap<QString, Route> routes_;
     QStringList requests_;
+    QMap<QString, qint64> sent_;
 };
