@@ -146,9 +146,8 @@ QList<CSS声明> 分解声明(const QString& styleText)
         }
     }
 
-    if (cnn && cnn->hasFailure())
+    if (!关闭连接(cnn))
         result.库失败 = true;
-    关闭连接(cnn);
     显示文档错误(d);
     return result;
 }
