@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <algorithm>
 
 namespace {
@@ -119,7 +120,11 @@ void MDIForm1::MDIForm_Load()
     {
         QString 路径 = 数据库路径;
         QString 密码 = 数据库密码();
-        压缩数据库(路径, 密码);  // the result is of no interest here
+        压缩说明 why;
+        // A failure is of no interest here, except that the store is in use: said in the status
+        // line, without stopping the start.
+        if (!压缩数据库(路径, 密码, &why) && why.正被使用)
+            statusBar()->showMessage(QStringLiteral("模板库正被其他程序使用，这次启动没有压缩它。"), 15000);
     }
     写开始菜单项();
 }

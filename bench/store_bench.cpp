@@ -1,15 +1,20 @@
 // Records every declaration of a stylesheet corpus into a fresh template store, then again into
-// the full store, and prints the cost per declaration of both runs, the store's size and the
-// time of one compaction.
+// the full store, and prints the cost per declaration of both runs, the store's size, the time
+// of one compaction, and how long the template browser takes to show the full store, to filter
+// it as the user types and to sort it by another column.
 //
 //   store_bench <folder holding all.css | a CSS file>
 #include "platform/css/css_engine.h"
 #include "platform/data_folder.h"
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
+#include "store/fmodel.h"
 #include "store/module_database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -77,9 +82,43 @@ bool recordAll(const QList<Declaration>& all, RunResult& result)
 
 }  // namespace
 
+// The template browser on the full store: shown, a filter typed letter by letter, cleared, and a
+// sort by PR; each figure until the event loop has nothing left to do.
+void measureBrowser(QTextStream& out)
+{
+    QElapsedTimer timer;
+    const auto idleMs = [&timer] {
+        QCoreApplication::processEvents();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    timer.start();
+    fModel browser;
+    browser.resize(1200, 800);
+    browser.show();
+    const double shown = idleMs();
+    QStringList typed;
+    for (const QString& text : {QStringLiteral("c"), QStringLiteral("co"), QStringLiteral("col"), QStringLiteral("colo"), QStringLiteral("color")}) {
+        timer.restart();
+        browser.Text1->setText(text);
+        typed << QString::number(idleMs(), 'f', 1);
+    }
+    const int matching = browser.DataGrid1->model()->rowCount();
+    timer.restart();
+    browser.Text1->clear();
+    const double cleared = idleMs();
+    timer.restart();
+    browser.DataGrid1->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    const double sorted = idleMs();
+    out << "browser: shown in " << QString::number(shown, 'f', 1) << " ms; filter \"c\" … \"color\" (" << matching
+        << " rows): " << typed.join(QStringLiteral(", ")) << " ms; cleared " << QString::number(cleared, 'f', 1)
+        << " ms; sorted by PR " << QString::number(sorted, 'f', 1) << " ms" << Qt::endl;
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (argc < 2) {
@@ -137,6 +176,7 @@ int main(int argc, char** argv)
         }
     }
     out << "store size: " << QFileInfo(数据库路径).size() << " bytes" << Qt::endl;
+    measureBrowser(out);
 
     QString path = 数据库路径;
     QString password = 数据库密码();

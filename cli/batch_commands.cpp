@@ -208,8 +208,15 @@ int 库列表()
     std::unique_ptr<db::Connection> cnn;
     if (!连接(cnn))
         return int(退出码::失败);
-    const QList<模板记录> rows = 读取模板(*cnn);
+    bool ok = false;
+    const QList<模板记录> rows = 读取模板(*cnn, &ok);
+    const QString error = cnn->lastError();
     关闭连接(cnn);
+    if (!ok) {
+        // A store that cannot be read to the end is damaged, never empty.
+        platform::showMessage(nullptr, QStringLiteral("读取数据库失败！") + error);
+        return int(退出码::失败);
+    }
     QString out = QStringLiteral("[");
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
@@ -232,25 +239,7 @@ int 库清空()
             return int(退出码::失败);
         关闭连接(cnn);
     }
-    清空数据表(QStringLiteral("CSS"));
-    {
-        std::unique_ptr<db::Connection> cnn;
-        if (!连接(cnn))
-            return int(退出码::失败);
-        const qint64 left = 模板总数(*cnn);
-        关闭连接(cnn);
-        if (left != 0) {
-            // 清空数据表 has shown why, when it knew.
-            return int(退出码::失败);
-        }
-    }
-    QString 路径;
-    QString 密码;
-    if (!压缩数据库(路径, 密码)) {
-        platform::showMessage(nullptr, QStringLiteral("模板库已清空，但压缩数据库失败！"));
-        return int(退出码::失败);
-    }
-    return int(退出码::成功);
+    return 清空并压缩数据库() ? int(退出码::成功) : int(退出码::失败);
 }
 
 }  // namespace cli

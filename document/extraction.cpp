@@ -26,10 +26,10 @@ void 显示文档问题(const html::Document& d, const QStringList& warnings)
 void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 {
     for (qsizetype i = from; i < table.size(); ++i) {
-        const QString selector = table.选择符(i);
+        const QStringView selector = table.选择符视图(i);
         const qsizetype n = table.声明数(i);
         for (qsizetype j = 1; j <= n; ++j)
-            加入数据库(cnn, selector, table.属性名(i, j), table.属性值(i, j));
+            加入数据库(cnn, selector, table.属性名视图(i, j), table.属性值视图(i, j));
     }
 }
 
@@ -82,9 +82,8 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
         result.样式表.append(std::move(entry));
     }
 
-    if (cnn && cnn->hasFailure())
+    if (!关闭连接(cnn))
         result.库失败 = true;
-    关闭连接(cnn);
     显示文档问题(d, result.警告);
     return result;
 }

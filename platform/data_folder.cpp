@@ -1,5 +1,7 @@
 #include "platform/data_folder.h"
 
+#include "platform/application.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +16,16 @@ QString& explicitFolder()
     return folder;
 }
 
+// Both programs take the same folder by the same rule: the folder they are installed in when
+// it is writable, else the user's data folder under the application title. (Not Qt's
+// per-application folder, which is named after each executable and so differs between them.)
 QString defaultFolder()
 {
     const QString exeFolder = QCoreApplication::applicationDirPath();
     if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable())
         return exeFolder;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                            + QLatin1Char('/') + 应用程序标题;
     QDir().mkpath(appData);
     return appData;
 }

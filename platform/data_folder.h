@@ -1,7 +1,8 @@
 #pragma once
 // The program's own folder: where the template store qhd.dll and temp.css live.
-// It is the executable's folder when that is writable, else the user's application data
-// folder. Tests and the batch command set it explicitly.
+// It is the executables' folder when that is writable, else the folder named after the
+// application title in the user's data folder: the same for the window and the batch command.
+// Tests and the batch command's --data-dir set it explicitly.
 #include <QString>
 
 namespace platform {

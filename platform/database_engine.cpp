@@ -10,12 +10,23 @@
 #include <QHash>
 #include <QStringList>
 
+#include <QCryptographicHash>
+#include <QStringEncoder>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <thread>
 
 namespace db {
 namespace {
@@ -93,10 +104,22 @@ QString explained(int rc, QString text)
     return QString::fromUtf8(explanation) + QStringLiteral("（") + text + QStringLiteral("）");
 }
 
+// A write that failed because the disk (or the user's quota, or the file size limit) is full
+// is an I/O error to the engine; the user is told what it is.
+int withCause(sqlite3* db, int rc)
+{
+    if (db && (rc & 0xff) == SQLITE_IOERR) {
+        const int cause = sqlite3_system_errno(db);
+        if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
+            return SQLITE_FULL;
+    }
+    return rc;
+}
+
 QString engineMessage(sqlite3* db, int rc)
 {
     const char* message = db ? sqlite3_errmsg(db) : nullptr;
-    return explained(rc, message ? QString::fromUtf8(message) : QString());
+    return explained(withCause(db, rc), message ? QString::fromUtf8(message) : QString());
 }
 
 // Open connections of this program, by canonical file path.
@@ -133,9 +156,189 @@ enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2 };
 // its own; larger pages mean fewer of them). Every connection, and the compaction copy, must
 // use the same size to read the file.
 const char kPageSizePragma[] = "PRAGMA cipher_page_size = 8192";
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr int kKdfRounds = 64000;
 const char kCopyPageSizePragma[] = "PRAGMA qhcopy.cipher_page_size = 8192";
 
 }  // namespace
+
+// ---------------------------------------------------------------- StoreLock
+
+// One lock of this program on one file: the descriptor that holds the flock, closed (and the
+// lock with it) when the last holder lets go.
+struct LockEntry {
+    int fd = -1;
+    StoreLock::Mode mode = StoreLock::Mode::Shared;
+    pid_t owner = ::getpid();  // a process forked from this one takes locks of its own
+    ~LockEntry()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::map<FileId, std::weak_ptr<LockEntry>>& lockRegistry()
+{
+    static std::map<FileId, std::weak_ptr<LockEntry>> registry;
+    return registry;
+}
+
+bool fileIdOf(const QByteArray& path, FileId* id)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    *id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+std::shared_ptr<LockEntry> liveEntry(const FileId& id)
+{
+    auto& registry = lockRegistry();
+    const auto it = registry.find(id);
+    if (it == registry.end())
+        return nullptr;
+    std::shared_ptr<LockEntry> entry = it->second.lock();
+    if (!entry || entry->owner != ::getpid()) {
+        registry.erase(it);
+        return nullptr;
+    }
+    return entry;
+}
+
+const char kInUseExclusive[] = "数据库正被其他程序压缩或清空，请稍后再试。";
+const char kInUseShared[] = "数据库正被其他程序使用。";
+
+}  // namespace
+
+StoreLock::StoreLock() = default;
+
+StoreLock::~StoreLock()
+{
+    release();
+}
+
+void StoreLock::release()
+{
+    entry_.reset();
+}
+
+QByteArray StoreLock::header(int bytes) const
+{
+    if (!entry_ || bytes <= 0)
+        return {};
+    QByteArray head(bytes, Qt::Uninitialized);
+    const ssize_t got = ::pread(entry_->fd, head.data(), size_t(bytes), 0);
+    head.resize(got > 0 ? qsizetype(got) : 0);
+    return head;
+}
+
+StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs, bool create,
+                                     QString* error)
+{
+    release();
+    auto fail = [error](Result result, const QString& text) {
+        if (error)
+            *error = text;
+        return result;
+    };
+    const QByteArray file = QFile::encodeName(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    // A file replaced while we waited for it (a compaction that finished) is let go and the
+    // new one is locked instead; a few rounds are plenty.
+    for (int round = 0; round < 20; ++round) {
+        FileId id;
+        if (fileIdOf(file, &id)) {
+            // This program holds the file already: share its lock. Nothing is opened, so no
+            // descriptor of the file is ever closed under a connection of this program.
+            if (std::shared_ptr<LockEntry> entry = liveEntry(id)) {
+                if (mode == Mode::Exclusive && entry->mode != Mode::Exclusive)
+                    return fail(Result::InUse, QString::fromUtf8(kInUseShared));
+                entry_ = std::move(entry);
+                return Result::Held;
+            }
+        }
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (fd < 0)
+            return fail(Result::Failed, explained(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))));
+        auto entry = std::make_shared<LockEntry>();
+        entry->fd = fd;
+        entry->mode = mode;
+        const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+        while (::flock(fd, operation) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return fail(Result::Failed, explained(SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))));
+            if (std::chrono::steady_clock::now() >= deadline)
+                return fail(Result::InUse, QString::fromUtf8(mode == Mode::Shared ? kInUseExclusive : kInUseShared));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        struct stat held {};
+        FileId now;
+        if (::fstat(fd, &held) == 0 && fileIdOf(file, &now) && now == FileId{held.st_dev, held.st_ino}) {
+            lockRegistry()[now] = entry;
+            entry_ = std::move(entry);
+            return Result::Held;
+        }
+    }
+    return fail(Result::Failed, QStringLiteral("数据库文件一再被替换，无法锁定。"));
+}
+
+// ---------------------------------------------------------------- KeySet
+
+qsizetype KeySet::find(QByteArrayView key, size_t hash) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.offset < 0)
+            return qsizetype(i);
+        if (slot.hash == hash && slot.size == key.size()
+            && std::memcmp(bytes_.data() + slot.offset, key.data(), size_t(key.size())) == 0)
+            return qsizetype(i);
+    }
+}
+
+bool KeySet::contains(QByteArrayView key) const
+{
+    if (count_ == 0)
+        return false;
+    return slots_[size_t(find(key, qHash(key)))].offset >= 0;
+}
+
+void KeySet::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(1024, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.offset < 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].offset >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+void KeySet::insert(QByteArrayView key)
+{
+    if (size_t(count_ + 1) * 2 > slots_.size())
+        grow();
+    const size_t hash = qHash(key);
+    Slot& slot = slots_[size_t(find(key, hash))];
+    if (slot.offset >= 0)
+        return;
+    slot = {hash, qsizetype(bytes_.size()), key.size()};
+    bytes_.insert(bytes_.end(), key.begin(), key.end());
+    ++count_;
+}
 
 // ---------------------------------------------------------------- Statement
 
@@ -183,6 +386,19 @@ bool Statement::bindText(int index, const QString& value)
     bytes = value.toUtf8();
     const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.constData(),
                                      int(bytes.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Statement::bindUtf8(int index, QByteArrayView bytes)
+{
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.data(), int(bytes.size()),
+                                     SQLITE_STATIC);
     if (rc != SQLITE_OK) {
         fail(rc);
         return false;
@@ -241,6 +457,103 @@ void Statement::reset()
         bytes.clear();
 }
 
+// ---------------------------------------------------------------- The page key
+
+namespace {
+
+// SQLCipher 3 makes the key of a store's pages from the password with PBKDF2-HMAC-SHA1, 64 000
+// rounds, over the 16 bytes at the start of the file (its salt): some 80 ms each time a store is
+// opened. This program does the same derivation once per store and password and hands SQLCipher
+// the key itself ("x'<key><salt>'"), so that every later connection of the run, and the
+// compaction's copy, opens at once. The file and the password are the same either way; a key
+// that does not fit is never kept, and the password itself is tried instead.
+struct KnownKey {
+    QByteArray salt;
+    QByteArray passwordDigest;
+    QByteArray spec;
+};
+
+QList<KnownKey>& knownKeys()
+{
+    static QList<KnownKey> keys;
+    return keys;
+}
+
+QByteArray passwordDigest(const QByteArray& passphrase)
+{
+    return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
+}
+
+QByteArray rawKeySpec(const QByteArray& key, const QByteArray& salt)
+{
+    return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
+}
+
+QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
+{
+    const QByteArray digest = passwordDigest(passphrase);
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return known.spec;
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                               kKdfRounds, int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return {};
+    return rawKeySpec(key, salt);
+}
+
+void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)
+{
+    const QByteArray digest = passwordDigest(passphrase);
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return;
+    knownKeys().append({salt, digest, spec});
+}
+
+// Opens the file, keys it, sets the page size and the collation, and reads the schema once:
+// SQLCipher checks the key only when it first reads a page, so a key that does not fit (a wrong
+// password) or a damaged file is found here.
+int openHandle(const QByteArray& file, int flags, const QByteArray& key, int busyTimeoutMs,
+               sqlite3** out, QString* error)
+{
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(handle, 0);
+        rc = sqlite3_key(handle, key.constData(), int(key.size()));
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, kPageSizePragma, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(probe);
+            if (rc == SQLITE_ROW)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            *error = engineMessage(handle, rc);
+        sqlite3_finalize(probe);
+    } else {
+        *error = engineMessage(handle, rc);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        return rc;
+    }
+    *out = handle;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection() = default;
@@ -250,7 +563,8 @@ Connection::~Connection()
     Close();
 }
 
-bool Connection::Open(const QString& path, const QString& password, OpenMode mode, int busyTimeoutMs)
+bool Connection::Open(const QString& path, const QString& password, OpenMode mode, int busyTimeoutMs,
+                      int lockWaitMs)
 {
     Close();
     error_.clear();
@@ -264,49 +578,44 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         error_ = explained(SQLITE_CANTOPEN, QString());
         return false;
     }
+    // The shared lock comes first and is let go last: while it is held, no compaction
+    // replaces the file under this connection.
+    if (lock_.acquire(path, StoreLock::Mode::Shared, lockWaitMs, mode == OpenMode::CreateIfMissing, &error_)
+        != StoreLock::Result::Held)
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        lock_.release();
+        error_ = explained(SQLITE_CANTOPEN, QString());
+        return false;
+    }
 
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* handle = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        error_ = engineMessage(handle, rc);
-        sqlite3_close_v2(handle);
-        return false;
+    const QByteArray passphrase = password.toUtf8();
+    // A store that is there is opened with its page key, derived once per run; a new store,
+    // and one the key does not fit, with the password itself.
+    const QByteArray salt = lock_.header(kSaltBytes);
+    sqlite3* handle = nullptr;
+    int rc = SQLITE_NOTADB;
+    QByteArray keySpec;
+    if (salt.size() == kSaltBytes) {
+        keySpec = derivedKeySpec(passphrase, salt);
+        if (!keySpec.isEmpty())
+            rc = openHandle(file, flags, keySpec, busyTimeoutMs, &handle, &error_);
     }
-    sqlite3_extended_result_codes(handle, 0);
-
-    const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(handle, key.constData(), int(key.size()));
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, kPageSizePragma, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, foldedCompare, nullptr);
-    if (rc != SQLITE_OK) {
-        error_ = engineMessage(handle, rc);
-        sqlite3_close_v2(handle);
-        return false;
-    }
-    sqlite3_busy_timeout(handle, busyTimeoutMs);
-
-    // SQLCipher checks the key only when it first reads a page: read the schema now, so that a
-    // wrong password or a damaged file is found here.
-    sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_step(probe);
-        if (rc == SQLITE_ROW)
-            rc = SQLITE_OK;
+        rememberKeySpec(passphrase, salt, keySpec);
+    } else if ((rc & 0xff) == SQLITE_NOTADB) {
+        keySpec.clear();
+        rc = openHandle(file, flags, passphrase, busyTimeoutMs, &handle, &error_);
     }
-    if (rc != SQLITE_OK)
-        error_ = engineMessage(handle, rc);
-    sqlite3_finalize(probe);
     if (rc != SQLITE_OK) {
-        sqlite3_close_v2(handle);
+        lock_.release();
         return false;
     }
+    keySpec_ = keySpec.isEmpty() ? passphrase : keySpec;
 
     // Enough page cache for one extraction's lookups to stay in memory (pages are decrypted
     // once, not at every probe).
@@ -327,7 +636,7 @@ bool Connection::Execute(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error_ = explained(rc, message ? QString::fromUtf8(message) : QString());
+        error_ = explained(withCause(db_, rc), message ? QString::fromUtf8(message) : QString());
         sqlite3_free(message);
         return false;
     }
@@ -347,6 +656,10 @@ bool Connection::Close()
         cached.reset();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    lock_.release();
+    keySpec_.fill('\0');
+    keySpec_.clear();
+    recording_ = RecordingState();
     auto& registry = openRegistry();
     if (--registry[path_] <= 0)
         registry.remove(path_);
@@ -463,11 +776,11 @@ Lookup findTemplateKey(Connection& cnn, const QString& key)
 
 namespace {
 // Binds one row's four texts to ?1..?4 and runs the statement once.
-bool stepWithRow(Statement& statement, const QString& TI, const QString& PR, const QString& VA,
-                 const QString& ABC)
+bool stepWithRow(Statement& statement, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
+                 QByteArrayView ABC)
 {
-    return statement.bindText(1, TI) && statement.bindText(2, PR) && statement.bindText(3, VA)
-           && statement.bindText(4, ABC) && statement.step() == Statement::Step::Done;
+    return statement.bindUtf8(1, TI) && statement.bindUtf8(2, PR) && statement.bindUtf8(3, VA)
+           && statement.bindUtf8(4, ABC) && statement.step() == Statement::Step::Done;
 }
 }  // namespace
 
@@ -478,7 +791,7 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
         kInsertSlot, QStringLiteral("INSERT INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
     if (!insert)
         return false;
-    const bool ok = stepWithRow(*insert, TI, PR, VA, ABC);
+    const bool ok = stepWithRow(*insert, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
     if (!ok)
         cnn.setError(insert->lastError());
     insert->reset();
@@ -487,6 +800,12 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
 
 Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                         const QString& ABC)
+{
+    return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
+}
+
+Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
+                            QByteArrayView ABC)
 {
     Statement* record = cnn.cachedStatement(
         kRecordSlot, QStringLiteral("INSERT OR IGNORE INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
@@ -578,18 +897,67 @@ bool copyHoldsEveryRow(Connection& cnn)
 
 }  // namespace
 
+QString storeFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
+namespace {
+
+bool removeLeftoverCopy(const QString& destination)
+{
+    for (const QString& file : {destination, destination + QStringLiteral("-journal")}) {
+        const QFileInfo info(file);
+        if ((info.exists() || info.isSymLink()) && !QFile::remove(file))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
-                     QString* error)
+                     QString* error, bool* inUse)
 {
     auto failWith = [error](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
-    if (QFileInfo::exists(destination))
-        return failWith(QStringLiteral("压缩副本已经存在。"));
-    if (openConnectionsTo(source) > 0)
-        return failWith(QStringLiteral("数据库正被其他连接使用。"));
+    if (inUse)
+        *inUse = false;
+    if (!QFileInfo(source).isFile())
+        return failWith(explained(SQLITE_CANTOPEN, QString()));
+    // The file itself is replaced, never a link to it; the copy must lie beside it so that the
+    // rename is one step on one file system.
+    const QString file = storeFile(source);
+    if (QFileInfo(destination).absolutePath() != QFileInfo(file).absolutePath())
+        return failWith(QStringLiteral("压缩副本必须和数据库文件在同一个文件夹里：") + QFileInfo(file).absolutePath());
+    if (openConnectionsTo(file) > 0) {
+        if (inUse)
+            *inUse = true;
+        return failWith(QStringLiteral("数据库正被本程序的其他连接使用。"));
+    }
+    // No waiting: anyone else holding the store makes the compaction give up at once, before
+    // anything is written.
+    StoreLock lock;
+    QString lockError;
+    switch (lock.acquire(file, StoreLock::Mode::Exclusive, 0, false, &lockError)) {
+    case StoreLock::Result::Held: break;
+    case StoreLock::Result::InUse:
+        if (inUse)
+            *inUse = true;
+        return failWith(lockError);
+    case StoreLock::Result::Failed: return failWith(lockError);
+    }
+    // Only now, with the store held, is a copy left by an interrupted compaction removed: it
+    // may not belong to a compaction that another program is running.
+    if (!removeLeftoverCopy(destination))
+        return failWith(QStringLiteral("无法删除上次留下的压缩副本：") + destination);
 
     bool renamed = false;
     QString failure;
@@ -597,13 +965,13 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         Connection cnn;
         // No waiting: a lock held by anyone else makes the compaction fail at once. The
         // connection may create files, so that the attached copy can be made.
-        if (!QFileInfo(source).isFile())
-            return failWith(explained(SQLITE_CANTOPEN, QString()));
-        if (!cnn.Open(source, password, Connection::OpenMode::CreateIfMissing, 0))
+        if (!cnn.Open(file, password, Connection::OpenMode::CreateIfMissing, 0, 0))
             return failWith(cnn.lastError());
 
+        // The copy is keyed as the store is: the same salt and key, so it opens with the same
+        // password, and without a second derivation.
         Statement attach(cnn, QStringLiteral("ATTACH DATABASE ?1 AS qhcopy KEY ?2"));
-        if (!attach.bindText(1, destination) || !attach.bindText(2, password)
+        if (!attach.bindText(1, destination) || !attach.bindUtf8(2, cnn.keySpec_)
             || attach.step() != Statement::Step::Done) {
             failure = attach.lastError();
         } else if (!cnn.Execute(QString::fromLatin1(kCopyPageSizePragma))
@@ -631,12 +999,12 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
                 } else if (!syncFile(destination)) {
                     failure = QStringLiteral("无法把压缩副本写入磁盘。");
                 } else if (std::rename(QFile::encodeName(destination).constData(),
-                                       QFile::encodeName(source).constData())
+                                       QFile::encodeName(file).constData())
                            != 0) {
                     failure = QStringLiteral("无法用压缩副本替换数据库文件。");
                 } else {
                     renamed = true;
-                    syncFolder(source);
+                    syncFolder(file);
                 }
                 cnn.rollback();
             }
@@ -644,8 +1012,7 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
     }
     if (renamed)
         return true;
-    QFile::remove(destination);
-    QFile::remove(destination + QStringLiteral("-journal"));
+    removeLeftoverCopy(destination);
     return failWith(failure);
 }
 

@@ -8,10 +8,15 @@
 // - Every statement is prepared and takes its values through bound parameters.
 // - Text compared by the template table ignores letter case: ASCII and the rest of Unicode
 //   (simple case folding), also across embedded NUL characters.
+// - Every connection holds a shared advisory lock (flock) on the store file for its lifetime;
+//   compaction holds it exclusively, so it never replaces a store that another program (or
+//   another connection of this one) has open.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +24,37 @@ struct sqlite3_stmt;
 namespace db {
 
 class Connection;
+struct LockEntry;
+
+// An advisory lock (flock) on a file, held while the object lives. It is taken on the file a
+// path names (through symbolic links) and checked against the path once held, so a file that
+// was replaced meanwhile is never the one locked. All holders in this program of one file
+// share one lock: a program's own connections never shut each other out, and the descriptor
+// is closed only when the last holder lets go.
+class StoreLock {
+public:
+    enum class Mode { Shared, Exclusive };
+    enum class Result { Held, InUse, Failed };
+
+    StoreLock();
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    // Shared: waits up to waitMs while another program holds the file exclusively.
+    // Exclusive: never waits; InUse while anyone else holds the file (another program, or a
+    // shared holder in this one). With create, a missing file is created empty.
+    Result acquire(const QString& path, Mode mode, int waitMs = 0, bool create = false,
+                   QString* error = nullptr);
+    void release();
+    bool held() const { return entry_ != nullptr; }
+    // The first bytes of the file held (read through the lock's own descriptor: no other one is
+    // opened and closed, which would drop the engine's own locks on the file).
+    QByteArray header(int bytes) const;
+
+private:
+    std::shared_ptr<LockEntry> entry_;
+};
 
 // One prepared statement; finalised when destroyed.
 class Statement {
@@ -33,6 +69,8 @@ public:
     bool ok() const { return stmt_ != nullptr; }
     // Parameters are numbered from 1. Text is bound with its full length (NUL characters stay).
     bool bindText(int index, const QString& value);
+    // UTF-8 bytes bound without a copy: they must stay unchanged until reset().
+    bool bindUtf8(int index, QByteArrayView bytes);
     bool bindInt64(int index, qint64 value);
     // Row: a row is ready to be read; Done: no more rows; Error: see lastError().
     Step step();
@@ -51,6 +89,38 @@ private:
     QList<QByteArray> bound_;
 };
 
+// A set of byte strings kept end to end in one buffer, with an open-addressing table over them:
+// no allocation per key, and all of it freed in two pieces. Its memory is that of the distinct
+// keys put into it, so bounded by the input that produced them.
+class KeySet {
+public:
+    bool contains(QByteArrayView key) const;
+    // Adds a key that is not in the set.
+    void insert(QByteArrayView key);
+    qsizetype size() const { return count_; }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qsizetype offset = -1;  // -1: empty
+        qsizetype size = 0;
+    };
+    qsizetype find(QByteArrayView key, size_t hash) const;  // the slot holding key, or the empty one where it would go
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::vector<char> bytes_;
+    qsizetype count_ = 0;
+};
+
+// What one connection has recorded so far, and the buffers of the declaration at hand: a
+// declaration met again in the same run costs no statement at all.
+struct RecordingState {
+    KeySet seenKeys;   // exact keys recorded or found through this connection
+    QByteArray text;   // the declaration's trimmed texts as UTF-8
+    QByteArray key;    // its cleaned key as UTF-8, when that differs from text
+};
+
 class Connection {
 public:
     enum class OpenMode { ExistingFile, CreateIfMissing };
@@ -62,9 +132,11 @@ public:
 
     // Opens the file with the password and reads its schema once. False, with lastError(), when
     // the file is missing (ExistingFile), unreadable, not a database or keyed with another
-    // password. busyTimeoutMs: how long a statement waits for a lock another connection holds.
+    // password, or when another program is compacting it for longer than lockWaitMs.
+    // busyTimeoutMs: how long a statement waits for a lock another connection holds.
     bool Open(const QString& path, const QString& password,
-              OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000);
+              OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000,
+              int lockWaitMs = 10000);
     // 1 when open, 0 when not.
     int State() const { return db_ ? 1 : 0; }
     // Rows changed by the last statement.
@@ -94,9 +166,15 @@ public:
     // Statements kept prepared for the life of the connection (for the per-declaration work).
     Statement* cachedStatement(int slot, const QString& sql);
 
+    RecordingState& recording() { return recording_; }
+
 private:
     friend class Statement;
+    friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*);
 
+    StoreLock lock_;
+    QByteArray keySpec_;  // what the file was keyed with: the page key, or the password
+    RecordingState recording_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString error_;
@@ -131,6 +209,9 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
 enum class Recorded { Inserted, Known, Failed };
 Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                         const QString& ABC);
+// The same with texts already in UTF-8.
+Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
+                            QByteArrayView ABC);
 // The number of rows of the table; -1 when the query fails.
 qint64 countRows(Connection& cnn, const QString& table);
 // Every row, ordered by TI ignoring letter case (ties by key). ok is false when
@@ -142,11 +223,19 @@ bool deleteAllRows(Connection& cnn, const QString& table);
 // ---- Compaction ----
 
 // Writes a compacted copy of the store at source, encrypted with the same password, to
-// destination, and then renames it over source in one step. The destination must not exist.
-// Fails (false, *error) without changing source when source cannot be opened, when another
-// connection of this program has it open, or when another connection holds a lock on it; a
-// copy written by a failed attempt is removed again.
+// destination, and then renames it over source in one step. source may be a symbolic link: the
+// file it points to is replaced and the link stays; destination must then lie in that file's
+// folder. The store is held exclusively (see StoreLock) from before the copy is begun until it
+// has taken the store's place; a leftover destination is removed once the store is held.
+// Fails (false, *error) without changing source when source cannot be opened, when it is in
+// use (another program or another connection of this one has it open: *inUse is then true),
+// or when the copy cannot be written or put in place; a copy written by a failed attempt is
+// removed again.
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
-                     QString* error = nullptr);
+                     QString* error = nullptr, bool* inUse = nullptr);
+
+// The file a store path names: the target of a symbolic link (followed to the end), else the
+// path itself.
+QString storeFile(const QString& path);
 
 }  // namespace db

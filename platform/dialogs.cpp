@@ -80,23 +80,13 @@ public:
     MessageResult message(QWidget* owner, const QString& text, const QString& caption,
                           MessageIcon icon, MessageButtons buttons) override
     {
-        QMessageBox box(owner);
-        box.setWindowTitle(captionOrTitle(caption));
-        box.setText(text);
-        switch (icon) {
-        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        }
-        留出标题宽度(box);
-        if (buttons == MessageButtons::YesNo) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            return box.exec() == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
-        }
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return MessageResult::Ok;
+        return show(owner, text, caption, icon, buttons, MessageResult::Yes);
+    }
+
+    MessageResult question(QWidget* owner, const QString& text, const QString& caption,
+                           MessageResult defaultButton) override
+    {
+        return show(owner, text, caption, MessageIcon::Question, MessageButtons::YesNo, defaultButton);
     }
 
     std::optional<QString> input(QWidget* owner, const QString& prompt, const QString& caption,
@@ -135,6 +125,30 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
+
+private:
+    MessageResult show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                       MessageButtons buttons, MessageResult defaultButton)
+    {
+        QMessageBox box(owner);
+        box.setWindowTitle(captionOrTitle(caption));
+        box.setText(text);
+        switch (icon) {
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        }
+        留出标题宽度(box);
+        if (buttons == MessageButtons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(defaultButton == MessageResult::No ? QMessageBox::No : QMessageBox::Yes);
+            return box.exec() == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return MessageResult::Ok;
+    }
 };
 
 QtDialogs& qtDialogs()
@@ -167,11 +181,15 @@ void showMessage(QWidget* owner, const QString& text, MessageIcon icon, const QS
     dialogs().message(owner, text, captionOrTitle(caption), icon, MessageButtons::Ok);
 }
 
-bool askYesNo(QWidget* owner, const QString& text, const QString& caption)
+MessageResult Dialogs::question(QWidget* owner, const QString& text, const QString& caption,
+                               MessageResult)
 {
-    return dialogs().message(owner, text, captionOrTitle(caption), MessageIcon::Question,
-                             MessageButtons::YesNo)
-        == MessageResult::Yes;
+    return message(owner, text, caption, MessageIcon::Question, MessageButtons::YesNo);
+}
+
+bool askYesNo(QWidget* owner, const QString& text, const QString& caption, MessageResult defaultButton)
+{
+    return dialogs().question(owner, text, captionOrTitle(caption), defaultButton) == MessageResult::Yes;
 }
 
 MessageResult ConsoleDialogs::message(QWidget*, const QString& text, const QString&, MessageIcon,

@@ -19,6 +19,10 @@ public:
     virtual ~Dialogs() = default;
     virtual MessageResult message(QWidget* owner, const QString& text, const QString& caption,
                                   MessageIcon icon, MessageButtons buttons) = 0;
+    // A Yes/No question (question icon) whose default button, the one Enter presses, is given.
+    // The default implementation asks through message(), with its own default button.
+    virtual MessageResult question(QWidget* owner, const QString& text, const QString& caption,
+                                   MessageResult defaultButton);
     // The input box: nullopt when cancelled.
     virtual std::optional<QString> input(QWidget* owner, const QString& prompt,
                                          const QString& caption, const QString& defaultText) = 0;
@@ -43,7 +47,8 @@ QString qtFileFilter(const QString& filter);
 // Short forms. The caption defaults to the application title.
 void showMessage(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::Critical,
                  const QString& caption = {});
-bool askYesNo(QWidget* owner, const QString& text, const QString& caption = {});
+bool askYesNo(QWidget* owner, const QString& text, const QString& caption = {},
+              MessageResult defaultButton = MessageResult::Yes);
 
 // Dialogs that write every message to standard error and answer nothing (batch use).
 class ConsoleDialogs final : public Dialogs {

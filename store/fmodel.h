@@ -1,35 +1,21 @@
 #pragma once
-// The template browser: every row of the template store in a read-only grid, the row count,
-// and the button that empties the store.
+// The template browser: every row of the template store in a read-only grid that the user can
+// filter, sort and copy from as CSS, the row count, and the button that empties the store.
 #include "store/module_database.h"
+#include "store/template_model.h"
 
-#include <QAbstractTableModel>
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
 namespace db {
 class Connection;
 }
-
-// The grid's read-only model over the listing.
-class TemplateTableModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void 设置记录(QList<模板记录> rows);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    QList<模板记录> rows_;
-};
 
 class fModel : public QWidget {
     Q_OBJECT
@@ -41,25 +27,35 @@ public:
     void 显示数据();
     // Detaches the grid and closes the browser's connection.
     void 关闭数据库();
+    // Puts the selected rows on the clipboard as CSS, one rule a line (TI{PR:VA;}).
+    void 复制选中行();
 
     bool 数据库已连接() const { return cnn_ != nullptr; }
 
     QPushButton* Command1 = nullptr;
     QTableView* DataGrid1 = nullptr;
     QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;       // the filter box: rows whose TI, PR or VA hold its text
+    QAction* 复制为CSS = nullptr;     // Ctrl+C and the grid's context menu
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Command1_Click();
     void Form_Resize();
+    void Text1_Change();
+    void 显示总数();
+    void 调整列宽();
     bool 已最小化() const;
     int twipsX(int twips) const;
     int twipsY(int twips) const;
 
     std::unique_ptr<db::Connection> cnn_;
     TemplateTableModel* model_ = nullptr;
+    TemplateFilterModel* filter_ = nullptr;
+    qint64 总数_ = -1;  // the count last read from the store; -1 before the first
 };

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 QString 数据库路径;
 
@@ -20,15 +23,40 @@ const QString kDefaultPassword = QStringLiteral("qinghecssmob");
 
 const QString kCopySuffix = QStringLiteral("DDD");
 
-// Trimmed, then every "'" removed, then every "%".
-QString cleaned(const QString& trimmed)
+// True when the text has nothing left once every "'" and "%" is removed.
+bool cleanedIsEmpty(QStringView trimmed)
 {
-    QString text = trimmed;
-    if (text.contains(QLatin1Char('\'')))
-        text.remove(QLatin1Char('\''));
-    if (text.contains(QLatin1Char('%')))
-        text.remove(QLatin1Char('%'));
-    return text;
+    for (const QChar c : trimmed)
+        if (c != u'\'' && c != u'%')
+            return false;
+    return true;
+}
+
+// Appends text to out as UTF-8 (the same bytes as QString::toUtf8, which the store has always
+// held) and returns where it begins.
+qsizetype appendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype begin = out.size();
+    // A lone surrogate becomes "?" there, U+FFFD in the encoder: such rare text takes the
+    // longer way.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        out.append(text.toUtf8());
+        return begin;
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    out.resize(begin + encoder.requiredSpace(text.size()));
+    char* end = encoder.appendToBuffer(out.data() + begin, text);
+    out.resize(end - out.constData());
+    return begin;
+}
+
+// The part of bytes, without every "'" and "%" (single bytes in UTF-8, never part of another
+// character), appended to out.
+void appendCleaned(QByteArray& out, QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (c != '\'' && c != '%')
+            out.append(c);
 }
 
 void replaceEmpty(QString& 路径, QString& 密码)
@@ -73,74 +101,149 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
     return false;
 }
 
-void 关闭连接(std::unique_ptr<db::Connection>& cnn)
+bool 关闭连接(std::unique_ptr<db::Connection>& cnn)
 {
     if (!cnn)
-        return;
+        return true;
     QString failure;
     if (cnn->hasFailure())
         failure = cnn->failureDescription();
     if (cnn->State() == 1 && !cnn->Close() && failure.isEmpty())
         failure = cnn->lastError();
     cnn.reset();
-    if (!failure.isEmpty())
-        platform::showMessage(nullptr, QStringLiteral("写入数据库失败！") + failure);
+    if (failure.isEmpty())
+        return true;
+    platform::showMessage(nullptr, QStringLiteral("写入数据库失败！") + failure);
+    return false;
 }
 
-bool 压缩数据库(QString& 路径, QString& 密码)
+QString 数据库正被使用的说明()
+{
+    return QStringLiteral("模板库正被其他程序使用，现在不能清空或压缩。请关闭使用它的程序（例如另一个青禾样式工坊窗口或者正在运行的 qinghe-css）后再试。");
+}
+
+bool 压缩数据库(QString& 路径, QString& 密码, 压缩说明* 说明)
 {
     replaceEmpty(路径, 密码);
-    const QString copy = 路径 + kCopySuffix;
-    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
-        QFile::remove(copy);
-        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
-            return false;
-    }
-    if (!QFileInfo(路径).isFile())
+    压缩说明 ignored;
+    压缩说明& why = 说明 ? *说明 : ignored;
+    why = {};
+    // A store reached through a symbolic link: the file the link points to is compacted and
+    // replaced, with its copy beside it; the link stays.
+    const QString file = db::storeFile(路径);
+    if (!QFileInfo(file).isFile()) {
+        why.原因 = QStringLiteral("找不到数据库文件：") + 路径;
         return false;
-    return db::compactDatabase(路径, copy, 密码);
+    }
+    return db::compactDatabase(file, file + kCopySuffix, 密码, &why.原因, &why.正被使用);
 }
 
-void 清空数据表(const QString& 表名)
+bool 清空数据表(const QString& 表名)
 {
     std::unique_ptr<db::Connection> cnn;
     QString 路径;
     QString 密码;
     if (!连接数据库(cnn, 路径, 密码))
-        return;
+        return false;
     QString failure;
     if (!db::deleteAllRows(*cnn, 表名))
         failure = cnn->lastError();
     else if (!cnn->Close())
         failure = cnn->lastError();
     cnn.reset();
-    if (!failure.isEmpty())
-        platform::showMessage(nullptr, QStringLiteral("清空数据表失败！") + failure);
+    if (failure.isEmpty())
+        return true;
+    platform::showMessage(nullptr, QStringLiteral("清空数据表失败！") + failure);
+    return false;
+}
+
+bool 清空并压缩数据库()
+{
+    // The store is held exclusively from before the first row is deleted until the compacted
+    // copy has taken its place: no other program records into it meanwhile, and none loses
+    // its rows to the emptying. (A store that is missing has nothing to hold; emptying it
+    // reports that it is missing.)
+    db::StoreLock hold;
+    if (QFileInfo(数据库路径).isFile()) {
+        QString error;
+        switch (hold.acquire(数据库路径, db::StoreLock::Mode::Exclusive, 0, false, &error)) {
+        case db::StoreLock::Result::Held: break;
+        case db::StoreLock::Result::InUse:
+            platform::showMessage(nullptr, 数据库正被使用的说明());
+            return false;
+        case db::StoreLock::Result::Failed:
+            platform::showMessage(nullptr, QStringLiteral("清空数据表失败！") + error);
+            return false;
+        }
+    }
+    if (!清空数据表(QStringLiteral("CSS")))
+        return false;
+    QString 路径;
+    QString 密码;
+    压缩说明 why;
+    if (!压缩数据库(路径, 密码, &why)) {
+        platform::showMessage(nullptr, QStringLiteral("模板库已清空，但压缩数据库失败！") + why.原因);
+        return false;
+    }
+    return true;
 }
 
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA)
 {
+    加入数据库(cnn, QStringView(TI), QStringView(PR), QStringView(VA));
+}
+
+void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA)
+{
     if (!cnn || cnn->State() != 1 || cnn->hasFailure())
         return;
-    const QString ti = platform::去空格(TI);
-    const QString pr = platform::去空格(PR);
-    const QString va = platform::去空格(VA);
-    const QString cleanTI = cleaned(ti);
-    const QString cleanPR = cleaned(pr);
-    const QString cleanVA = cleaned(va);
-    if (cleanTI.isEmpty() || cleanPR.isEmpty() || cleanVA.isEmpty())
+    const QStringView ti = platform::去空格视图(TI);
+    const QStringView pr = platform::去空格视图(PR);
+    const QStringView va = platform::去空格视图(VA);
+    if (cleanedIsEmpty(ti) || cleanedIsEmpty(pr) || cleanedIsEmpty(va))
         return;
-    QString key;
-    key.reserve(cleanTI.size() + cleanPR.size() + cleanVA.size() + 2);
-    key.append(cleanTI).append(QLatin1Char('|')).append(cleanPR).append(QLatin1Char('|')).append(cleanVA);
+
+    // The three trimmed texts are converted to UTF-8 once, joined by "|": that is the key
+    // itself unless a text holds "'" or "%", and the columns are bound as parts of it.
+    db::RecordingState& state = cnn->recording();
+    QByteArray& text = state.text;
+    text.clear();
+    const qsizetype tiBegin = appendUtf8(text, ti);
+    text.append('|');
+    const qsizetype prBegin = appendUtf8(text, pr);
+    text.append('|');
+    const qsizetype vaBegin = appendUtf8(text, va);
+    const QByteArrayView all(text);
+    const QByteArrayView tiBytes = all.sliced(tiBegin, prBegin - 1 - tiBegin);
+    const QByteArrayView prBytes = all.sliced(prBegin, vaBegin - 1 - prBegin);
+    const QByteArrayView vaBytes = all.sliced(vaBegin);
+    const bool needsCleaning = std::memchr(text.constData(), '\'', size_t(text.size())) != nullptr
+                               || std::memchr(text.constData(), '%', size_t(text.size())) != nullptr;
+    if (needsCleaning) {
+        QByteArray& key = state.key;
+        key.clear();
+        appendCleaned(key, tiBytes);
+        key.append('|');
+        appendCleaned(key, prBytes);
+        key.append('|');
+        appendCleaned(key, vaBytes);
+    }
+    const QByteArray& key = needsCleaning ? state.key : text;
+
+    // Met before through this connection: recorded or found then, nothing to ask now.
+    if (state.seenKeys.contains(key))
+        return;
 
     // Everything recorded through one connection is one transaction, committed when it closes.
     if (!cnn->beginWrite()) {
         cnn->noteFailure(cnn->lastError());
         return;
     }
-    if (db::recordTemplate(*cnn, ti, pr, va, key) == db::Recorded::Failed)
+    if (db::recordTemplateUtf8(*cnn, tiBytes, prBytes, vaBytes, key) == db::Recorded::Failed) {
         cnn->noteFailure(cnn->lastError());
+        return;
+    }
+    state.seenKeys.insert(key);
 }
 
 bool 准备数据库文件(const QString& 路径)
@@ -157,28 +260,27 @@ bool 准备数据库文件(const QString& 路径)
     const QFileInfo now(路径);
     if (now.exists() && !now.isFile())
         return false;
-    const bool existed = now.exists() && now.size() > 0;
-    if (!existed)
-        QDir().mkpath(now.absolutePath());
+    // A store that is there is left to the first connection, which checks it (and reports a
+    // damaged one): opening it here too would cost a second key derivation every start.
+    if (now.exists() && now.size() > 0)
+        return true;
+    QDir().mkpath(now.absolutePath());
 
     db::Connection cnn;
-    if (!cnn.Open(路径, 数据库密码(), db::Connection::OpenMode::CreateIfMissing)) {
-        // A store that cannot be opened is left exactly as it is; connecting reports it.
-        return existed;
-    }
-    const bool created = db::createTemplateTable(cnn) && cnn.Close();
+    const bool created = cnn.Open(路径, 数据库密码(), db::Connection::OpenMode::CreateIfMissing)
+                         && db::createTemplateTable(cnn) && cnn.Close();
     cnn.Close();
-    if (!created && !existed) {
+    if (!created) {
         QFile::remove(路径);
         return false;
     }
     return true;
 }
 
-QList<模板记录> 读取模板(db::Connection& cnn)
+QList<模板记录> 读取模板(db::Connection& cnn, bool* ok)
 {
     QList<模板记录> rows;
-    const QList<db::TemplateRow> found = db::listTemplates(cnn);
+    const QList<db::TemplateRow> found = db::listTemplates(cnn, ok);
     rows.reserve(found.size());
     for (const db::TemplateRow& row : found)
         rows.append({row.TI, row.PR, row.VA});

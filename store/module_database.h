@@ -4,6 +4,7 @@
 // with the configured store password.
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <memory>
 
 namespace db {
@@ -24,22 +25,42 @@ QString 数据库密码();
 bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码);
 
 // Commits and closes the connection opened by 连接数据库 and releases it. A recording that
-// failed through this connection is reported here, once.
-void 关闭连接(std::unique_ptr<db::Connection>& cnn);
+// failed through this connection, or a commit that failed, is reported here, once, and the
+// result is false; true when everything recorded is in the store (or there was nothing).
+bool 关闭连接(std::unique_ptr<db::Connection>& cnn);
 
-// Replaces the store with a compacted encrypted copy (path + "DDD"), atomically. False on any
-// failure, with no message; the store is then unchanged.
-bool 压缩数据库(QString& 路径, QString& 密码);
+// Why a compaction did not happen.
+struct 压缩说明 {
+    bool 正被使用 = false;  // another program (or another connection of this one) has the store open
+    QString 原因;           // the description, in Chinese
+};
+
+// Replaces the store with a compacted encrypted copy (the store file's path + "DDD"),
+// atomically; a store reached through a symbolic link is replaced where the link points. False
+// on any failure, with no message (the reason in *说明); the store is then unchanged.
+bool 压缩数据库(QString& 路径, QString& 密码, 压缩说明* 说明 = nullptr);
 
 // Deletes every row of the table; the failure to open shows the message of 连接数据库.
-void 清空数据表(const QString& 表名);
+// False when the rows could not be deleted (the message has been shown).
+bool 清空数据表(const QString& 表名);
+
+// 清空库存: deletes every row of the store and compacts it, holding the store for itself
+// throughout. When another program has the store open, nothing is changed and the message
+// says the store is in use. Every failure is shown; true when the store is empty and compacted.
+bool 清空并压缩数据库();
+
+// The message shown when the store cannot be emptied or compacted because it is in use.
+QString 数据库正被使用的说明();
 
 // Records one declaration unless its cleaned key is there already (letter case ignored).
-// cnn may be null or not open: then nothing is recorded.
+// cnn may be null or not open: then nothing is recorded. A declaration recorded through the
+// same connection before costs no statement.
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA);
+void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA);
 
 // Start-up: a store that is missing while the compaction copy exists is restored from the copy;
-// a store still missing is created empty with its table. False when neither worked.
+// a store still missing (or an empty file) is created empty with its table. A store that is
+// there is not opened here: the first connection checks it. False when no store could be made.
 bool 准备数据库文件(const QString& 路径);
 
 struct 模板记录 {
@@ -48,7 +69,9 @@ struct 模板记录 {
     QString VA;
 };
 
-// The listing of the template browser: every row, ordered by TI ignoring letter case.
-QList<模板记录> 读取模板(db::Connection& cnn);
+// The listing of the template browser: every row, ordered by TI ignoring letter case. *ok is
+// false when the store could not be read to the end (a damaged store): the rows are then not
+// the store's rows, and cnn.lastError() says why.
+QList<模板记录> 读取模板(db::Connection& cnn, bool* ok = nullptr);
 // The number of rows; -1 when the query fails.
 qint64 模板总数(db::Connection& cnn);

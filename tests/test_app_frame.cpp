@@ -4,6 +4,7 @@
 #include "about/frm_about.h"
 #include "data/program_identity.h"
 #include "platform/data_folder.h"
+#include "platform/database_engine.h"
 #include "platform/desktop.h"
 #include "platform/program_values.h"
 #include "platform/settings.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -194,6 +196,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(数据库路径 + QStringLiteral("DDD")));
         QVERIFY(QFileInfo::exists(数据库路径));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // Another program has the store open: the start-up leaves it as it is and says so in the
+    // status line, without a message box.
+    void startupLeavesAStoreInUse()
+    {
+        FakeDialogs dialogs;
+        { MDIForm1 first; }
+        db::StoreLock other;  // as another program's connection holds it
+        QCOMPARE(other.acquire(数据库路径, db::StoreLock::Mode::Shared), db::StoreLock::Result::Held);
+        QFile store(数据库路径);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray before = store.readAll();
+        store.close();
+        MDIForm1 frame;
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(frame.statusBar()->currentMessage().contains(QStringLiteral("正被其他程序使用")));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), before);
     }
 
     void options_data()

@@ -1,9 +1,15 @@
 // The database engine over SQLCipher: opening, statements with bound parameters, the key
 // comparison of the template table, and compaction.
 #include "platform/database_engine.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 #include "support/test_main.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstring>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +17,37 @@
 namespace {
 const QString kPassword = QStringLiteral("testpassword");
 }
+
+namespace {
+
+// The rows of CSS, read by SQLCipher itself with the password (no key known to this program);
+// -1 when they cannot be read.
+int rowsReadWithThePasswordAlone(const QString& path, const QString& password)
+{
+    sqlite3* handle = nullptr;
+    int rows = -1;
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_key(handle, key.constData(), int(key.size())) == SQLITE_OK
+        && sqlite3_exec(handle, "PRAGMA cipher_page_size = 8192", nullptr, nullptr, nullptr) == SQLITE_OK
+        // The key column's collation, as bytes: enough for counting.
+        && sqlite3_create_collation(handle, "QHNOCASE", SQLITE_UTF8, nullptr,
+                                    [](void*, int n1, const void* a, int n2, const void* b) {
+                                        const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                        return c != 0 ? c : n1 - n2;
+                                    })
+               == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM CSS", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close_v2(handle);
+    return rows;
+}
+
+}  // namespace
 
 class TestDatabaseEngine : public QObject {
     Q_OBJECT
@@ -141,6 +178,69 @@ private slots:
             QVERIFY(rows.at(i - 1).TI.compare(rows.at(i).TI, Qt::CaseInsensitive) <= 0);
     }
 
+    // This program's holders of one file share one lock: connections never shut each other
+    // out, an exclusive hold is refused while a connection is open, and the holders inside an
+    // exclusive hold (the compaction's own connection) share it.
+    void lockSharing()
+    {
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+        }
+        QString error;
+        db::StoreLock exclusive;
+        {
+            db::Connection first;
+            db::Connection second;
+            QVERIFY(first.Open(path_, kPassword));
+            QVERIFY(second.Open(path_, kPassword));
+            QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive, 0, false, &error),
+                     db::StoreLock::Result::InUse);
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!exclusive.held());
+            first.Close();
+            QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive), db::StoreLock::Result::InUse);
+        }
+        QCOMPARE(exclusive.acquire(path_, db::StoreLock::Mode::Exclusive), db::StoreLock::Result::Held);
+        db::Connection inside;
+        QVERIFY(inside.Open(path_, kPassword, db::Connection::OpenMode::ExistingFile, 0, 0));
+        inside.Close();
+        exclusive.release();
+
+        // A missing file is created only when asked.
+        const QString missing = path_ + QStringLiteral(".other");
+        db::StoreLock lock;
+        QCOMPARE(lock.acquire(missing, db::StoreLock::Mode::Shared), db::StoreLock::Result::Failed);
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(lock.acquire(missing, db::StoreLock::Mode::Shared, 0, true), db::StoreLock::Result::Held);
+        QVERIFY(QFile::exists(missing));
+    }
+
+    // The recording's set of keys already seen: every key put in is found, through many
+    // growths, and nothing else is (a false "seen" would lose a row of the store).
+    void keySet()
+    {
+        db::KeySet set;
+        QVERIFY(!set.contains("a|b|c"));
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray key = ".r" + QByteArray::number(i) + "|color|red";
+            QVERIFY(!set.contains(key));
+            set.insert(key);
+        }
+        QCOMPARE(set.size(), qsizetype(100000));
+        set.insert(".r7|color|red");  // already there
+        QCOMPARE(set.size(), qsizetype(100000));
+        for (int i = 0; i < 100000; ++i) {
+            QVERIFY(set.contains(".r" + QByteArray::number(i) + "|color|red"));
+            QVERIFY(!set.contains(".r" + QByteArray::number(i) + "|color|re"));
+            QVERIFY(!set.contains(".R" + QByteArray::number(i) + "|color|red"));
+        }
+        QVERIFY(!set.contains(QByteArray("a\0b", 3)));
+        set.insert(QByteArray("a\0b", 3));
+        QVERIFY(set.contains(QByteArray("a\0b", 3)));
+        QVERIFY(!set.contains(QByteArray("a\0c", 3)));
+    }
+
     void compaction()
     {
         {
@@ -151,16 +251,21 @@ private slots:
         }
         const QString copy = path_ + QStringLiteral("DDD");
         QString error;
-        QVERIFY(QFile(copy).open(QIODevice::WriteOnly));
-        QVERIFY(!db::compactDatabase(path_, copy, kPassword, &error));  // never over an existing file
-        QVERIFY(!error.isEmpty());
-        QVERIFY(QFile::remove(copy));
-
         QVERIFY(!db::compactDatabase(path_, copy, QStringLiteral("wrongpasswrd"), &error));
+        QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(copy));
+        // The copy must lie beside the store: the rename is then one step on one file system.
+        QVERIFY(!db::compactDatabase(path_, QDir::tempPath() + QStringLiteral("/elsewhereDDD"), kPassword, &error));
+
+        // A copy left over by an interrupted compaction is removed once the store is held.
+        QVERIFY(QFile(copy).open(QIODevice::WriteOnly));
 
         QVERIFY2(db::compactDatabase(path_, copy, kPassword, &error), qPrintable(error));
         QVERIFY(!QFile::exists(copy));
+        // The compacted store is keyed with the key this program derived once: SQLCipher
+        // alone, given nothing but the password, reads it.
+        QCOMPARE(rowsReadWithThePasswordAlone(path_, kPassword), 1);
+        QCOMPARE(rowsReadWithThePasswordAlone(path_, QStringLiteral("wrongpasswrd")), -1);
         db::Connection cnn;
         QVERIFY(cnn.Open(path_, kPassword));
         QCOMPARE(db::findTemplateKey(cnn, QStringLiteral("A|b|C")), db::Lookup::Found);

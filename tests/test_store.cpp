@@ -3,6 +3,7 @@
 #include "platform/database_engine.h"
 #include "platform/settings.h"
 #include "store/module_database.h"
+#include "support/damaged_store.h"
 #include "support/fake_dialogs.h"
 #include "support/test_main.h"
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using Triple = QList<QStringList>;  // each entry: TI, PR, VA
@@ -76,6 +78,85 @@ qint64 storedCount()
     关闭连接(cnn);
     return n;
 }
+
+// A child process that runs its steps one by one, each when the parent says go, and tells the
+// parent whether it succeeded; it exits with 0 when every step succeeded. (Forked before the
+// parent takes any lock of its own, so that it holds none of the parent's.)
+class ChildProcess {
+public:
+    explicit ChildProcess(const QList<std::function<bool()>>& steps)
+    {
+        if (pipe(done_) != 0 || pipe(go_) != 0)
+            return;
+        pid_ = fork();
+        // Each side keeps only its own ends, so that either sees the other one end.
+        if (pid_ == 0) {
+            closeEnd(done_[0]);
+            closeEnd(go_[1]);
+        } else {
+            closeEnd(done_[1]);
+            closeEnd(go_[0]);
+        }
+        if (pid_ == 0) {
+            bool all = true;
+            for (const auto& step : steps) {
+                char go = 0;
+                if (read(go_[0], &go, 1) != 1)
+                    _exit(2);
+                const bool ok = step();
+                all = all && ok;
+                const char flag = ok ? '1' : '0';
+                (void)!write(done_[1], &flag, 1);
+            }
+            _exit(all ? 0 : 1);
+        }
+    }
+    ~ChildProcess()
+    {
+        finish();
+        for (int* fd : {&done_[0], &done_[1], &go_[0], &go_[1]})
+            closeEnd(*fd);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Lets the next step begin.
+    void go() { (void)!write(go_[1], "x", 1); }
+    // Waits until that step has run; true when it succeeded.
+    bool done()
+    {
+        char flag = 0;
+        return pid_ > 0 && read(done_[0], &flag, 1) == 1 && flag == '1';
+    }
+    bool step()
+    {
+        go();
+        return done();
+    }
+    // Waits for the child to end: its exit status, -1 when it did not exit normally.
+    int finish()
+    {
+        if (pid_ <= 0)
+            return -1;
+        closeEnd(go_[1]);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    static void closeEnd(int& fd)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+    int done_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
 
 }  // namespace
 
@@ -329,74 +410,197 @@ private slots:
         QVERIFY(dialogs_->messages.isEmpty());
     }
 
-    void compactionFailsWhileStoreIsOpen_data()
+    // Another connection with the store open, idle or in the middle of recording, in this
+    // program or in another process: compaction and emptying give up at once, say the store is
+    // in use and change nothing; the other connection goes on recording and loses nothing.
+    void storeInUse_data()
     {
         QTest::addColumn<bool>("writing");
-        QTest::newRow("idle connection") << false;
-        QTest::newRow("connection with uncommitted records") << true;
+        QTest::addColumn<bool>("anotherProcess");
+        QTest::newRow("idle connection in this program") << false << false;
+        QTest::newRow("recording connection in this program") << true << false;
+        QTest::newRow("idle connection in another process") << false << true;
+        QTest::newRow("recording connection in another process") << true << true;
     }
-    void compactionFailsWhileStoreIsOpen()
+    void storeInUse()
     {
         QFETCH(bool, writing);
+        QFETCH(bool, anotherProcess);
         QVERIFY(准备数据库文件(数据库路径));
         record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
         const QByteArray before = fileBytes(数据库路径);
 
-        std::unique_ptr<db::Connection> other = openStore();
-        QVERIFY(other);
-        if (writing)
-            加入数据库(other.get(), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"));
+        std::unique_ptr<db::Connection> cnn;
+        const auto open = [&] {
+            cnn = openStore();
+            if (cnn && writing)
+                加入数据库(cnn.get(), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
+            return cnn != nullptr;
+        };
+        const auto recordAndClose = [&] {
+            加入数据库(cnn.get(), QStringLiteral("late"), QStringLiteral("p"), QStringLiteral("1"));
+            return 关闭连接(cnn);
+        };
+        std::unique_ptr<ChildProcess> child;
+        if (anotherProcess) {
+            child = std::make_unique<ChildProcess>(QList<std::function<bool()>>{open, recordAndClose});
+            QVERIFY(child->step());
+        } else {
+            QVERIFY(open());
+        }
+
         QString path;
         QString password;
-        QVERIFY(!压缩数据库(path, password));
+        压缩说明 why;
+        QVERIFY(!压缩数据库(path, password, &why));
+        QVERIFY(why.正被使用);
+        QVERIFY(!why.原因.isEmpty());
+        QVERIFY(!清空并压缩数据库());
+        QCOMPARE(dialogs_->texts(), QStringList{数据库正被使用的说明()});
         QCOMPARE(fileBytes(数据库路径), before);
         QVERIFY(!QFile::exists(copyPath()));
 
-        关闭连接(other);
-        QCOMPARE(storedCount(), qint64(writing ? 2 : 1));
+        if (anotherProcess) {
+            QVERIFY(child->step());
+            QCOMPARE(child->finish(), 0);
+        } else {
+            QVERIFY(recordAndClose());
+        }
+        Triple expected{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                        {QStringLiteral("late"), QStringLiteral("p"), QStringLiteral("1")}};
+        if (writing)
+            expected.append({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+        QCOMPARE(stored(), expected);
         QVERIFY(压缩数据库(path, password));
+        QCOMPARE(stored(), expected);
+    }
+
+    // A process that opens the store while another compacts it waits, and then works on the
+    // compacted store, never on the file that was replaced: its records are kept, and while it
+    // holds the store no compaction replaces it.
+    void openingWaitsForACompaction()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        std::unique_ptr<db::Connection> cnn;
+        ChildProcess child({[&] {
+                                cnn = openStore();  // waits for the compaction
+                                加入数据库(cnn.get(), QStringLiteral("after"), QStringLiteral("p"), QStringLiteral("1"));
+                                return cnn != nullptr;
+                            },
+                            [&] { return 关闭连接(cnn); }});
+        db::StoreLock compacting;  // as the compaction holds it, from before the copy to the rename
+        QCOMPARE(compacting.acquire(数据库路径, db::StoreLock::Mode::Exclusive), db::StoreLock::Result::Held);
+        child.go();
+        QTest::qWait(300);  // lets the child reach the lock; the test holds either way
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        compacting.release();
+
+        QVERIFY(child.done());
+        压缩说明 why;
+        QVERIFY(!压缩数据库(path, password, &why));
+        QVERIFY(why.正被使用);
+        QVERIFY(child.step());
+        QCOMPARE(child.finish(), 0);
+        QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                   {QStringLiteral("after"), QStringLiteral("p"), QStringLiteral("1")}}));
+    }
+
+    // ---- a store reached through a symbolic link
+
+    void symlinkedStoreIsCompactedWhereItPoints()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("real.dll"));
+        QVERIFY(准备数据库文件(target));
+        QVERIFY(QFile::link(target, 数据库路径));
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
+        QCOMPARE(QFileInfo(数据库路径).symLinkTarget(), target);
+        QVERIFY(!QFile::exists(copyPath()));
+        QVERIFY(!QFile::exists(target + QStringLiteral("DDD")));
+        // Later recordings through the link reach the compacted store itself.
+        record({{QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}});
+        数据库路径 = target;
+        QCOMPARE(storedCount(), qint64(2));
         QVERIFY(dialogs_->messages.isEmpty());
     }
 
-    // Another process holding the write lock: the compaction gives up at once.
-    void compactionFailsWhileAnotherProcessWrites()
+    // The copy cannot be written beside the file the link points to: the compaction refuses,
+    // says why, and leaves the store and the link as they are.
+    void symlinkedStoreThatCannotBeCompacted()
     {
-        QVERIFY(准备数据库文件(数据库路径));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("real.dll"));
+        QVERIFY(准备数据库文件(target));
+        QVERIFY(QFile::link(target, 数据库路径));
         record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
-        const QByteArray before = fileBytes(数据库路径);
-        int ready[2];
-        int release[2];
-        QVERIFY(pipe(ready) == 0 && pipe(release) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            db::Connection writer;
-            bool ok = writer.Open(数据库路径, 数据库密码()) && writer.beginWrite()
-                      && db::insertTemplate(writer, QStringLiteral("x"), QStringLiteral("y"),
-                                            QStringLiteral("z"), QStringLiteral("x|y|z"));
-            const char flag = ok ? '1' : '0';
-            (void)!write(ready[1], &flag, 1);
-            char done;
-            (void)!read(release[0], &done, 1);
-            _exit(0);  // no commit: the record must not survive
-        }
-        char flag = 0;
-        QCOMPARE(read(ready[0], &flag, 1), ssize_t(1));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("DDD/inside")));  // a folder in the copy's place
+        const QByteArray before = fileBytes(target);
         QString path;
         QString password;
-        const bool compacted = 压缩数据库(path, password);
-        (void)!write(release[1], "x", 1);
-        int status = 0;
-        waitpid(child, &status, 0);
-        for (int fd : {ready[0], ready[1], release[0], release[1]})
-            close(fd);
-        QCOMPARE(flag, '1');
-        QVERIFY(!compacted);
-        QCOMPARE(fileBytes(数据库路径), before);
-        QVERIFY(!QFile::exists(copyPath()));
-        // The writer ended without committing: its record is gone, the store is sound.
-        QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
-        QVERIFY(压缩数据库(path, password));
+        压缩说明 why;
+        QVERIFY(!压缩数据库(path, password, &why));
+        QVERIFY(!why.正被使用);
+        QVERIFY(!why.原因.isEmpty());
+        QCOMPARE(fileBytes(target), before);
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
+        QCOMPARE(storedCount(), qint64(1));
+    }
+
+    // A link to something that is not a store is refused, and what it points to is never
+    // touched.
+    void symlinkToSomethingElse_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a text file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void symlinkToSomethingElse()
+    {
+        QFETCH(bool, folder);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("other"));
+        const QByteArray text("user settings, not a store\n");
+        QVERIFY(folder ? QDir().mkpath(target) : writeBytes(target, text));
+        QVERIFY(QFile::link(target, 数据库路径));
+        QCOMPARE(准备数据库文件(数据库路径), !folder);
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        std::unique_ptr<db::Connection> cnn;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY(dialogs_->messages.first().text.startsWith(folder ? kNoStore : kConnectFailed));
+        if (!folder)
+            QCOMPARE(fileBytes(target), text);
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
+        QVERIFY(!QFile::exists(target + QStringLiteral("DDD")));
+    }
+
+    // ---- a store damaged inside
+
+    void damagedStoreIsNeverListedAsEmpty()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        Triple many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({QStringLiteral(".r%1").arg(i), QStringLiteral("background"), QString(100, QLatin1Char('a' + i % 26))});
+        record(many);
+        QVERIFY(damageStoreAfterFirstPage(数据库路径));
+        std::unique_ptr<db::Connection> cnn = openStore();
+        QVERIFY(cnn);  // its first page is sound
+        bool ok = true;
+        读取模板(*cnn, &ok);
+        QVERIFY(!ok);
+        QVERIFY(!cnn->lastError().isEmpty());
+        QCOMPARE(模板总数(*cnn), qint64(-1));
+        关闭连接(cnn);
     }
 
     // ---- emptying
@@ -486,6 +690,17 @@ private slots:
         QTest::newRow("Chinese text")
             << Triple{{QStringLiteral(".标题"), QStringLiteral("font-family"), QStringLiteral("\"微软雅黑\", 宋体")}}
             << Triple{{QStringLiteral(".标题"), QStringLiteral("font-family"), QStringLiteral("\"微软雅黑\", 宋体")}};
+        // Beyond the BMP, and a lone surrogate (kept as UTF-8 makes it): the same bytes as ever, so
+        // rows recorded before match.
+        const QString astral = QStringLiteral("\"\U0001F600\" \"a\U00020000b\"");
+        const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+        const QString loneStored = QString::fromUtf8(lone.toUtf8());
+        QTest::newRow("beyond the BMP and a lone surrogate")
+            << Triple{{QStringLiteral(".e"), QStringLiteral("content"), astral},
+                      {QStringLiteral(".s"), QStringLiteral("content"), lone},
+                      {QStringLiteral(".s"), QStringLiteral("content"), loneStored}}
+            << Triple{{QStringLiteral(".e"), QStringLiteral("content"), astral},
+                      {QStringLiteral(".s"), QStringLiteral("content"), loneStored}};
         const QString nulX = QStringLiteral("a") + QChar(0) + QStringLiteral("x");
         const QString nulY = QStringLiteral("a") + QChar(0) + QStringLiteral("y");
         QTest::newRow("NUL characters are kept and count")

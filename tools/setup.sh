@@ -1,9 +1,10 @@
 # Shared set-up of ./run and ./test: install what is missing, configure, build.
 # Sourced, not run. Expects QH_ROOT to be the checkout.
 
-# What building needs; qt6-svg-dev renders the icon's PNG sizes. What running needs beside the
-# libraries: the X11 platform plugin and Qt's own Chinese translations.
-qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev pkg-config cmake g++ ninja-build)
+# What building needs; qt6-svg-dev renders the icon's PNG sizes, libssl-dev derives the store's
+# page key. What running needs beside the libraries: the X11 platform plugin and Qt's own
+# Chinese translations.
+qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev libssl-dev pkg-config cmake g++ ninja-build)
 qh_run_packages=(qt6-qpa-plugins qt6-translations-l10n)
 # What the tests use beside those: the validators of the desktop entry and the metainfo, and
 # dpkg-shlibdeps for the Debian package.

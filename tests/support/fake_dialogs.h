@@ -11,6 +11,7 @@ struct ShownMessage {
     QString caption;
     platform::MessageIcon icon;
     platform::MessageButtons buttons;
+    platform::MessageResult defaultButton = platform::MessageResult::Yes;  // of a question
 };
 
 class FakeDialogs final : public platform::Dialogs {
@@ -45,6 +46,14 @@ public:
         if (buttons == platform::MessageButtons::YesNo)
             return questionAnswers.isEmpty() ? platform::MessageResult::No : questionAnswers.dequeue();
         return platform::MessageResult::Ok;
+    }
+    platform::MessageResult question(QWidget* owner, const QString& text, const QString& caption,
+                                     platform::MessageResult defaultButton) override
+    {
+        const platform::MessageResult answer = message(owner, text, caption, platform::MessageIcon::Question,
+                                                       platform::MessageButtons::YesNo);
+        messages.last().defaultButton = defaultButton;
+        return answer;
     }
     std::optional<QString> input(QWidget*, const QString& prompt, const QString&,
                                  const QString&) override
