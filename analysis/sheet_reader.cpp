@@ -192,7 +192,7 @@ private:
     int m_depth = 0;
 };
 
-bool isBlankSelector(const QString& selector)
+bool isBlankSelector(QStringView selector)
 {
     for (const QChar c : selector) {
         if (c != u' ')
@@ -205,27 +205,29 @@ bool isBlankSelector(const QString& selector)
 
 void readStyleSheet(StatisticsBuilder& builder, int sheet, QStringView text, qsizetype* nextRule)
 {
-    const css::Sheet parsed = css::parseStyleSheet(text);
+    const css::Sheet parsed = css::parseStyleSheet(text.toString());
     std::vector<Slot> walked;
-    walked.reserve(size_t(parsed.rules.size()));
+    walked.reserve(size_t(parsed.ruleCount()));
     SheetWalk walk(text, builder, walked);
     walk.stylesheet(!text.isEmpty() && text[0] == QChar(0xFEFF) ? 1 : 0);
     // Should the two ever disagree, the rules are still counted: at the top level, their kind
     // told by the selector.
-    const bool aligned = walked.size() == size_t(parsed.rules.size());
+    const bool aligned = walked.size() == size_t(parsed.ruleCount());
 
     std::vector<DeclarationInput> declarations;
-    for (qsizetype i = 0; i < parsed.rules.size(); ++i) {
-        const css::Rule& rule = parsed.rules[i];
-        if (isBlankSelector(rule.selector))
+    for (qsizetype i = 0; i < parsed.ruleCount(); ++i) {
+        const QStringView selector = parsed.selector(i);
+        if (isBlankSelector(selector))
             continue;
         declarations.clear();
-        for (const css::Declaration& d : rule.declarations)
-            declarations.push_back(DeclarationInput{d.name, d.value, isImportant(d.value)});
+        for (qsizetype j = 0; j < parsed.declarationCount(i); ++j) {
+            const css::DeclarationRecord& d = parsed.declaration(i, j);
+            declarations.push_back(DeclarationInput{parsed.name(d), parsed.value(d), isImportant(parsed.value(d))});
+        }
         RuleInput input;
         input.number = (*nextRule)++;
         input.sheet = sheet;
-        input.selector = rule.selector;
+        input.selector = selector;
         input.declarations = declarations;
         if (aligned) {
             const Slot& slot = walked[size_t(i)];
@@ -234,8 +236,8 @@ void readStyleSheet(StatisticsBuilder& builder, int sheet, QStringView text, qsi
             input.continuation = slot.continuation;
             input.empty = slot.empty;
         } else {
-            input.kind = rule.selector.startsWith(u'@') ? RuleKind::AtRuleBlock : RuleKind::Style;
-            input.empty = rule.declarations.isEmpty();
+            input.kind = selector.startsWith(u'@') ? RuleKind::AtRuleBlock : RuleKind::Style;
+            input.empty = declarations.empty();
         }
         builder.addRule(input);
     }

@@ -8,6 +8,7 @@
 //         show until the rule list is filled, and the peak resident memory. One run per process,
 //         so that the peak belongs to the window alone.
 #include "cli/batch_commands.h"
+#include "cli/output_stream.h"
 #include "document/extraction.h"
 #include "document/form_sin_file.h"
 #include "document/loading.h"
@@ -22,7 +23,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,11 +92,16 @@ int batch(const QString& file, int runs)
         QElapsedTimer timer;
         timer.start();
         freshStore(dir);
-        html::Browser web1;
         cli::源选项 options;
         options.源 = {file};
         options.json = true;
-        cli::分解(web1, options, [&](int s) { status = s; });
+        html::Document doc;
+        const bool read = cli::载入文件(doc, options.源);
+        提取结果 result;
+        {
+            cli::输出流 out;
+            status = cli::执行来源命令(QStringLiteral("decompose"), options, doc, !read, result, out);
+        }
         seconds.push_back(timer.nsecsElapsed() / 1e9);
     }
     const double peak = peakMegabytes();
@@ -117,16 +123,16 @@ int batch(const QString& file, int runs)
     timer.start();
     freshStore(dir);
     const double tStore = timer.nsecsElapsed() / 1e9;
-    html::Browser web1;
-    html::Document* doc = 载入单个文件(web1, file);
+    html::Document doc;
+    cli::载入文件(doc, {file});
     const double tLoad = timer.nsecsElapsed() / 1e9;
-    const 提取结果 recorded = 加载DocCss到数组(*doc, true);
+    const 提取结果 recorded = 加载DocCss到数组(doc, true);
     const double tWalk = timer.nsecsElapsed() / 1e9;
-    const 提取结果 unrecorded = 加载DocCss到数组(*doc, false);
+    const 提取结果 unrecorded = 加载DocCss到数组(doc, false);
     const double tWalkNoStore = timer.nsecsElapsed() / 1e9 - tWalk;
     qsizetype declarations = 0;
-    for (const CSS规则& rule : recorded.规则数组)
-        declarations += rule.声明.size() - 1;
+    for (qsizetype i = 1; i < recorded.规则数组.size(); ++i)
+        declarations += recorded.规则数组.声明数(i);
     say(QStringLiteral("breakdown: store start-up %1 s, read+parse %2 s, walk with recording %3 s "
                        "(walk alone %4 s); %5 rules, %6 declarations, %7 MB of text")
             .arg(tStore, 0, 'f', 3)
@@ -163,7 +169,7 @@ int window(const QString& file)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     say(QStringLiteral("document window, mode 1: rule list filled after %1 s with %2 rows (target < 1 s)")
             .arg(filledAfter, 0, 'f', 3)
-            .arg(w.ListView1->topLevelItemCount()));
+            .arg(w.ListView1->model()->rowCount()));
     say(QStringLiteral("peak resident memory: %1 MB").arg(peakMegabytes(), 0, 'f', 1));
     return filledAfter < 0 ? 1 : 0;
 }

@@ -30,10 +30,8 @@ Figures measure(const QString& text, int runs)
         timer.start();
         const css::Sheet sheet = css::parseStyleSheet(text);
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
-        f.rules = sheet.rules.size();
-        f.declarations = 0;
-        for (const css::Rule& r : sheet.rules)
-            f.declarations += r.declarations.size();
+        f.rules = sheet.ruleCount();
+        f.declarations = qsizetype(sheet.declarations.size());
     }
     std::sort(times.begin(), times.end());
     f.seconds = times[times.size() / 2];

@@ -42,11 +42,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -131,16 +132,14 @@ bool freshStore(QString* error)
 qsizetype decompose(const QString& path, Keep& keep)
 {
     struct Decomposition {
-        html::Browser web1;
+        html::Document doc;
         提取结果 result;
     };
     auto run = std::make_shared<Decomposition>();
     keep = run;
-    run->web1.navigate(QStringLiteral("about:blank"));
-    html::Document* doc = 载入单个文件(run->web1, path);
-    if (doc == nullptr)
+    if (!run->doc.createStyleSheet(path))
         return 0;
-    run->result = 加载DocCss到数组(*doc, true);
+    run->result = 加载DocCss到数组(run->doc, true);
     return run->result.库失败 ? 0 : run->result.规则数组.size() - 1;
 }
 
@@ -160,7 +159,7 @@ qsizetype openWindow(const QString& path, Keep& keep)
     window->show();
     while (!filled)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return window->ListView1->topLevelItemCount();
+    return window->ListView1->model()->rowCount();
 }
 
 // Records the file into the store of the data folder given with --store (used by
@@ -184,7 +183,7 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
         auto text = readDecoded(path, error);
         if (!text)
             return std::nullopt;
-        return Stage{{}, [text = *text](Keep& keep) { return kept(keep, css::parseStyleSheet(text)).rules.size(); }};
+        return Stage{{}, [text = *text](Keep& keep) { return kept(keep, css::parseStyleSheet(text)).ruleCount(); }};
     }
     if (name == u"decompose-fresh")
         return Stage{freshStore, [path](Keep& keep) { return decompose(path, keep); }};
@@ -206,16 +205,7 @@ std::optional<Stage> makeStage(const QString& name, const QString& path, const Q
             return std::nullopt;
         }
         const 规则表 rules = 加载DocCss到数组(doc, false).规则数组;
-        QList<qint32> tags;  // the rule-list rows: every record with a selector, in order
-        for (qsizetype i = 0; i < rules.size(); ++i)
-            if (!rules.at(i).选择符.isEmpty())
-                tags.append(qint32(i));
-        return Stage{{}, [rules, tags](Keep& keep) {
-            auto& out = kept(keep, std::pair<QList<现内容块>, QString>());
-            out.first = 生成现内容(rules, tags, true);
-            out.second = 现内容文本(out.first);
-            return out.second.size();
-        }};
+        return Stage{{}, [rules](Keep& keep) { return kept(keep, 生成现内容(rules, true)).文本.size(); }};
     }
     if (name == u"normalise" || name == u"urls") {
         auto text = readDecoded(path, error);
@@ -239,12 +229,13 @@ int usage()
     return 2;
 }
 
-// The stages run with the allocator set up as the programs set it up (qinghe and qinghe-css
-// call the same function). The environment variable QH_BENCH_MALLOC=default keeps the
-// allocator's own behaviour instead.
-void setUpAllocator()
+// The stages run with the allocator set up as the program they stand for sets it up: the window
+// tunes it (platform::tuneMemoryAllocator), the batch command keeps its own behaviour. The
+// environment variable QH_BENCH_MALLOC=default keeps the allocator's own behaviour for the
+// window too.
+void setUpAllocator(const char* stage)
 {
-    if (qgetenv("QH_BENCH_MALLOC") == "default")
+    if (qgetenv("QH_BENCH_MALLOC") == "default" || std::strcmp(stage, "window") != 0)
         return;
     platform::tuneMemoryAllocator();
 }
@@ -253,7 +244,7 @@ void setUpAllocator()
 
 int main(int argc, char** argv)
 {
-    setUpAllocator();
+    setUpAllocator(argc > 1 ? argv[1] : "");
     platform::prepareProcessEnvironment();
     // Everything the program would keep for the user goes to a temporary folder instead.
     QTemporaryDir sandbox;

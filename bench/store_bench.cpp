@@ -45,9 +45,13 @@ QList<Declaration> loadCorpus(const QString& argument, QString* error)
     const css::DecodedText decoded = css::decodeStyleSheet(file.readAll());
     const css::Sheet sheet = css::parseStyleSheet(decoded.text);
     QList<Declaration> all;
-    for (const css::Rule& rule : sheet.rules)
-        for (const css::Declaration& d : rule.declarations)
-            all.append({rule.selector, d.name, d.value});
+    for (qsizetype r = 0; r < sheet.ruleCount(); ++r) {
+        const QString selector = sheet.selector(r).toString();
+        for (qsizetype j = 0; j < sheet.declarationCount(r); ++j) {
+            const css::DeclarationRecord& d = sheet.declaration(r, j);
+            all.append({selector, sheet.name(d).toString(), sheet.value(d).toString()});
+        }
+    }
     return all;
 }
 

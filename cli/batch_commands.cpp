@@ -1,8 +1,10 @@
 #include "cli/batch_commands.h"
 
+#include "cli/json_text.h"
+#include "cli/output_stream.h"
 #include "document/extraction.h"
-#include "document/loading.h"
 #include "document/regenerated_text.h"
+#include "platform/application.h"
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
@@ -18,118 +20,85 @@
 namespace cli {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-struct 载入结果 {
-    提取结果 结果;
-    QString 文档网址;
-    bool 源失败 = false;
-};
-
-using 载入后 = std::function<void(const 载入结果&)>;
-
-载入结果 提取(const html::Document& doc, bool 记录到库, bool 源失败)
+int 状态(const 提取结果& 结果, bool 源失败)
 {
-    载入结果 loaded;
-    loaded.文档网址 = doc.url();
-    loaded.源失败 = 源失败 || !doc.errors().isEmpty();
-    loaded.结果 = 加载DocCss到数组(doc, 记录到库);
-    return loaded;
+    return 源失败 || 结果.库失败 ? int(退出码::失败) : int(退出码::成功);
 }
 
-// The same loading as the document window: one file is mode 1, several files are mode 2 (one
-// document, in the order given, empty entries skipped), one address is mode 3 with the wait.
-void 载入(html::Browser& web1, const 源选项& options, 载入后 then)
+void 写分解JSON(const html::Document& doc, const 提取结果& r, 输出流& out)
 {
-    web1.setSilent(true);
-    if (options.源.size() == 1 && 是网址(options.源.constFirst())) {
-        const bool 记录到库 = options.记录到库;
-        载入网页(web1, options.源.constFirst().trimmed(),
-                 [记录到库, then = std::move(then)](html::Document* doc) {
-                     then(提取(*doc, 记录到库, false));
-                 });
-        return;
-    }
-    int wanted = 0;
-    html::Document* doc = nullptr;
-    if (options.源.size() == 1) {
-        wanted = 1;
-        doc = 载入单个文件(web1, options.源.constFirst());
-    } else {
-        for (const QString& path : options.源)
-            wanted += path.isEmpty() ? 0 : 1;
-        doc = 载入多个文件(web1, options.源);
-    }
-    // A file that could not be read has been reported and left out.
-    const bool 源失败 = doc->styleSheets().length() < wanted;
-    then(提取(*doc, options.记录到库, 源失败));
-}
-
-int 状态(const 载入结果& loaded)
-{
-    return loaded.源失败 || loaded.结果.库失败 ? int(退出码::失败) : int(退出码::成功);
-}
-
-// The rule-list rows: every record with a selector, tagged with its index.
-QList<qint32> 行标记(const 规则表& rules)
-{
-    QList<qint32> tags;
-    tags.reserve(rules.size());
-    for (qsizetype i = 0; i < rules.size(); ++i)
-        if (!rules.at(i).选择符.isEmpty())
-            tags.append(qint32(i));
-    return tags;
-}
-
-QString 分解JSON(const 载入结果& loaded)
-{
-    const 提取结果& r = loaded.结果;
-    QString out;
-    out.reserve(1 << 16);
-    out += QStringLiteral("{\"document\":") + json字符串(loaded.文档网址) + QStringLiteral(",\"sheets\":[");
+    out.写(QLatin1StringView("{\"document\":"));
+    out.写json字符串(doc.url());
+    out.写(QLatin1StringView(",\"sheets\":["));
     for (qsizetype i = 0; i < r.样式表.size(); ++i) {
         const 样式表条目& sheet = r.样式表.at(i);
         if (i > 0)
-            out += QLatin1Char(',');
-        out += QStringLiteral("{\"index\":") + QString::number(sheet.index) + QStringLiteral(",\"entry\":")
-               + json字符串(sheet.entry) + QStringLiteral(",\"heading\":") + json字符串(sheet.heading)
-               + QLatin1Char('}');
+            out.写(',');
+        out.写(QLatin1StringView("{\"index\":"));
+        out.写数(sheet.index);
+        out.写(QLatin1StringView(",\"entry\":"));
+        out.写json字符串(sheet.entry);
+        out.写(QLatin1StringView(",\"heading\":"));
+        out.写json字符串(sheet.heading);
+        out.写('}');
     }
-    out += QStringLiteral("],\"rules\":[");
-    for (qsizetype i = 1; i < r.规则数组.size(); ++i) {
-        const CSS规则& rule = r.规则数组.at(i);
+    out.写(QLatin1StringView("],\"rules\":["));
+    const 规则表& rules = r.规则数组;
+    for (qsizetype i = 1; i < rules.size(); ++i) {
         if (i > 1)
-            out += QLatin1Char(',');
-        out += QStringLiteral("{\"selector\":") + json字符串(rule.选择符) + QStringLiteral(",\"declarations\":[");
-        for (qsizetype j = 1; j < rule.声明.size(); ++j) {
+            out.写(',');
+        out.写(QLatin1StringView("{\"selector\":"));
+        out.写json字符串(rules.选择符视图(i));
+        out.写(QLatin1StringView(",\"declarations\":["));
+        const qsizetype n = rules.声明数(i);
+        for (qsizetype j = 1; j <= n; ++j) {
             if (j > 1)
-                out += QLatin1Char(',');
-            out += QStringLiteral("{\"name\":") + json字符串(rule.声明.at(j).属性名) + QStringLiteral(",\"value\":")
-                   + json字符串(rule.声明.at(j).属性值) + QLatin1Char('}');
+                out.写(',');
+            out.写(QLatin1StringView("{\"name\":"));
+            out.写json字符串(rules.属性名视图(i, j));
+            out.写(QLatin1StringView(",\"value\":"));
+            out.写json字符串(rules.属性值视图(i, j));
+            out.写('}');
         }
-        out += QStringLiteral("]}");
+        out.写(QLatin1StringView("]}"));
     }
-    out += QStringLiteral("]}\n");
-    return out;
+    out.写(QLatin1StringView("]}\n"));
 }
 
-QString 分解清单(const 载入结果& loaded)
+void 写分解清单(const html::Document& doc, const 提取结果& r, 输出流& out)
 {
-    const 提取结果& r = loaded.结果;
-    QString out;
-    out += QStringLiteral("文档：") + loaded.文档网址 + QLatin1Char('\n');
-    out += QStringLiteral("样式表数：") + QString::number(r.样式表.size()) + QLatin1Char('\n');
-    for (const 样式表条目& sheet : r.样式表)
-        out += QStringLiteral("  [") + QString::number(sheet.index) + QStringLiteral("] ") + sheet.entry + QLatin1Char('\n');
-    out += QStringLiteral("规则数：") + QString::number(r.规则数组.size() - 1) + QLatin1Char('\n');
-    for (qsizetype i = 1; i < r.规则数组.size(); ++i) {
-        const CSS规则& rule = r.规则数组.at(i);
-        out += QStringLiteral("  [") + QString::number(i) + QStringLiteral("] ") + rule.选择符 + QLatin1Char('\n');
-        for (qsizetype j = 1; j < rule.声明.size(); ++j)
-            out += QStringLiteral("      ") + rule.声明.at(j).属性名 + QStringLiteral(": ") + rule.声明.at(j).属性值
-                   + QLatin1Char('\n');
+    out.写(u"文档：");
+    out.写(doc.url());
+    out.写('\n');
+    out.写(u"样式表数：");
+    out.写数(r.样式表.size());
+    out.写('\n');
+    for (const 样式表条目& sheet : r.样式表) {
+        out.写(QLatin1StringView("  ["));
+        out.写数(sheet.index);
+        out.写(QLatin1StringView("] "));
+        out.写(sheet.entry);
+        out.写('\n');
     }
-    return out;
+    const 规则表& rules = r.规则数组;
+    out.写(u"规则数：");
+    out.写数(rules.size() - 1);
+    out.写('\n');
+    for (qsizetype i = 1; i < rules.size(); ++i) {
+        out.写(QLatin1StringView("  ["));
+        out.写数(i);
+        out.写(QLatin1StringView("] "));
+        out.写(rules.选择符视图(i));
+        out.写('\n');
+        const qsizetype n = rules.声明数(i);
+        for (qsizetype j = 1; j <= n; ++j) {
+            out.写(QLatin1StringView("      "));
+            out.写(rules.属性名视图(i, j));
+            out.写(QLatin1StringView(": "));
+            out.写(rules.属性值视图(i, j));
+            out.写('\n');
+        }
+    }
 }
 
 bool 连接(std::unique_ptr<db::Connection>& cnn)
@@ -151,68 +120,66 @@ bool 是网址(const QString& source)
 
 void 写出(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    输出流 out;
+    out.写(text);
 }
 
 QString json字符串(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\b': out += QStringLiteral("\\b"); break;
-        case '\f': out += QStringLiteral("\\f"); break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
+    写JSON字符串(text, [&out](QStringView piece) { out += piece; });
     return out;
 }
 
-void 分解(html::Browser& web1, const 源选项& options, 输出函数 finish)
+bool 载入文件(html::Document& doc, const QStringList& 源)
 {
-    const bool json = options.json;
-    载入(web1, options, [json, finish = std::move(finish)](const 载入结果& loaded) {
-        写出(json ? 分解JSON(loaded) : 分解清单(loaded));
-        finish(状态(loaded));
-    });
+    QStringList errors;
+    for (const QString& 路径 : 源) {
+        if (路径.isEmpty() && 源.size() > 1)
+            continue;
+        QString error;
+        if (!doc.createStyleSheet(路径, &error))
+            errors.append(error.isEmpty() ? QStringLiteral("无法读取CSS文件：") + 路径 : error);
+    }
+    if (!errors.isEmpty())
+        platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
+    return errors.isEmpty();
 }
 
-void 重新生成(html::Browser& web1, const 源选项& options, 输出函数 finish)
+int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
+                提取结果& 结果, 输出流& out)
 {
-    const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
-    载入(web1, options, [写编号, finish = std::move(finish)](const 载入结果& loaded) {
-        const 规则表& rules = loaded.结果.规则数组;
-        写出(现内容文本(生成现内容(rules, 行标记(rules), 写编号)));
-        finish(状态(loaded));
-    });
-}
-
-void 提取网址(html::Browser& web1, const 源选项& options, 输出函数 finish)
-{
-    载入(web1, options, [finish = std::move(finish)](const 载入结果& loaded) {
-        写出(提取网址结果(loaded.结果.旧文本.join(QString())));
-        finish(状态(loaded));
-    });
+    源失败 = 源失败 || !doc.errors().isEmpty();
+    const bool urls = 命令 == QLatin1String("urls");
+    结果 = 加载DocCss到数组(doc, options.记录到库);
+    if (命令 == QLatin1String("decompose")) {
+        if (options.json)
+            写分解JSON(doc, 结果, out);
+        else
+            写分解清单(doc, 结果, out);
+    } else if (urls) {
+        // The list needs only the text: the parsed sheets go before it is put together, the
+        // sheets' texts before it is normalised.
+        结果.规则数组 = 新规则表();
+        for (int i = 0; i < doc.styleSheets().length(); ++i)
+            doc.styleSheets().item(i)->parsed.reset();
+        const QString text = 旧文本全文(doc, 结果.样式表);
+        doc.styleSheets().clear();
+        platform::releaseFreeMemory();  // the records' many small blocks
+        out.写(提取网址结果(text));
+    } else {
+        const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
+        写出现内容(结果.规则数组, 写编号, out);
+    }
+    return 状态(结果, 源失败);
 }
 
 int 规范化(const QString& file)
 {
     html::StyleSheet sheet;
     QString error;
-    if (!html::loadStyleSheetFile(file, &sheet, &error)) {
+    if (!html::readStyleSheetFile(file, &sheet, &error)) {
         platform::showMessage(nullptr, error);
         return int(退出码::失败);
     }

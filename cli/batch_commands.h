@@ -1,16 +1,20 @@
 #pragma once
 // The subcommands of qinghe-css. Each returns the exit status: 0 success, 1 the source or the
-// store failed. Messages the window would show in a message box go to standard error.
+// store failed. Messages the window would show in a message box go to standard error. A sheet
+// whose nesting was cut short is a warning on standard error, not a failure: the rest of it is
+// decomposed and the status stays 0.
+#include "document/extraction.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace html {
-class Browser;
+class Document;
 }
 
 namespace cli {
+
+class 输出流;
 
 enum class 退出码 { 成功 = 0, 失败 = 1, 用法错误 = 2 };
 
@@ -24,13 +28,16 @@ struct 源选项 {
 // True for an address opened as a web page (opening mode 3).
 bool 是网址(const QString& source);
 
-// Load the sources into web1 (one file, several files into one document, or one address with
-// the wait), walk them, print the result, then call finish with the exit status. finish runs at
-// once for files and from the event loop for an address.
-using 输出函数 = std::function<void(int status)>;
-void 分解(html::Browser& web1, const 源选项& options, 输出函数 finish);    // decompose
-void 重新生成(html::Browser& web1, const 源选项& options, 输出函数 finish);  // regenerate
-void 提取网址(html::Browser& web1, const 源选项& options, 输出函数 finish);  // urls
+// Reads the files into doc as the document window does: one file is mode 1, several are mode 2
+// (one document, in the order given, empty entries skipped). Files that cannot be read are
+// reported together and left out; false then.
+bool 载入文件(html::Document& doc, const QStringList& 源);
+
+// decompose, regenerate or urls on a loaded document: walks it (recording unless --no-store),
+// writes the output to out. 结果 receives the walk and lives as long as the caller keeps it.
+// 源失败: a source could not be read. urls empties the document once its text is taken.
+int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
+                提取结果& 结果, 输出流& out);
 
 int 规范化(const QString& file);      // normalise
 int 库计数();                         // store count

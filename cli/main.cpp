@@ -1,11 +1,18 @@
 // qinghe-css: the batch command of 青禾样式工坊. It runs the document window's loading,
 // extraction and recording without a window, and the text tools on files.
 //
-// For tests only, the environment variable QH_WEB_WAIT_MS (a whole number of milliseconds)
-// replaces the 15-second limit of the web-page wait.
+// Files are read and taken apart here; a web address is loaded through the module
+// libqinghe-css-web.so (see cli/web_page.h), so that a run on files never maps the browser
+// engine. The process ends without freeing what the system frees anyway: the store has been
+// committed and closed, and standard output flushed, before.
+//
+// For tests only: the environment variable QH_WEB_WAIT_MS (a whole number of milliseconds)
+// replaces the 15-second limit of the web-page wait; QH_TEST_MAPS_FILE names a file that
+// receives the process's memory map (/proc/self/maps) just before it ends.
 #include "cli/batch_commands.h"
+#include "cli/output_stream.h"
+#include "cli/web_page.h"
 
-#include "document/loading.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/desktop.h"
@@ -16,10 +23,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <QLibrary>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -43,7 +52,8 @@ const char kUsage[] =
     "  store        模板库：count 记录数，list 全部记录（JSON 数组），clear 清空并压缩\n"
     "  --no-store   不打开模板库，不记录声明\n"
     "  --data-dir   数据文件夹（模板库 qhd.dll 所在的文件夹），默认与程序相同\n"
-    "退出状态：0 成功；1 来源或模板库出错；2 用法错误。\n";
+    "退出状态：0 成功；1 来源、模板库或输出出错；2 用法错误。\n"
+    "          样式表嵌套展开过大而被截断时，其余规则照常输出，标准错误上给出警告，退出状态仍为 0。\n";
 
 struct 命令行 {
     QString 命令;
@@ -174,12 +184,75 @@ bool 设置数据文件夹(const QString& folder, bool 创建)
     return true;
 }
 
-void 读取网页等待上限()
+// The wait given with QH_WEB_WAIT_MS, or -1 for the usual one.
+qint64 网页等待毫秒()
 {
     bool ok = false;
     const qint64 ms = qEnvironmentVariable("QH_WEB_WAIT_MS").toLongLong(&ok);
-    if (ok && ms >= 0)
-        网页等待上限 = std::chrono::milliseconds(ms);
+    return ok && ms >= 0 ? ms : -1;
+}
+
+// The web-page module: beside the program (the build folder), or where an installation puts it.
+cli::载入网页函数 载入网页模块()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString name = QString::fromLatin1(cli::k网页模块);
+    const QString installed = folder + u'/' + QStringLiteral(QH_WEB_MODULE_FROM_BIN) + u'/' + name;
+    QString why;
+    for (const QString& path : {folder + u'/' + name, installed}) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);  // stays loaded for the rest of the run
+        if (auto load = reinterpret_cast<cli::载入网页函数>(module.resolve(cli::k载入网页符号)))
+            return load;
+        why = module.errorString();
+    }
+    platform::showMessage(nullptr, QStringLiteral("无法加载网页组件 %1，不能打开网址。%2").arg(name, why));
+    return nullptr;
+}
+
+// What a source command keeps until the process ends.
+struct 来源运行 {
+    QString 命令;
+    cli::源选项 选项;
+    提取结果 结果;
+    int 状态 = int(cli::退出码::失败);
+    cli::输出流 out;
+};
+
+int 运行网页命令(来源运行& run, platform::Dialogs* dialogs)
+{
+    const cli::载入网页函数 load = 载入网页模块();
+    if (load == nullptr)
+        return int(cli::退出码::失败);
+    const auto done = [](void* context, html::Document& doc) {
+        auto* r = static_cast<来源运行*>(context);
+        r->状态 = cli::执行来源命令(r->命令, r->选项, doc, false, r->结果, r->out);
+    };
+    const int loop = load(run.选项.源.constFirst(), 网页等待毫秒(), dialogs, done, &run);
+    return loop != 0 ? int(cli::退出码::失败) : run.状态;
+}
+
+// The memory map of the process, for the test that checks what a run on files loads.
+void 写出内存映射()
+{
+    const QString target = qEnvironmentVariable("QH_TEST_MAPS_FILE");
+    if (target.isEmpty())
+        return;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile out(target);
+    if (maps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(maps.readAll());
+}
+
+// Ends the process with status once everything is written: nothing more is freed.
+[[noreturn]] void 结束(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        status = int(cli::退出码::失败);
+    写出内存映射();
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, bool web)
@@ -199,7 +272,9 @@ std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, boo
 
 int main(int argc, char** argv)
 {
-    platform::tuneMemoryAllocator();
+    // The allocator keeps its own behaviour here: the window's tuning (big blocks kept in the
+    // heap) makes a command that frees one big text before it builds the next, such as urls,
+    // keep both (16x corpus: 425 MB against 846 MB) and is not faster.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
@@ -227,39 +302,35 @@ int main(int argc, char** argv)
     数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
     if (需要模板库(line))
         准备数据库文件(数据库路径);  // a store that still cannot be opened is reported when connecting
-    读取网页等待上限();
 
     if (line.命令 == QLatin1String("normalise"))
-        return cli::规范化(line.参数.constFirst());
+        结束(cli::规范化(line.参数.constFirst()));
     if (line.命令 == QLatin1String("store")) {
         const QString& action = line.参数.constFirst();
         if (action == QLatin1String("count"))
-            return cli::库计数();
+            结束(cli::库计数());
         if (action == QLatin1String("list"))
-            return cli::库列表();
-        return cli::库清空();
+            结束(cli::库列表());
+        结束(cli::库清空());
     }
 
-    int status = int(cli::退出码::成功);
-    bool finished = false;
-    int result = 0;
-    {
-        html::Browser web1;
-        auto finish = [&](int s) {
-            status = s;
-            finished = true;
-            if (web)
-                QTimer::singleShot(0, app.get(), [] { QCoreApplication::exit(0); });
-        };
-        if (line.命令 == QLatin1String("decompose"))
-            cli::分解(web1, line.选项, finish);
-        else if (line.命令 == QLatin1String("regenerate"))
-            cli::重新生成(web1, line.选项, finish);
-        else
-            cli::提取网址(web1, line.选项, finish);
-        if (!finished)
-            result = app->exec();
+    来源运行 run;
+    run.命令 = line.命令;
+    run.选项 = line.选项;
+    if (web) {
+        // The browser engine is shut down as usual: the module has destroyed its browser, the
+        // application goes on return.
+        int status = 运行网页命令(run, &console);
+        if (!run.out.完成() || std::fflush(stdout) != 0)
+            status = int(cli::退出码::失败);
+        写出内存映射();
+        platform::setDialogs(nullptr);
+        return status;
     }
-    platform::setDialogs(nullptr);
-    return result != 0 ? int(cli::退出码::失败) : status;
+    html::Document doc;
+    const bool read = cli::载入文件(doc, line.选项.源);
+    int status = cli::执行来源命令(run.命令, run.选项, doc, !read, run.结果, run.out);
+    if (!run.out.完成())
+        status = int(cli::退出码::失败);
+    结束(status);  // the document and the table go with the process
 }

@@ -3,7 +3,6 @@
 #include "links/link_resolver.h"
 #include "platform/database_engine.h"
 #include "platform/dialogs.h"
-#include "platform/trimmed.h"
 #include "store/module_database.h"
 
 #include <memory>
@@ -12,83 +11,29 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// One piece "name:value": the first ":" separates; a piece without ":" gives nothing.
-void 加入声明(QStringView piece, QList<CSS声明>& out)
-{
-    const qsizetype colon = piece.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return;
-    out.append({platform::去空格(piece.left(colon)), platform::去空格(piece.mid(colon + 1))});
-}
-
-// The walk's own messages: the document's load errors, shown once, together.
-void 显示文档错误(const html::Document& d)
+// The document's load errors and the sheets' warnings, shown once, together.
+void 显示文档问题(const html::Document& d, const QStringList& warnings)
 {
     const QStringList errors = d.errors();
-    if (errors.isEmpty())
+    if (errors.isEmpty() && warnings.isEmpty())
         return;
-    platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
+    platform::showMessage(nullptr, (errors + warnings).join(QLatin1Char('\n')),
+                          errors.isEmpty() ? platform::MessageIcon::Information
+                                           : platform::MessageIcon::Critical);
+}
+
+// Hands every declaration of the table's rules from element `from` on to the store.
+void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
+{
+    for (qsizetype i = from; i < table.size(); ++i) {
+        const QStringView selector = table.选择符视图(i);
+        const qsizetype n = table.声明数(i);
+        for (qsizetype j = 1; j <= n; ++j)
+            加入数据库(cnn, selector, table.属性名视图(i, j), table.属性值视图(i, j));
+    }
 }
 
 }  // namespace
-
-规则表 新规则表()
-{
-    return 规则表{CSS规则{QString(), QList<CSS声明>{CSS声明{}}}};
-}
-
-QList<CSS声明> 分解声明(const QString& styleText)
-{
-    QList<CSS声明> out;
-    const QStringView text(styleText);
-    // Depth of (), [] and {} and the open string's quote; a ";" splits only at depth 0 outside
-    // strings. A string also ends at a line break (an unclosed string, as CSS syntax reads it),
-    // and a stray closing bracket never makes the depth negative.
-    int depth = 0;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == quote || c == QLatin1Char('\n'))
-                quote = QChar();
-            continue;
-        }
-        switch (c.unicode()) {
-        case '\\':
-            ++i;
-            break;
-        case '"':
-        case '\'':
-            quote = c;
-            break;
-        case '(':
-        case '[':
-        case '{':
-            ++depth;
-            break;
-        case ')':
-        case ']':
-        case '}':
-            if (depth > 0)
-                --depth;
-            break;
-        case ';':
-            if (depth == 0) {
-                加入声明(text.mid(start, i - start), out);
-                start = i + 1;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (start < text.size())
-        加入声明(text.mid(start), out);
-    return out;
-}
 
 提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库)
 {
@@ -126,28 +71,39 @@ QList<CSS声明> 分解声明(const QString& styleText)
             entry.entry = address;
             entry.heading = QStringLiteral("网址") + QString::number(i) + QStringLiteral("：") + address;
         }
-        result.旧文本.append(entry.heading + kCrLf);
-        result.旧文本.append(Hss->cssText + kCrLf);
-        result.样式表.append(std::move(entry));
-
-        for (const html::Rule& rule : Hss->rules) {
-            CSS规则 record;
-            record.选择符 = platform::去空格(rule.selectorText);
-            if (record.选择符.isEmpty())
-                continue;
-            record.声明 = QList<CSS声明>{CSS声明{}};
-            const QList<CSS声明> declarations = 分解声明(rule.style.cssText);
-            record.声明.reserve(declarations.size() + 1);
-            for (const CSS声明& declaration : declarations) {
-                record.声明.append(declaration);
-                加入数据库(cnn.get(), record.选择符, declaration.属性名, declaration.属性值);
-            }
-            result.规则数组.append(std::move(record));
+        if (Hss->parsed) {
+            for (const QString& warning : Hss->parsed->warnings)
+                result.警告.append(warning + QStringLiteral("：") + entry.entry);
+            const qsizetype first = result.规则数组.size();
+            result.规则数组.加入样式表(Hss->parsed);
+            if (cnn)
+                记录规则(cnn.get(), result.规则数组, first);
         }
+        result.样式表.append(std::move(entry));
     }
 
     if (!关闭连接(cnn))
         result.库失败 = true;
-    显示文档错误(d);
+    显示文档问题(d, result.警告);
     return result;
+}
+
+QString 旧文本全文(const html::Document& d, const QList<样式表条目>& sheets)
+{
+    qsizetype size = 0;
+    for (const 样式表条目& entry : sheets) {
+        if (const html::StyleSheet* sheet = d.styleSheets().item(entry.index))
+            size += entry.heading.size() + sheet->cssText.size() + 2 * kCrLf.size();
+    }
+    QString text;
+    text.reserve(size);
+    for (const 样式表条目& entry : sheets) {
+        if (const html::StyleSheet* sheet = d.styleSheets().item(entry.index)) {
+            text += entry.heading;
+            text += kCrLf;
+            text += sheet->cssText;
+            text += kCrLf;
+        }
+    }
+    return text;
 }

@@ -1,28 +1,16 @@
 #pragma once
-// The rule table and the walk over an engine document that fills it. The same walk serves the
+// The walk over an engine document that fills the rule table. The same walk serves the
 // document window and the batch command: it produces the rule table, the sheet-list entries and
 // the old-text pieces; the window puts them into its controls.
+#include "document/rule_table.h"
 #include "platform/html_engine.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-struct CSS声明 {
-    QString 属性名;
-    QString 属性值;
-};
-
-struct CSS规则 {
-    QString 选择符;
-    QList<CSS声明> 声明;  // element 0 is an empty placeholder
-};
-
-// Element 0 is an empty placeholder; the rules are elements 1..N in extraction order.
-using 规则表 = QList<CSS规则>;
-
 // A table holding only the placeholder.
-规则表 新规则表();
+inline 规则表 新规则表() { return 规则表(); }
 
 struct 样式表条目 {
     int index = 0;    // the sheet's number in the document's collection
@@ -31,21 +19,23 @@ struct 样式表条目 {
 };
 
 struct 提取结果 {
-    规则表 规则数组 = 新规则表();
+    规则表 规则数组;
+    // The sheet-list entries and the headings of the old-text pane, in order; the pane's text is
+    // heading, sheet text, heading, sheet text ... (旧文本全文).
     QList<样式表条目> 样式表;
-    // The old-text pane's text in insertion order: heading + CR LF, then sheet text + CR LF,
-    // per sheet. Everything from the first heading on is inserted in bold.
-    QStringList 旧文本;
+    // What the engine left out of a sheet (its nesting was cut short), each naming the sheet as
+    // the sheet list does. Shown with the document's errors; the rest of the sheet is there.
+    QStringList 警告;
     // Recording was asked for and the store could not be opened or a recording failed (the
     // message has been shown).
     bool 库失败 = false;
 };
 
-// Walks every sheet of d; records every accepted declaration in the template store unless
-// 记录到库 is false (one connection for the whole walk; a store that cannot be opened is
-// reported once and the walk goes on without recording).
+// Walks every sheet of d; records every declaration in the template store unless 记录到库 is
+// false (one connection for the whole walk; a store that cannot be opened is reported once and
+// the walk goes on without recording). The declarations are the engine's own, as parsed.
 提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库 = true);
 
-// Splits a rule's style text into declarations: at ";" outside strings, parentheses and
-// brackets; the first ":" of a piece separates name and value; pieces without ":" are skipped.
-QList<CSS声明> 分解声明(const QString& styleText);
+// The old-text pane's whole text for the sheets of a walk: heading, CR LF, sheet text, CR LF per
+// sheet, built in one piece (everything from the first heading on is bold in the pane).
+QString 旧文本全文(const html::Document& d, const QList<样式表条目>& sheets);

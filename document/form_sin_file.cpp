@@ -7,6 +7,7 @@
 #include "document/page_progress.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
+#include "document/rule_list_model.h"
 #include "document/url_list_window.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -57,9 +59,9 @@ QFont 宋体(double points, bool bold = false)
     return f;
 }
 
-QTreeWidget* 新列表(QWidget* parent, const QStringList& headers, const QString& name)
+// A report list: no decoration, one row selected at a time, nothing editable, 宋体 10.5 pt.
+void 设置列表外观(QTreeView* list, const QString& name)
 {
-    auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
@@ -68,10 +70,16 @@ QTreeWidget* 新列表(QWidget* parent, const QStringList& headers, const QStrin
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setColumnCount(int(headers.size()));
-    list->setHeaderLabels(headers);
     list->header()->setStretchLastSection(false);
     list->setFont(宋体(10.5));
+}
+
+QTreeWidget* 新列表(QWidget* parent, const QStringList& headers, const QString& name)
+{
+    auto* list = new QTreeWidget(parent);
+    设置列表外观(list, name);
+    list->setColumnCount(int(headers.size()));
+    list->setHeaderLabels(headers);
     return list;
 }
 
@@ -170,12 +178,19 @@ void FormSinFile::创建控件()
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(宋体(10.5, true));
     Label3->setTextFormat(Qt::PlainText);
-    ListView1 = 新列表(SSTab1, {QStringLiteral("选择符")}, QStringLiteral("ListView1"));
+    ListView1 = new QTreeView(SSTab1);
+    设置列表外观(ListView1, QStringLiteral("ListView1"));
+    规则列表_ = new RuleListModel(ListView1);
+    规则列表_->显示(&规则数组_);
+    ListView1->setModel(规则列表_);
+    // Fitting the column to its widest cell measures the rows around the visible ones, at most
+    // this many: a list of 500 000 rules does not stall.
+    ListView1->header()->setResizeContentsPrecision(1000);
     ListView2 = 新列表(SSTab1, {QStringLiteral("属性"), QStringLiteral("值")},
                        QStringLiteral("ListView2"));
-    for (QTreeWidget* list : {ListView1, ListView2})
-        for (int c = 0; c < list->columnCount(); ++c)
-            list->setColumnWidth(c, 缇转像素X(4000));
+    ListView1->setColumnWidth(0, 缇转像素X(4000));
+    for (int c = 0; c < ListView2->columnCount(); ++c)
+        ListView2->setColumnWidth(c, 缇转像素X(4000));
     ListView1->viewport()->installEventFilter(this);
     Text4 = new QPlainTextEdit(SSTab1);
     Text4->setObjectName(QStringLiteral("Text4"));
@@ -205,13 +220,14 @@ void FormSinFile::创建控件()
     connect(Command3, &QPushButton::clicked, this, &FormSinFile::规范化);
     connect(Command6, &QPushButton::clicked, this, &FormSinFile::查找原内容);
     connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
-    connect(ListView1, &QTreeWidget::itemClicked, this, [this] { 显示选中规则(); });
+    connect(ListView1, &QTreeView::clicked, this, [this] { 显示选中规则(); });
     // Moving the selection with the keyboard shows the rule as a click does; a mouse press
     // also moves it, and its click follows on release.
-    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (current != nullptr && !正在填充_ && QApplication::mouseButtons() == Qt::NoButton)
-            显示选中规则();
-    });
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && !正在填充_ && QApplication::mouseButtons() == Qt::NoButton)
+                    显示选中规则();
+            });
     connect(Check2, &QPushButton::clicked, this,
             [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
     connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
@@ -447,7 +463,20 @@ void FormSinFile::准备加载()
     Combo1->clear();
     原内容_->清空();
     可写回_ = false;
-    规则数组_ = 新规则表();
+    设置规则表(新规则表());
+}
+
+void FormSinFile::设置规则表(规则表 table)
+{
+    规则列表_->显示(nullptr);  // no row reads the table while it is replaced
+    规则数组_ = std::move(table);
+    规则列表_->显示(&规则数组_);
+}
+
+int FormSinFile::选中行() const
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 std::unique_ptr<rich_text::后台文档> FormSinFile::预建旧文本(const html::Document& doc) const
@@ -464,7 +493,7 @@ std::unique_ptr<rich_text::后台文档> FormSinFile::预建旧文本(const html
 void FormSinFile::填入提取结果(const 提取结果& 结果, const html::Document& doc,
                                rich_text::后台文档* 预建)
 {
-    规则数组_ = 结果.规则数组;
+    设置规则表(结果.规则数组);
     QList<样式表文本> sheets;
     for (const 样式表条目& entry : 结果.样式表) {
         Combo1->addItem(entry.entry);
@@ -551,20 +580,10 @@ void FormSinFile::打开网页(const QString& 路径)
 void FormSinFile::显示到LV()
 {
     const QScopedValueRollback filling(正在填充_, true);
-    ListView1->clear();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(规则数组_.size());
-    for (qsizetype i = 0; i < 规则数组_.size(); ++i) {
-        const QString& selector = 规则数组_.at(i).选择符;
-        if (selector.isEmpty())
-            continue;
-        auto* row = new QTreeWidgetItem(QStringList{selector});
-        row->setData(0, Qt::UserRole, qint32(i));
-        rows.append(row);
-    }
-    ListView1->addTopLevelItems(rows);
-    ListView1->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
-    Label2->setText(QStringLiteral("规则数：") + QString::number(ListView1->topLevelItemCount()));
+    // The rows are the table's elements from 1 on: the model shows them as they are.
+    规则列表_->显示(&规则数组_);
+    ListView1->setCurrentIndex(QModelIndex());
+    Label2->setText(QStringLiteral("规则数：") + QString::number(规则列表_->rowCount()));
     标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
     MListView::AutoSizeColumns(ListView1, MListView::LVSCW_AUTOSIZE_USEHEADER);
     应用布局();
@@ -576,24 +595,21 @@ void FormSinFile::显示选中规则()
 {
     Text4->clear();
     Label3->clear();
-    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-    QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
+    const int row = 选中行();
     ListView2->clear();
-    if (row != nullptr) {
-        const QString selector = row->text(0);
+    if (row >= 0) {
+        const QString selector = 规则列表_->行文本(row);
         Label3->setText(selector);
         QString text = selector + kCrLf + u'{' + kCrLf;
-        const qsizetype index = row->data(0, Qt::UserRole).toLongLong();
-        if (index >= 0 && index < 规则数组_.size()) {
-            const QList<CSS声明>& declarations = 规则数组_.at(index).声明;
-            QList<QTreeWidgetItem*> rows;
-            for (qsizetype j = 1; j < declarations.size(); ++j) {
-                const CSS声明& d = declarations.at(j);
-                rows.append(new QTreeWidgetItem(QStringList{d.属性名, d.属性值}));
-                text += d.属性名 + u':' + d.属性值 + u';' + kCrLf;
-            }
-            ListView2->addTopLevelItems(rows);
+        const qsizetype index = 规则列表_->行标签(row);
+        QList<QTreeWidgetItem*> rows;
+        for (qsizetype j = 1; j <= 规则数组_.声明数(index); ++j) {
+            const QString name = 规则数组_.属性名(index, j);
+            const QString value = 规则数组_.属性值(index, j);
+            rows.append(new QTreeWidgetItem(QStringList{name, value}));
+            text += name + u':' + value + u';' + kCrLf;
         }
+        ListView2->addTopLevelItems(rows);
         text += u'}' + kCrLf;
         Text4->setPlainText(rich_text::统一换行(text));
 
@@ -653,39 +669,26 @@ QTextCharFormat 现内容基本格式()
     return base;
 }
 
-// The blocks as pieces of the pane: gray before every block and bold from the first selector
+// The text as pieces of the pane: gray before every block and bold from the first selector
 // on, never switched back, so only the first banner is regular and everything after it gray
 // and bold.
-QList<rich_text::文本片段> 现内容片段(const QList<现内容块>& blocks, const QTextCharFormat& base)
+QList<rich_text::文本片段> 现内容片段(现内容文字 text, const QTextCharFormat& base)
 {
-    if (blocks.isEmpty())
+    if (text.文本.isEmpty())
         return {};
     QTextCharFormat gray = base;
     gray.setForeground(QColor(128, 128, 128));
     gray.setFontWeight(QFont::Normal);
     QTextCharFormat grayBold = gray;
     grayBold.setFontWeight(QFont::Bold);
-    qsizetype size = 0;
-    for (const 现内容块& block : blocks)
-        size += block.编号行.size() + block.正文.size();
-    QString rest;
-    rest.reserve(size);
-    rest += blocks.first().正文;
-    for (qsizetype i = 1; i < blocks.size(); ++i)
-        rest += blocks.at(i).编号行 + blocks.at(i).正文;
-    return {{blocks.first().编号行, gray}, {rest, grayBold}};
+    if (text.首行长度 == 0)
+        return {{QString(), gray}, {std::move(text.文本), grayBold}};
+    QString banner = text.文本.left(text.首行长度);
+    text.文本.remove(0, text.首行长度);
+    return {{std::move(banner), gray}, {std::move(text.文本), grayBold}};
 }
 
 }  // namespace
-
-QList<qint32> FormSinFile::行标签() const
-{
-    QList<qint32> tags;
-    tags.reserve(ListView1->topLevelItemCount());
-    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
-        tags.append(ListView1->topLevelItem(k)->data(0, Qt::UserRole).toInt());
-    return tags;
-}
 
 QFont FormSinFile::现内容字体() const
 {
@@ -698,18 +701,16 @@ std::unique_ptr<rich_text::后台文档> FormSinFile::开始生成现内容()
 {
     预建编号标志_ = 隐藏编号分隔符;
     const bool 写编号 = 隐藏编号分隔符 == 0;
-    // The worker reads its own copies of the table and the row tags.
+    // The worker reads its own copy of the table (the rows are the table's elements).
     return std::make_unique<rich_text::后台文档>(
-        [table = 规则数组_, tags = 行标签(), 写编号] {
-            return 现内容片段(生成现内容(table, tags, 写编号), 现内容基本格式());
-        },
+        [table = 规则数组_, 写编号] { return 现内容片段(生成现内容(table, 写编号), 现内容基本格式()); },
         现内容字体());
 }
 
 void FormSinFile::预备现内容()
 {
     预建现内容_.reset();
-    const int rows = ListView1->topLevelItemCount();
+    const int rows = 规则列表_->rowCount();
     if (rows < kPrepareRowsFrom || rows > kPrepareRowsUpTo)
         return;
     预建现内容_ = 开始生成现内容();
@@ -739,7 +740,7 @@ void FormSinFile::数组2文本()
         预建现内容_.reset();
     // A long list is regenerated on a worker thread (unless it was prepared in advance) while the
     // window stays usable; the pane is disabled, with a note, until the text is there.
-    if (预建现内容_ == nullptr && ListView1->topLevelItemCount() >= kPrepareRowsFrom)
+    if (预建现内容_ == nullptr && 规则列表_->rowCount() >= kPrepareRowsFrom)
         预建现内容_ = 开始生成现内容();
     if (预建现内容_ != nullptr) {
         if (预建现内容_->已完成()) {
@@ -754,13 +755,13 @@ void FormSinFile::数组2文本()
     }
 
     RtbNew->setUpdatesEnabled(false);
-    const QList<现内容块> blocks = 生成现内容(规则数组_, 行标签(), 隐藏编号分隔符 == 0);
-    if (blocks.isEmpty()) {
+    现内容文字 text = 生成现内容(规则数组_, 隐藏编号分隔符 == 0);
+    if (text.文本.isEmpty()) {
         RtbNew->clear();
         rich_text::设置字号(RtbNew, 11);
     } else {
         // The caret ends at offset 1, behind the first character.
-        rich_text::填入文本片段(RtbNew, 现内容片段(blocks, 现内容基本格式()), 1);
+        rich_text::填入文本片段(RtbNew, 现内容片段(std::move(text), 现内容基本格式()), 1);
     }
     RtbNew->setEnabled(true);
     RtbNew->setUpdatesEnabled(true);
@@ -786,9 +787,28 @@ void FormSinFile::换上现内容(quint64 request)
 bool FormSinFile::判断LV1有相同项(const QString& text) const
 {
     const QString wanted = text.toLower();
+    // A row of ASCII only is compared in place (its lower case is its ASCII lower case); any
+    // other row through its lower-case copy. The list may hold hundreds of thousands of rows.
+    const auto same = [&wanted](QStringView row) {
+        bool ascii = true;
+        for (const QChar c : row)
+            ascii = ascii && c.unicode() < 0x80;
+        if (!ascii)
+            return row.toString().toLower() == wanted;
+        if (row.size() != wanted.size())
+            return false;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            char16_t c = row[i].unicode();
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            if (c != wanted[i].unicode())
+                return false;
+        }
+        return true;
+    };
     int count = 0;
-    for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
-        if (ListView1->topLevelItem(r)->text(0).toLower() == wanted && ++count >= 2)
+    for (int r = 0; r < 规则列表_->rowCount(); ++r) {
+        if (same(规则数组_.选择符视图(规则列表_->行标签(r))) && ++count >= 2)
             return true;
     }
     return false;
@@ -798,10 +818,9 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 {
     if (button != Qt::RightButton)
         return;
-    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-    const QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
-    const bool has = row != nullptr;
-    const bool same = has && 判断LV1有相同项(row->text(0));
+    const int row = 选中行();
+    const bool has = row >= 0;
+    const bool same = has && 判断LV1有相同项(规则列表_->行文本(row));
     if (menuLV1.修改 != nullptr)
         menuLV1.修改->setEnabled(has);
     if (menuLV1.删除 != nullptr)

@@ -19,8 +19,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class OldTextPane;
+class RuleListModel;
 class UrlListWindow;
 
 namespace html {
@@ -122,7 +124,7 @@ public:
     QPushButton* Command4 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
-    QTreeWidget* ListView1 = nullptr;
+    QTreeView* ListView1 = nullptr;  // rows from RuleListModel (document/rule_list_model.h)
     QTreeWidget* ListView2 = nullptr;
     QPlainTextEdit* Text4 = nullptr;
     html::PreviewBrowser* WebBrowser1 = nullptr;
@@ -163,7 +165,8 @@ private:
     void 页切换(int index);
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
     bool 是最小化() const;
-    QList<qint32> 行标签() const;
+    void 设置规则表(规则表 table);
+    int 选中行() const;  // the selected row of ListView1, -1 for none
     QFont 现内容字体() const;
     void 预备现内容();
     std::unique_ptr<rich_text::后台文档> 开始生成现内容();
@@ -173,6 +176,7 @@ private:
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
 
     规则表 规则数组_ = 新规则表();
+    RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it
     布局表 布局_ = 设计布局();
     bool 已加载_ = false;
     bool 正在加载_ = false;

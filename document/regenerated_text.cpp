@@ -1,50 +1,34 @@
 #include "document/regenerated_text.h"
 
-namespace {
+namespace regenerated_text_detail {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString 编号行(int k)
+qsizetype 编号行(qsizetype k, char16_t (&buffer)[64])
 {
-    return QStringLiteral("/*---------------") + QString::number(k) + QStringLiteral("-------------*/") + kCrLf;
+    static constexpr QStringView kBefore = u"/*---------------";
+    static constexpr QStringView kAfter = u"-------------*/\r\n";
+    char16_t* out = std::copy(kBefore.utf16(), kBefore.utf16() + kBefore.size(), buffer);
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + k % 10);
+        k /= 10;
+    } while (k > 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    out = std::copy(kAfter.utf16(), kAfter.utf16() + kAfter.size(), out);
+    return out - buffer;
 }
 
-}  // namespace
+}  // namespace regenerated_text_detail
 
-QList<现内容块> 生成现内容(const 规则表& 规则数组, const QList<qint32>& rowTags, bool 写编号)
-{
-    QList<现内容块> blocks;
-    blocks.reserve(rowTags.size());
-    for (qsizetype row = 0; row < rowTags.size(); ++row) {
-        const qint32 tag = rowTags.at(row);
-        if (tag < 0 || tag >= 规则数组.size())
-            continue;
-        const CSS规则& E = 规则数组.at(tag);
-        if (E.选择符.isEmpty())
-            continue;
-        现内容块 block;
-        if (写编号)
-            block.编号行 = 编号行(int(row + 1));
-        QString& text = block.正文;
-        text += E.选择符 + kCrLf + QLatin1Char('{') + kCrLf;
-        for (qsizetype j = 1; j < E.声明.size(); ++j) {
-            const CSS声明& declaration = E.声明.at(j);
-            text += declaration.属性名 + QLatin1Char(':') + declaration.属性值 + QLatin1Char(';') + kCrLf;
-        }
-        text += QLatin1Char('}') + kCrLf;
-        blocks.append(std::move(block));
-    }
-    return blocks;
-}
-
-QString 现内容文本(const QList<现内容块>& 块)
+现内容文字 生成现内容(const 规则表& 规则数组, bool 写编号)
 {
     qsizetype size = 0;
-    for (const 现内容块& block : 块)
-        size += block.编号行.size() + block.正文.size();
-    QString text;
-    text.reserve(size);
-    for (const 现内容块& block : 块)
-        text += block.编号行 + block.正文;
-    return text;
+    写出现内容(规则数组, 写编号, [&size](QStringView piece) { size += piece.size(); });
+    现内容文字 result;
+    result.文本.reserve(size);
+    写出现内容(规则数组, 写编号, [&result](QStringView piece) { result.文本.append(piece); });
+    if (写编号 && 规则数组.size() > 1)
+        result.首行长度 = result.文本.indexOf(u'\n') + 1;
+    return result;
 }

@@ -58,28 +58,34 @@ void setError(QString* error, const QString& message)
 
 }  // namespace
 
-void fillRules(StyleSheet* sheet, QStringView text)
+Rule StyleSheet::rule(qsizetype i) const
 {
-    const css::Sheet parsed = css::parseStyleSheet(text);
-    sheet->rules.clear();
-    sheet->rules.reserve(parsed.rules.size());
-    for (const css::Rule& rule : parsed.rules) {
-        Rule out;
-        out.selectorText = rule.selector;
-        QString& declarations = out.style.cssText;
-        for (const css::Declaration& declaration : rule.declarations) {
-            if (!declarations.isEmpty())
-                declarations += QLatin1Char(';');
-            declarations += declaration.name;
-            declarations += QLatin1Char(':');
-            declarations += declaration.value;
-        }
-        sheet->rules.append(std::move(out));
+    Rule out;
+    if (!parsed || i < 0 || i >= parsed->ruleCount())
+        return out;
+    out.selectorText = parsed->selector(i).toString();
+    const qsizetype n = parsed->declarationCount(i);
+    for (qsizetype j = 0; j < n; ++j) {
+        const css::DeclarationRecord& d = parsed->declaration(i, j);
+        if (j > 0)
+            out.style.cssText += QLatin1Char(';');
+        out.style.cssText += parsed->name(d);
+        out.style.cssText += QLatin1Char(':');
+        out.style.cssText += parsed->value(d);
     }
+    return out;
 }
 
-bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
-                        StyleSheet* sheet, QString* error)
+void fillRules(StyleSheet* sheet, const QString& text)
+{
+    sheet->parsed = std::make_shared<const css::Sheet>(css::parseStyleSheet(text));
+}
+
+namespace {
+
+// Decodes bytes into sheet->cssText and encoding; false for binary content.
+bool decodeSheet(const QByteArray& bytes, const QByteArray& protocolEncoding, StyleSheet* sheet,
+                 QString* error)
 {
     css::DecodedText decoded = css::decodeStyleSheet(bytes, protocolEncoding);
     // NUL never occurs in a stylesheet: such content is a binary file (checked after decoding,
@@ -90,11 +96,21 @@ bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncod
     }
     sheet->encoding = decoded.encoding;
     sheet->cssText = std::move(decoded.text);
+    return true;
+}
+
+}  // namespace
+
+bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
+                        StyleSheet* sheet, QString* error)
+{
+    if (!decodeSheet(bytes, protocolEncoding, sheet, error))
+        return false;
     fillRules(sheet, sheet->cssText);
     return true;
 }
 
-bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
+bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
 {
     const QString localPath = localPathOf(path);
     if (localPath.isEmpty()) {
@@ -120,7 +136,7 @@ bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
         setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
         return false;
     }
-    const QByteArray bytes = readAtMost(file, kMaxLocalSheetBytes + 1);
+    QByteArray bytes = readAtMost(file, kMaxLocalSheetBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
         return false;
@@ -133,11 +149,20 @@ bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
     StyleSheet loaded;
     loaded.href = path;
     QString contentError;
-    if (!decodeAndFillSheet(bytes, {}, &loaded, &contentError)) {
+    if (!decodeSheet(bytes, {}, &loaded, &contentError)) {
         setError(error, QStringLiteral("无法打开文件：%1。%2").arg(localPath, contentError));
         return false;
     }
     *sheet = std::move(loaded);
+    return true;
+}
+
+bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
+{
+    // The file's bytes are gone before the text is parsed.
+    if (!readStyleSheetFile(path, sheet, error))
+        return false;
+    fillRules(sheet, sheet->cssText);
     return true;
 }
 

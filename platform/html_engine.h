@@ -7,6 +7,8 @@
 // and each sheet's href is the path as given. Web pages are loaded by Qt WebEngine in a hidden
 // page of an off-the-record profile; the linked sheets' text is fetched by the program itself, and
 // once the wait has ended, snapshotDocument lists the page's sheets in an isolated world.
+#include "platform/css/css_engine.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
@@ -20,11 +22,12 @@
 
 namespace html {
 
+// A rule of the flat rules collection as the object model lists it, built when asked.
 struct RuleStyle {
     QString cssText;  // declarations as "name:value" joined by ";"
 };
 
-struct Rule {  // a rule of the flat rules collection
+struct Rule {
     QString selectorText;
     RuleStyle style;
 };
@@ -32,8 +35,14 @@ struct Rule {  // a rule of the flat rules collection
 struct StyleSheet {
     QString href;     // as written; empty for a sheet embedded in the page
     QString cssText;  // the whole sheet as decoded
-    QList<Rule> rules;
+    // The engine's rules, declarations and at-rules over cssText (which they share). Null
+    // until the sheet is filled.
+    std::shared_ptr<const css::Sheet> parsed;
     QByteArray encoding;  // what the text was decoded from (files and fetched sheets)
+
+    qsizetype ruleCount() const { return parsed ? parsed->ruleCount() : 0; }
+    // Rule i (from 0) in the object model's form: for tests and diagnostics.
+    Rule rule(qsizetype i) const;
 };
 
 class StyleSheetCollection {
@@ -44,6 +53,7 @@ public:
     {
         return index >= 0 && index < sheets_.size() ? &sheets_[index] : nullptr;
     }
+    StyleSheet* item(int index) { return index >= 0 && index < sheets_.size() ? &sheets_[index] : nullptr; }
     void append(StyleSheet sheet) { sheets_.append(std::move(sheet)); }
     void clear() { sheets_.clear(); }
 
@@ -96,8 +106,10 @@ private:
 // Reads, decodes and parses one local stylesheet file. Errors (missing, a folder, unreadable,
 // binary, too large) give false with a message in Chinese.
 bool loadStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
-// Parses decoded text into sheet->rules (selectorText and style.cssText as described above).
-void fillRules(StyleSheet* sheet, QStringView text);
+// The same without parsing: href, cssText and encoding only (for the text tools).
+bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error);
+// Parses decoded text into sheet->parsed (the text is shared, not copied).
+void fillRules(StyleSheet* sheet, const QString& text);
 
 // The hidden loader browser (Web1).
 class Browser : public QObject {

@@ -6,6 +6,7 @@ target_compile_definitions(test_install PRIVATE
   QH_APP_ID="${QH_APP_ID}"
   QH_BUILD_DIR="${CMAKE_BINARY_DIR}"
   QH_CMAKE_COMMAND="${CMAKE_COMMAND}"
-  QH_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+  QH_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+  QH_WEB_MODULE_DIR="${QH_WEB_MODULE_DIR}")
 # Runs only after the programs it installs are built.
-add_dependencies(test_install qinghe qinghe-css)
+add_dependencies(test_install qinghe qinghe-css qinghe-css-web)

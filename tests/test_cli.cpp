@@ -54,10 +54,17 @@ private Q_SLOTS:
     void webPage();
     void webPageThatNeverCompletes();
     void webPageThatFails();
+    void engineDeclarationsAsParsed();
+    void outputIsUtf8OfEveryCharacter();
+    void truncatedNestingIsAWarning();
+    void writeFailureIsAFailure_data();
+    void writeFailureIsAFailure();
+    void filesDoNotLoadTheBrowserEngine();
     void webEngineStartReportIsQuiet();
 
 private:
-    Run run(const QStringList& args, const QMap<QString, QString>& env = {});
+    Run run(const QStringList& args, const QMap<QString, QString>& env = {}, const QString& stdoutFile = {});
+    QByteArray mapsOf(const QStringList& args);
     QString write(const QString& name, const QByteArray& bytes);
     QString dataArg() const { return data_->path(); }
 
@@ -67,9 +74,11 @@ private:
     QString a_;  // a small sheet used by several tests
 };
 
-Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env)
+Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env, const QString& stdoutFile)
 {
     QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
@@ -391,6 +400,105 @@ void TestCli::webPageThatFails()
     QCOMPARE(r.code, 1);
     QCOMPARE(jsonOf(r.out).toObject().value("document").toString(), page);
     QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("404")), r.err.constData());
+}
+
+// The memory map of a run, as the program writes it for tests just before it ends.
+QByteArray TestCli::mapsOf(const QStringList& args)
+{
+    const QString maps = data_->filePath(QStringLiteral("maps.txt"));
+    const Run r = run(args, {{QStringLiteral("QH_TEST_MAPS_FILE"), maps}});
+    if (r.code != 0)
+        return {};
+    QFile file(maps);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A bad string or a bad url ends where CSS says; the declarations after it are kept as such.
+void TestCli::engineDeclarationsAsParsed()
+{
+    const QString path = write(QStringLiteral("bad.css"),
+                               "a{content:\"x\n;color:red;margin:0}\n"
+                               "b{background:url(it's.png);color:blue;margin:0}\n");
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dataArg(), path});
+    QCOMPARE(r.code, 0);
+    QStringList declarations;
+    for (const QJsonValue rule : jsonOf(r.out).toObject().value("rules").toArray())
+        for (const QJsonValue d : rule["declarations"].toArray())
+            declarations << rule["selector"].toString() + u'|' + d["name"].toString() + u'=' + d["value"].toString();
+    QCOMPARE(declarations, (QStringList{QStringLiteral("a|content=\"x"), QStringLiteral("a|color=red"),
+                                        QStringLiteral("a|margin=0"), QStringLiteral("b|background=url(it's.png)"),
+                                        QStringLiteral("b|color=blue"), QStringLiteral("b|margin=0")}));
+    // The store holds the same six rows, no merged one.
+    QCOMPARE(run({QStringLiteral("store"), QStringLiteral("count"), QStringLiteral("--data-dir"), dataArg()}).out,
+             QByteArray("6\n"));
+}
+
+// The output is converted in pieces of at most 174 762 UTF-16 units: a character outside the BMP
+// that would straddle the end of a piece (here the emoji right after the run of "a") is kept whole.
+void TestCli::outputIsUtf8OfEveryCharacter()
+{
+    const QString value = QStringLiteral("\"") + QString(174760, u'a') + QStringLiteral("👍宋体\"");
+    const QString css = QStringLiteral(".中文{content:") + value + QStringLiteral(";b:\"👍\"}");
+    const QString path = write(QStringLiteral("utf8.css"), css.toUtf8());
+    const Run r = run({QStringLiteral("regenerate"), QStringLiteral("--no-numbers"), QStringLiteral("--no-store"), path});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, (QStringLiteral(".中文\r\n{\r\ncontent:") + value + QStringLiteral(";\r\nb:\"👍\";\r\n}\r\n")).toUtf8());
+}
+
+// An exponential nesting bomb: the rules before and after it are listed, the warning is on
+// standard error once, naming the file, and the status stays 0.
+void TestCli::truncatedNestingIsAWarning()
+{
+    QByteArray bomb = "first{a:b}\nx";
+    for (int i = 0; i < 40; ++i)
+        bomb += "{&&";
+    bomb += "{y:z" + QByteArray(41, '}') + "\nlast{c:d}\n";
+    const QString path = write(QStringLiteral("bomb.css"), bomb);
+    for (const QString& command : {QStringLiteral("decompose"), QStringLiteral("regenerate")}) {
+        const Run r = run({command, QStringLiteral("--no-store"), path});
+        QCOMPARE(r.code, 0);
+        const QString err = QString::fromUtf8(r.err);
+        QCOMPARE(err, QStringLiteral("样式表嵌套展开过大，已截断：") + path + u'\n');
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY(out.contains(QStringLiteral("first")));
+        QVERIFY(out.contains(QStringLiteral("last")));
+        QVERIFY(r.out.size() < 4 * 1024 * 1024);
+    }
+}
+
+void TestCli::writeFailureIsAFailure_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("decompose") << QStringList{QStringLiteral("decompose"), QStringLiteral("--no-store")};
+    QTest::newRow("decompose --json") << QStringList{QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store")};
+    QTest::newRow("regenerate") << QStringList{QStringLiteral("regenerate"), QStringLiteral("--no-store")};
+    QTest::newRow("urls") << QStringList{QStringLiteral("urls"), QStringLiteral("--no-store")};
+    QTest::newRow("normalise") << QStringList{QStringLiteral("normalise")};
+}
+
+// Standard output that cannot be written (a full disk) is a failure, said once.
+void TestCli::writeFailureIsAFailure()
+{
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const QString path = write(QStringLiteral("out.css"), "h1{background:url(a.png)}\n");
+    const Run r = run(args + QStringList{path}, {}, QStringLiteral("/dev/full"));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(QString::fromUtf8(r.err).count(QStringLiteral("写出结果失败")), 1);
+}
+
+// A run on files maps no part of the browser engine; a run on an address loads it.
+void TestCli::filesDoNotLoadTheBrowserEngine()
+{
+    const QByteArray files = mapsOf({QStringLiteral("decompose"), QStringLiteral("--no-store"), a_});
+    QVERIFY(files.contains("libQt6Core"));
+    QVERIFY2(!files.contains("libQt6WebEngine"), files.constData());
+    QVERIFY(!files.contains("libqinghe-css-web"));
+    const QByteArray page = mapsOf({QStringLiteral("decompose"), QStringLiteral("--no-store"),
+                                    site_.url(QStringLiteral("/dir/page.html")).toString()});
+    QVERIFY(page.contains("libqinghe-css-web"));
+    QVERIFY(page.contains("libQt6WebEngineCore"));
 }
 
 void TestCli::webEngineStartReportIsQuiet()

@@ -6,19 +6,38 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 
-// One line per rule: selector{name:value;name:value}
-QString render(const css::Sheet& sheet)
+// One line per rule: selector{name:value;name:value} (the first `count` rules, or all).
+QString render(const css::Sheet& sheet, qsizetype count = -1)
 {
     QStringList lines;
-    for (const css::Rule& rule : sheet.rules) {
+    const qsizetype n = count < 0 ? sheet.ruleCount() : std::min(count, sheet.ruleCount());
+    for (qsizetype i = 0; i < n; ++i) {
         QStringList declarations;
-        for (const css::Declaration& d : rule.declarations)
-            declarations.append(d.name + u':' + d.value);
-        lines.append(rule.selector + u'{' + declarations.join(u';') + u'}');
+        for (qsizetype j = 0; j < sheet.declarationCount(i); ++j) {
+            const css::DeclarationRecord& d = sheet.declaration(i, j);
+            declarations.append(sheet.name(d).toString() + u':' + sheet.value(d).toString());
+        }
+        lines.append(sheet.selector(i).toString() + u'{' + declarations.join(u';') + u'}');
     }
     return lines.join(u'\n');
+}
+
+// The process's resident-memory high-water mark in bytes.
+qint64 peakRss()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+
+// "a{&&{&&{...{x:y}}}}" and the like: the same opening `levels` times around an innermost block.
+QString nested(const QString& top, const QString& open, int levels, const QString& inner)
+{
+    return top + u'{' + (open + u'{').repeated(levels) + inner + QString(levels + 1, u'}');
 }
 
 QByteArray gb18030(const QString& text)
@@ -157,8 +176,176 @@ private slots:
         QFETCH(QString, css);
         QFETCH(QString, firstRule);
         const css::Sheet sheet = css::parseStyleSheet(css);
-        QVERIFY(!sheet.rules.isEmpty());
-        QCOMPARE(render(css::Sheet{{sheet.rules.first()}}), firstRule);
+        QVERIFY(sheet.ruleCount() > 0);
+        QCOMPARE(render(sheet, 1), firstRule);
+        // Blocks nested past the limit are not taken apart, and the sheet says so.
+        const bool deepBlocks = QTest::currentDataTag() == QLatin1String("nested rules")
+                                || QTest::currentDataTag() == QLatin1String("nested rules with selectors")
+                                || QTest::currentDataTag() == QLatin1String("nested media rules");
+        QCOMPARE(sheet.warnings, deepBlocks ? QStringList{css::kNestingTooDeep} : QStringList{});
+    }
+
+    // A comment between two tokens stands for a space where removing it would join them; in
+    // values and at-rule preludes also between any two tokens that are not punctuation; never
+    // inside a string, never at the start or the end.
+    void commentsSeparateTokens_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::addColumn<QString>("rules");
+        // Values.
+        QTest::newRow("a/**/b") << "x{v:a/**/b}" << "x{v:a b}";
+        QTest::newRow("1px/**/2px") << "x{margin:1px/**/2px}" << "x{margin:1px 2px}";
+        QTest::newRow("12px/*c*/Arial") << "x{font:12px/*c*/Arial}" << "x{font:12px Arial}";
+        QTest::newRow("url(a)/**/url(b)") << "x{background:url(a)/**/url(b)}" << "x{background:url(a) url(b)}";
+        QTest::newRow("comment in a string") << "x{content:\"a/*b*/c\"}" << "x{content:\"a/*b*/c\"}";
+        QTest::newRow("a /**/ b") << "x{v:a /**/ b}" << "x{v:a b}";
+        QTest::newRow("at the start and the end") << "x{color:/*s*/red/*e*/;margin:/**/ 0 /**/}"
+                                                  << "x{color:red;margin:0}";
+        QTest::newRow("--x:/**/") << "x{--x:/**/}" << "x{--x:}";
+        QTest::newRow("punctuation around it") << "x{font-family:a/**/,/**/b;v:f(/**/a/**/)}"
+                                               << "x{font-family:a,b;v:f(a)}";
+        QTest::newRow("number and percent") << "x{v:50/**/%}" << "x{v:50 %}";
+        QTest::newRow("several comments in a row") << "x{v:a/*1*//*2*/b}" << "x{v:a b}";
+        // Selectors: a space is a combinator there, so only tokens that would join are parted.
+        QTest::newRow("selector a/**/b") << "a/**/b{}" << "a b{}";
+        QTest::newRow("selector a/**/.b") << "a/**/.b{}" << "a.b{}";
+        QTest::newRow("selector a/**/:hover") << "a/**/:hover{}" << "a:hover{}";
+        QTest::newRow("selector around a combinator") << "a/**/>/**/b{}" << "a>b{}";
+        QTest::newRow("selector list") << ".a/**/,/**/.b{}" << ".a,.b{}";
+        QTest::newRow("selector a/**/[x]") << "a/**/[x]{}" << "a[x]{}";
+        QTest::newRow("nested selector") << "p{a/**/b{c:d}}" << "p{}\np a b{c:d}";
+        // At-rule preludes read as values.
+        QTest::newRow("at-rule prelude") << "@page/**/:first/**/{margin:0}@counter-style a/**/b{system:x}"
+                                         << "@page :first{margin:0}\n@counter-style a b{system:x}";
+    }
+
+    void commentsSeparateTokens()
+    {
+        QFETCH(QString, css);
+        QFETCH(QString, rules);
+        QCOMPARE(render(css::parseStyleSheet(css)), rules);
+    }
+
+    // The exponential nesting bombs stop expanding: the rules already made stay, the sheet
+    // carries the warning once, and the memory the parse takes stays small.
+    void nestingBombs_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::addColumn<QString>("firstRule");
+        QTest::newRow("a{&&{&&{...}}}, 40 levels") << nested(QStringLiteral("a"), QStringLiteral("&&"), 40, QStringLiteral("x:y"))
+                                                 << "a{}";
+        QTest::newRow("a,b{a,b{...}}, 40 levels") << nested(QStringLiteral("a,b"), QStringLiteral("a,b"), 40, QStringLiteral("x:y"))
+                                                << "a,b{}";
+        QTest::newRow("lists of ten, 12 levels")
+            << nested(QStringLiteral(".a0,.a1,.a2,.a3,.a4,.a5,.a6,.a7,.a8,.a9"),
+                      QStringLiteral("& .b0,& .b1,& .b2,& .b3,& .b4,& .b5,& .b6,& .b7,& .b8,& .b9"), 12,
+                      QStringLiteral("x:y"))
+            << ".a0,.a1,.a2,.a3,.a4,.a5,.a6,.a7,.a8,.a9{}";
+        // A parent with a long selector list and thousands of children: each child alone fits,
+        // together they would be hundreds of megabytes.
+        QString parent;
+        for (int i = 0; i < 1000; ++i)
+            parent += (i ? QStringLiteral(",.p") : QStringLiteral(".p")) + QString::number(i);
+        QTest::newRow("many children of a long list") << parent + u'{' + QStringLiteral("c{d:e}").repeated(20000) + u'}'
+                                                      << parent + QStringLiteral("{}");
+    }
+
+    void nestingBombs()
+    {
+        QFETCH(QString, css);
+        QFETCH(QString, firstRule);
+        const qint64 before = peakRss();
+        const css::Sheet sheet = css::parseStyleSheet(css + QStringLiteral("after{kept:1}"));
+        const qint64 grown = peakRss() - before;
+        QVERIFY2(grown < qint64(200) * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(sheet.warnings, QStringList{css::kExpansionTruncated});
+        QCOMPARE(render(sheet, 1), firstRule);
+        QCOMPARE(sheet.selector(sheet.ruleCount() - 1).toString(), QStringLiteral("after"));
+        // No resolved selector is longer than the limit, the built texts stay in their budget.
+        const css::Limits limits;
+        for (qsizetype i = 0; i < sheet.ruleCount(); ++i)
+            QVERIFY(sheet.selector(i).size() <= limits.maxSelector);
+        QVERIFY(sheet.built.size() <= std::max<qsizetype>(limits.builtFloor, limits.builtMultiple * css.size()));
+    }
+
+    // Nesting as real sheets write it is expanded in full.
+    void realisticNestingUntouched()
+    {
+        QString css;
+        for (int i = 0; i < 200; ++i)
+            css += QStringLiteral(".card%1, .panel%1 { color: red; &:hover { color: blue; .icon, .label { "
+                                  "margin: 0; & + & { padding: 1px; } } } @media (min-width: 40em) { "
+                                  "& .body, & .foot { display: flex; > p { margin: 0 } } } }\n")
+                       .arg(i);
+        const css::Sheet sheet = css::parseStyleSheet(css);
+        QVERIFY(sheet.warnings.isEmpty());
+        QCOMPARE(sheet.ruleCount(), 200 * 6);
+        QCOMPARE(sheet.selector(3).toString(),
+                 QStringLiteral(".card0:hover .icon + .card0:hover .icon, .card0:hover .label + .card0:hover .label, "
+                                ".panel0:hover .icon + .panel0:hover .icon, .panel0:hover .label + .panel0:hover .label"));
+        QCOMPARE(sheet.selector(5).toString(),
+                 QStringLiteral(".card0 .body > p, .card0 .foot > p, .panel0 .body > p, .panel0 .foot > p"));
+    }
+
+    // What the compact sheet records besides the rules: where each rule, declaration, grouping
+    // context and at-rule stands in the source, and of which kind it is.
+    void compactRecords()
+    {
+        const QString css = QStringLiteral(
+            "@import url(x.css);\n"
+            "@media screen{a{b:c;d{e:f}g:h !important}}\n"
+            "@keyframes k{from{o:0}}@font-face{src:x}@supports (x:y){@layer l{q{r:s}}}");
+        const css::Sheet sheet = css::parseStyleSheet(css);
+        QCOMPARE(sheet.source.constData(), css.constData());  // the text is shared, not copied
+        const auto at = [&](quint32 begin, quint32 end) { return css.mid(begin, end - begin); };
+        QCOMPARE(render(sheet), QStringLiteral("a{b:c}\na d{e:f}\na{g:h !important}\n@keyframes k from{o:0}\n"
+                                               "@font-face{src:x}\nq{r:s}"));
+        // a, its nested rule and the continuation after it, inside @media.
+        const css::RuleRecord& a = sheet.rules[0];
+        QCOMPARE(at(a.preludeBegin, a.end), QStringLiteral("a{b:c;d{e:f}g:h !important}"));
+        QCOMPARE(at(a.blockBegin, a.end), QStringLiteral("b:c;d{e:f}g:h !important}"));
+        QCOMPARE(a.kind, css::RuleKind::Style);
+        QVERIFY(!a.continuation);
+        QCOMPARE(at(sheet.rules[1].preludeBegin, sheet.rules[1].end), QStringLiteral("d{e:f}"));
+        QVERIFY(sheet.rules[2].continuation);
+        QCOMPARE(sheet.rules[2].preludeBegin, a.preludeBegin);
+        QCOMPARE(sheet.rules[2].end, a.end);
+        const css::DeclarationRecord& b = sheet.declaration(0, 0);
+        QCOMPARE(at(b.begin, b.end), QStringLiteral("b:c;"));
+        const css::DeclarationRecord& g = sheet.declaration(2, 0);
+        QCOMPARE(at(g.begin, g.end), QStringLiteral("g:h !important"));
+        QVERIFY(g.important);
+        QCOMPARE(sheet.rules[3].kind, css::RuleKind::Keyframe);
+        QCOMPARE(sheet.rules[4].kind, css::RuleKind::AtRuleBlock);
+        // Grouping contexts form a tree: @supports holds @layer holds q.
+        QCOMPARE(sheet.contexts.size(), std::size_t(4));
+        QCOMPARE(sheet.view(sheet.contexts[1].keyword).toString(), QStringLiteral("@media"));
+        QCOMPARE(sheet.view(sheet.contexts[1].prelude).toString(), QStringLiteral("screen"));
+        QCOMPARE(a.context, 1u);
+        QCOMPARE(sheet.contexts[3].parent, 2u);
+        QCOMPARE(sheet.rules[5].context, 3u);
+        QCOMPARE(at(sheet.contexts[2].begin, sheet.contexts[2].end), QStringLiteral("@supports (x:y){@layer l{q{r:s}}}"));
+        // Every at-rule, statements too, with its context.
+        QStringList atRules;
+        for (const css::AtRuleRecord& r : sheet.atRules)
+            atRules << sheet.text(r.keyword) + u'|' + sheet.text(r.prelude) + u'|' + QString::number(r.context)
+                           + (r.hasBlock ? u'{' : u';') + at(r.begin, r.end).right(1);
+        QCOMPARE(atRules, (QStringList{QStringLiteral("@import|url(x.css)|0;;"), QStringLiteral("@media|screen|0{}"),
+                                       QStringLiteral("@keyframes|k|0{}"), QStringLiteral("@font-face||0{}"),
+                                       QStringLiteral("@supports|(x:y)|0{}"), QStringLiteral("@layer|l|2{}")}));
+    }
+
+    // Dense sheets take memory in proportion to their size: the source and small records.
+    void denseSheetMemory()
+    {
+        const QString css = QStringLiteral("a{b:c}").repeated(16 * 1024 * 1024 / 6);
+        const qint64 before = peakRss();
+        const css::Sheet sheet = css::parseStyleSheet(css);
+        const qint64 grown = peakRss() - before;
+        QCOMPARE(sheet.ruleCount(), css.size() / 6);
+        QCOMPARE(sheet.built.size(), 0);  // every text is a stretch of the source
+        // About 52 bytes of records a rule: 16 MB of input, well under 250 MB.
+        QVERIFY2(grown < qint64(250) * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
     void decoding_data()

@@ -11,30 +11,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 using Pairs = QList<QPair<QString, QString>>;
 
-Pairs pairsOf(const QList<CSS声明>& list, qsizetype from = 0)
+// The declarations of element i of the table.
+Pairs pairsOf(const 规则表& table, qsizetype i)
 {
     Pairs out;
-    for (qsizetype i = from; i < list.size(); ++i)
-        out.append({list.at(i).属性名, list.at(i).属性值});
+    for (qsizetype j = 1; j <= table.声明数(i); ++j)
+        out.append({table.属性名(i, j), table.属性值(i, j)});
     return out;
 }
 
-html::StyleSheet sheet(const QString& href, const QString& text, const QList<html::Rule>& rules)
+QStringList selectorsOf(const 规则表& table)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < table.size(); ++i)
+        out << table.选择符(i);
+    return out;
+}
+
+// A sheet as the engine fills it from text.
+html::StyleSheet sheet(const QString& href, const QString& text)
 {
     html::StyleSheet s;
     s.href = href;
     s.cssText = text;
-    s.rules = rules;
+    html::fillRules(&s, s.cssText);
     return s;
-}
-
-html::Rule rule(const QString& selector, const QString& style)
-{
-    return html::Rule{selector, html::RuleStyle{style}};
 }
 
 QList<模板记录> storeRows()
@@ -57,14 +65,15 @@ class TestExtraction : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
-    void splitsDeclarations_data();
-    void splitsDeclarations();
     void documentWithoutSheets();
     void walksSheetsAndRules();
+    void takesTheEnginesDeclarations_data();
+    void takesTheEnginesDeclarations();
     void recordsAcceptedDeclarations();
     void noStoreOpensNothing();
     void unavailableStoreStillFillsTheTable();
     void documentErrorsShownOnce();
+    void truncatedNestingIsReportedOnce();
     void regeneratedText_data();
     void regeneratedText();
 
@@ -79,55 +88,16 @@ void TestExtraction::init()
     QFile::remove(数据库路径);
 }
 
-void TestExtraction::splitsDeclarations_data()
-{
-    QTest::addColumn<QString>("style");
-    QTest::addColumn<Pairs>("expected");
-    auto row = [](const char* name, const QString& style, const Pairs& expected) {
-        QTest::newRow(name) << style << expected;
-    };
-    row("empty text gives nothing", QString(), {});
-    row("empty pieces skipped", QStringLiteral("color:red;;"), {{"color", "red"}});
-    row("only the first colon splits", QStringLiteral("background: url(a:b)"),
-        {{"background", "url(a:b)"}});
-    row("empty name kept", QStringLiteral(":red"), {{"", "red"}});
-    row("piece without colon skipped", QStringLiteral("junk;x:y"), {{"x", "y"}});
-    row("only U+0020 trimmed", QStringLiteral("\tcolor :\tred \n"), {{"\tcolor", "\tred \n"}});
-    row("semicolon in a double-quoted string", QStringLiteral("content:\"a;b\";color:red"),
-        {{"content", "\"a;b\""}, {"color", "red"}});
-    row("escaped quote inside a string", QStringLiteral("content:'x;\\';y';b:c"),
-        {{"content", "'x;\\';y'"}, {"b", "c"}});
-    row("quoted data address", QStringLiteral("background:url(\"data:image/svg+xml;charset=utf8,<svg/>\")"),
-        {{"background", "url(\"data:image/svg+xml;charset=utf8,<svg/>\")"}});
-    row("bare data address in parentheses",
-        QStringLiteral("background:url(data:image/png;base64,AA==) no-repeat;color:red"),
-        {{"background", "url(data:image/png;base64,AA==) no-repeat"}, {"color", "red"}});
-    row("brackets and braces", QStringLiteral("--a:[x;y];--b:{p:q;r:s};c:d"),
-        {{"--a", "[x;y]"}, {"--b", "{p:q;r:s}"}, {"c", "d"}});
-    row("a line break ends an unclosed string", QStringLiteral("content:\"a\nb;c:d"),
-        {{"content", "\"a\nb"}, {"c", "d"}});
-    row("a stray closing parenthesis changes nothing", QStringLiteral("a:b);c:d"),
-        {{"a", "b)"}, {"c", "d"}});
-    row("an unclosed parenthesis keeps the rest", QStringLiteral("a:f(x;c:d"), {{"a", "f(x;c:d"}});
-}
-
-void TestExtraction::splitsDeclarations()
-{
-    QFETCH(QString, style);
-    QFETCH(Pairs, expected);
-    QCOMPARE(pairsOf(分解声明(style)), expected);
-}
-
 void TestExtraction::documentWithoutSheets()
 {
     FakeDialogs dialogs;
     QVERIFY(准备数据库文件(数据库路径));
     const 提取结果 r = 加载DocCss到数组(html::Document());
     QCOMPARE(r.规则数组.size(), 1);
-    QVERIFY(r.规则数组.at(0).选择符.isEmpty());
-    QCOMPARE(r.规则数组.at(0).声明.size(), 1);
+    QVERIFY(r.规则数组.选择符(0).isEmpty());
+    QCOMPARE(r.规则数组.声明数(0), 0);
     QVERIFY(r.样式表.isEmpty());
-    QVERIFY(r.旧文本.isEmpty());
+    QVERIFY(旧文本全文(html::Document(), r.样式表).isEmpty());
     QVERIFY(!r.库失败);
     QVERIFY(dialogs.messages.isEmpty());
 }
@@ -138,14 +108,9 @@ void TestExtraction::walksSheetsAndRules()
     QVERIFY(准备数据库文件(数据库路径));
     const QString page = QStringLiteral("http://example.org/dir/page.html");
     html::Document doc(page);
-    doc.styleSheets().append(sheet({}, QStringLiteral("h1{color:red}"),
-                                   {rule(QStringLiteral(" h1 "), QStringLiteral("color:red;;")),
-                                    rule(QStringLiteral("   "), QStringLiteral("color:blue"))}));
-    doc.styleSheets().append(sheet(QStringLiteral("css/a.css"), QStringLiteral("p{}"),
-                                   {rule(QStringLiteral("p"), QString()),
-                                    rule(QStringLiteral("\th1\n"), QStringLiteral("margin:0"))}));
-    doc.styleSheets().append(sheet({}, QStringLiteral("h1{x:y}"),
-                                   {rule(QStringLiteral("h1"), QStringLiteral("x:y"))}));
+    doc.styleSheets().append(sheet({}, QStringLiteral(" h1 {color:red;;}{color:blue}")));
+    doc.styleSheets().append(sheet(QStringLiteral("css/a.css"), QStringLiteral("p{}\th1\n{margin:0}")));
+    doc.styleSheets().append(sheet({}, QStringLiteral("h1{x:y}")));
 
     const 提取结果 r = 加载DocCss到数组(doc);
 
@@ -155,27 +120,65 @@ void TestExtraction::walksSheetsAndRules()
                                    QStringLiteral("http://example.org/dir/css/a.css"),
                                    QStringLiteral("[网页内CSS]2")}));
     QCOMPARE(r.样式表[2].index, 2);
-    QCOMPARE(r.旧文本, (QStringList{
-                           QStringLiteral("网址0[网页内CSS]：") + page + QStringLiteral("\r\n"),
-                           QStringLiteral("h1{color:red}\r\n"),
-                           QStringLiteral("网址1：http://example.org/dir/css/a.css\r\n"),
-                           QStringLiteral("p{}\r\n"),
-                           QStringLiteral("网址2[网页内CSS]：") + page + QStringLiteral("\r\n"),
-                           QStringLiteral("h1{x:y}\r\n"),
-                       }));
-    QCOMPARE(r.样式表[0].heading + QStringLiteral("\r\n"), r.旧文本[0]);
+    QCOMPARE(r.样式表[0].heading, QStringLiteral("网址0[网页内CSS]：") + page);
+    QCOMPARE(旧文本全文(doc, r.样式表), QStringLiteral("网址0[网页内CSS]：") + page + QStringLiteral("\r\n")
+                                        + QStringLiteral(" h1 {color:red;;}{color:blue}\r\n")
+                                        + QStringLiteral("网址1：http://example.org/dir/css/a.css\r\n")
+                                        + QStringLiteral("p{}\th1\n{margin:0}\r\n")
+                                        + QStringLiteral("网址2[网页内CSS]：") + page + QStringLiteral("\r\n")
+                                        + QStringLiteral("h1{x:y}\r\n"));
 
-    // The selector of spaces is skipped; the same selector in two sheets gives two records;
-    // tabs and line breaks at the edges of a selector stay.
-    QStringList selectors;
-    for (const CSS规则& record : r.规则数组)
-        selectors << record.选择符;
-    QCOMPARE(selectors, (QStringList{QString(), QStringLiteral("h1"), QStringLiteral("p"),
-                                     QStringLiteral("\th1\n"), QStringLiteral("h1")}));
-    for (const CSS规则& record : r.规则数组)
-        QVERIFY(!record.声明.isEmpty() && record.声明.first().属性名.isEmpty());
-    QCOMPARE(pairsOf(r.规则数组[1].声明, 1), (Pairs{{"color", "red"}}));
-    QCOMPARE(r.规则数组[2].声明.size(), 1);  // an empty style text: no declarations
+    // The rule without a selector is left out; the same selector in two sheets gives two
+    // elements, and each element names its sheet and rule.
+    QCOMPARE(selectorsOf(r.规则数组), (QStringList{QString(), QStringLiteral("h1"), QStringLiteral("p"),
+                                                   QStringLiteral("h1"), QStringLiteral("h1")}));
+    QCOMPARE(r.规则数组.所在(2).样式表, 1);
+    QCOMPARE(r.规则数组.所在(2).规则, 0);
+    QCOMPARE(r.规则数组.所在(4).样式表, 2);
+    QCOMPARE(r.规则数组.所在(0).样式表, -1);
+    QCOMPARE(pairsOf(r.规则数组, 1), (Pairs{{"color", "red"}}));
+    QCOMPARE(r.规则数组.声明数(2), 0);  // an empty block: no declarations
+    QCOMPARE(pairsOf(r.规则数组, 3), (Pairs{{"margin", "0"}}));
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+// The engine's declarations are taken as they are: a bad string or a bad url ends where CSS
+// says, and what follows it stays declarations of their own, in the table and in the store.
+void TestExtraction::takesTheEnginesDeclarations_data()
+{
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<Pairs>("expected");
+    QTest::newRow("bad string") << QStringLiteral("a{content:\"x\n;color:red;margin:0}")
+                                << Pairs{{"content", "\"x"}, {"color", "red"}, {"margin", "0"}};
+    QTest::newRow("bad url") << QStringLiteral("b{background:url(it's.png);color:blue;margin:0}")
+                             << Pairs{{"background", "url(it's.png)"}, {"color", "blue"}, {"margin", "0"}};
+    QTest::newRow("semicolons in strings and urls")
+        << QStringLiteral("a{content:\"x;y\";background:url(data:a;b);c:d}")
+        << Pairs{{"content", "\"x;y\""}, {"background", "url(data:a;b)"}, {"c", "d"}};
+    QTest::newRow("no name, no declaration") << QStringLiteral("a{:red;color:red;;}")
+                                             << Pairs{{"color", "red"}};
+    QTest::newRow("only the first colon splits") << QStringLiteral("a{background: url(a:b) , x:y}")
+                                                 << Pairs{{"background", "url(a:b) , x:y"}};
+}
+
+void TestExtraction::takesTheEnginesDeclarations()
+{
+    QFETCH(QString, css);
+    QFETCH(Pairs, expected);
+    FakeDialogs dialogs;
+    QVERIFY(准备数据库文件(数据库路径));
+    html::Document doc;
+    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), css));
+    const 提取结果 r = 加载DocCss到数组(doc);
+    QCOMPARE(r.规则数组.size(), 2);
+    QCOMPARE(pairsOf(r.规则数组, 1), expected);
+    Pairs stored;
+    for (const 模板记录& row : storeRows())
+        stored.append({row.PR, row.VA});
+    std::sort(stored.begin(), stored.end());
+    Pairs wanted = expected;
+    std::sort(wanted.begin(), wanted.end());
+    QCOMPARE(stored, wanted);
     QVERIFY(dialogs.messages.isEmpty());
 }
 
@@ -184,17 +187,14 @@ void TestExtraction::recordsAcceptedDeclarations()
     FakeDialogs dialogs;
     QVERIFY(准备数据库文件(数据库路径));
     html::Document doc;
-    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), {},
-        {rule(QStringLiteral("a"), QStringLiteral("content:\"x;y\";:red;color:red")),
-         rule(QStringLiteral("a"), QStringLiteral("COLOR:red;background:url(data:a;b)"))}));
+    doc.styleSheets().append(sheet(QStringLiteral("/a.css"),
+        QStringLiteral("a{content:\"x;y\";color:red}a{COLOR:red;background:url(data:a;b)}")));
 
     const 提取结果 r = 加载DocCss到数组(doc);
-    QCOMPARE(pairsOf(r.规则数组[1].声明, 1),
-             (Pairs{{"content", "\"x;y\""}, {"", "red"}, {"color", "red"}}));
+    QCOMPARE(pairsOf(r.规则数组, 1), (Pairs{{"content", "\"x;y\""}, {"color", "red"}}));
     QVERIFY(!r.库失败);
 
-    // The empty property name is not recorded, COLOR is the same key as color, and the values
-    // with ";" are stored whole.
+    // COLOR is the same key as color, and the values with ";" are stored whole.
     QStringList stored;
     for (const 模板记录& row : storeRows())
         stored << row.TI + QLatin1Char('|') + row.PR + QLatin1Char('|') + row.VA;
@@ -213,7 +213,7 @@ void TestExtraction::noStoreOpensNothing()
 {
     FakeDialogs dialogs;  // the store file does not exist: opening it would be reported
     html::Document doc;
-    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), {}, {rule("a", "color:red")}));
+    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), QStringLiteral("a{color:red}")));
     const 提取结果 r = 加载DocCss到数组(doc, false);
     QCOMPARE(r.规则数组.size(), 2);
     QVERIFY(!r.库失败);
@@ -230,12 +230,11 @@ void TestExtraction::unavailableStoreStillFillsTheTable()
         damaged.write(QByteArray(4096, 'x'));
     }
     html::Document doc;
-    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), QStringLiteral("t"),
-                                   {rule("a", "color:red"), rule("b", "margin:0;padding:0")}));
+    doc.styleSheets().append(sheet(QStringLiteral("/a.css"), QStringLiteral("a{color:red}b{margin:0;padding:0}")));
     const 提取结果 r = 加载DocCss到数组(doc);
     QCOMPARE(r.规则数组.size(), 3);
-    QCOMPARE(r.规则数组[2].声明.size(), 3);
-    QCOMPARE(r.旧文本.size(), 2);
+    QCOMPARE(r.规则数组.声明数(2), 2);
+    QCOMPARE(r.样式表.size(), 1);
     QVERIFY(r.库失败);
     QCOMPARE(dialogs.messages.size(), 1);  // shown once, when connecting
     QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("连接数据库失败！")));
@@ -247,48 +246,78 @@ void TestExtraction::documentErrorsShownOnce()
     html::Document doc(QStringLiteral("http://127.0.0.1/page.html"));
     doc.addError(QStringLiteral("第一个错误"));
     doc.addError(QStringLiteral("第二个错误"));
-    doc.styleSheets().append(sheet({}, {}, {rule("a", "color:red")}));
+    doc.styleSheets().append(sheet({}, QStringLiteral("a{color:red}")));
     const 提取结果 r = 加载DocCss到数组(doc, false);
     QCOMPARE(r.规则数组.size(), 2);
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("第一个错误")));
     QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("第二个错误")));
+    QCOMPARE(dialogs.messages[0].icon, platform::MessageIcon::Critical);
+}
+
+// A sheet whose nesting was cut short says so once, naming the sheet, with the document's
+// errors; the rules it kept are in the table.
+void TestExtraction::truncatedNestingIsReportedOnce()
+{
+    FakeDialogs dialogs;
+    QString bomb = QStringLiteral("x{y:z}");
+    for (int i = 0; i < 30; ++i)
+        bomb += QStringLiteral("a,b{");
+    bomb += QStringLiteral("c:d") + QString(30, u'}') + QStringLiteral("last{e:f}");
+    html::Document doc;
+    doc.styleSheets().append(sheet(QStringLiteral("/bomb.css"), bomb));
+    doc.styleSheets().append(sheet(QStringLiteral("/calm.css"), QStringLiteral("a{b{c:d}}")));
+    const 提取结果 r = 加载DocCss到数组(doc, false);
+    QCOMPARE(r.警告, QStringList{QStringLiteral("样式表嵌套展开过大，已截断：/bomb.css")});
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text, r.警告.first());
+    QCOMPARE(dialogs.messages[0].icon, platform::MessageIcon::Information);
+    const QStringList selectors = selectorsOf(r.规则数组);
+    QCOMPARE(selectors.at(1), QStringLiteral("x"));
+    QVERIFY(selectors.contains(QStringLiteral("last")));
+    QCOMPARE(selectors.mid(selectors.size() - 2), (QStringList{QStringLiteral("a"), QStringLiteral("a b")}));
 }
 
 void TestExtraction::regeneratedText_data()
 {
-    QTest::addColumn<QList<qint32>>("tags");
+    QTest::addColumn<QString>("css");
     QTest::addColumn<bool>("numbers");
     QTest::addColumn<QString>("expected");
-    const QString three = QStringLiteral(
+    const QString css = QStringLiteral("h1{color:red;margin:0}p{}{x:y}h1{x:y}");
+    QTest::newRow("banners on, three rules") << css << true << QStringLiteral(
         "/*---------------1-------------*/\r\nh1\r\n{\r\ncolor:red;\r\nmargin:0;\r\n}\r\n"
         "/*---------------2-------------*/\r\np\r\n{\r\n}\r\n"
         "/*---------------3-------------*/\r\nh1\r\n{\r\nx:y;\r\n}\r\n");
-    QTest::newRow("banners on, three rules") << QList<qint32>{1, 2, 3} << true << three;
-    QTest::newRow("banners off") << QList<qint32>{1, 2, 3} << false
+    QTest::newRow("banners off") << css << false
                                  << QStringLiteral("h1\r\n{\r\ncolor:red;\r\nmargin:0;\r\n}\r\n"
                                                    "p\r\n{\r\n}\r\nh1\r\n{\r\nx:y;\r\n}\r\n");
-    QTest::newRow("list order, not table order") << QList<qint32>{3, 2} << false
-                                                 << QStringLiteral("h1\r\n{\r\nx:y;\r\n}\r\np\r\n{\r\n}\r\n");
-    // A row naming a record without a selector writes nothing but still counts.
-    QTest::newRow("row without a block still counts") << QList<qint32>{0, 2} << true
-        << QStringLiteral("/*---------------2-------------*/\r\np\r\n{\r\n}\r\n");
-    QTest::newRow("empty list") << QList<qint32>{} << true << QString();
+    QString many;
+    for (int i = 0; i < 12; ++i)
+        many += QStringLiteral("r{}");
+    QTest::newRow("numbers of two digits") << many << true << QString();
+    QTest::newRow("empty table") << QString() << true << QString();
 }
 
 void TestExtraction::regeneratedText()
 {
-    QFETCH(QList<qint32>, tags);
+    QFETCH(QString, css);
     QFETCH(bool, numbers);
     QFETCH(QString, expected);
-    规则表 table = 新规则表();
-    table.append({QStringLiteral("h1"), {{}, {"color", "red"}, {"margin", "0"}}});
-    table.append({QStringLiteral("p"), {{}}});
-    table.append({QStringLiteral("h1"), {{}, {"x", "y"}}});
-    const QList<现内容块> blocks = 生成现内容(table, tags, numbers);
-    QCOMPARE(现内容文本(blocks), expected);
-    for (const 现内容块& block : blocks)
-        QCOMPARE(block.编号行.isEmpty(), !numbers);
+    规则表 table;
+    table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheet(css)));
+    const 现内容文字 text = 生成现内容(table, numbers);
+    // The streamed form gives the same text.
+    QString streamed;
+    写出现内容(table, numbers, [&streamed](QStringView piece) { streamed += piece; });
+    QCOMPARE(streamed, text.文本);
+    if (QTest::currentDataTag() == QLatin1String("numbers of two digits")) {
+        QVERIFY(text.文本.endsWith(QStringLiteral("/*---------------12-------------*/\r\nr\r\n{\r\n}\r\n")));
+    } else {
+        QCOMPARE(text.文本, expected);
+    }
+    // The first banner line is what the pane shows in regular weight.
+    const qsizetype firstLine = numbers && table.size() > 1 ? text.文本.indexOf(u'\n') + 1 : 0;
+    QCOMPARE(text.首行长度, firstLine);
 }
 
 QH_TEST_MAIN(TestExtraction)

@@ -46,12 +46,24 @@ void 写文件(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QStringList 行文本(const QTreeWidget* list, int column = 0)
+// The rows of a list (the rule list's model, or the declaration list's items) as shown.
+QStringList 行文本(const QTreeView* list, int column = 0)
 {
     QStringList rows;
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        rows << list->topLevelItem(r)->text(column);
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << model->index(r, column).data().toString();
     return rows;
+}
+
+int 行数(const QTreeView* list)
+{
+    return list->model()->rowCount();
+}
+
+QModelIndex 行(const QTreeView* list, int row)
+{
+    return list->model()->index(row, 0);
 }
 
 QString 临时样式路径() { return platform::dataFilePath(QStringLiteral("temp.css")); }
@@ -102,11 +114,11 @@ class TestFormSinFile : public QObject {
     void 点击行(FormSinFile& w, int row)
     {
         w.SSTab1->setCurrentIndex(1);
-        QTreeWidgetItem* item = w.ListView1->topLevelItem(row);
-        QVERIFY(item != nullptr);
-        w.ListView1->scrollToItem(item);
+        const QModelIndex item = 行(w.ListView1, row);
+        QVERIFY(item.isValid());
+        w.ListView1->scrollTo(item);
         QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {},
-                          w.ListView1->visualItemRect(item).center());
+                          w.ListView1->visualRect(item).center());
     }
 
 private slots:
@@ -142,7 +154,12 @@ private slots:
         QCOMPARE(行文本(w->ListView1),
                  (QStringList{QStringLiteral("h1"), QStringLiteral(".x"), QStringLiteral("h1")}));
         for (int r = 0; r < 3; ++r)
-            QCOMPARE(w->ListView1->topLevelItem(r)->data(0, Qt::UserRole).toInt(), r + 1);
+            QCOMPARE(行(w->ListView1, r).data(Qt::UserRole).toInt(), r + 1);
+        // One column "选择符", one row selected at a time.
+        QCOMPARE(w->ListView1->objectName(), QStringLiteral("ListView1"));
+        QCOMPARE(w->ListView1->model()->columnCount(), 1);
+        QCOMPARE(w->ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选择符"));
+        QCOMPARE(w->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(w->Combo1->count(), 1);
         QCOMPARE(w->Combo1->currentIndex(), 0);
 
@@ -210,7 +227,7 @@ private slots:
 
         // The arrow keys move to the next rule and show it as a click does.
         QTest::keyClick(w->ListView1, Qt::Key_Down);
-        QCOMPARE(w->ListView1->currentItem(), w->ListView1->topLevelItem(1));
+        QCOMPARE(w->ListView1->currentIndex(), 行(w->ListView1, 1));
         QCOMPARE(行文本(w->ListView2), QStringList{QStringLiteral("background")});
         QCOMPARE(读文件(临时样式路径()), QByteArray("h1\r\n{\r\nbackground:url(a:b);\r\n}\r\n"));
 
@@ -269,7 +286,7 @@ private slots:
     {
         auto w = 打开单个(样式(QStringLiteral("empty.css"), ""));
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：0"));
-        QCOMPARE(w->ListView1->topLevelItemCount(), 0);
+        QCOMPARE(行数(w->ListView1), 0);
         QCOMPARE(w->规则数组().size(), 1);
     }
 
@@ -327,7 +344,7 @@ private slots:
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("是网址或者文件不存在！")});
         QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Critical);
         QVERIFY(w->RtbOld->toPlainText().isEmpty());
-        QCOMPARE(w->ListView1->topLevelItemCount(), 1);
+        QCOMPARE(行数(w->ListView1), 1);
     }
 
     // Tab 2 is regenerated from the rule list each time it is opened.
@@ -381,7 +398,7 @@ private slots:
             without += block;
         }
         auto w = 打开单个(样式(QStringLiteral("long.css"), css));
-        QCOMPARE(w->ListView1->topLevelItemCount(), 1500);
+        QCOMPARE(行数(w->ListView1), 1500);
         for (int round = 0; round < 2; ++round) {
             w->SSTab1->setCurrentIndex(2);
             QTRY_VERIFY(w->RtbNew->isEnabled());  // built on a worker thread
@@ -453,8 +470,9 @@ private slots:
         w->show();
         w->SSTab1->setCurrentIndex(1);
         if (selectRow >= 0)
-            w->ListView1->topLevelItem(selectRow)->setSelected(true);
-        const QList<QTreeWidgetItem*> selectedBefore = w->ListView1->selectedItems();
+            w->ListView1->selectionModel()->select(行(w->ListView1, selectRow),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QModelIndexList selectedBefore = w->ListView1->selectionModel()->selectedRows();
         const QStringList rowsBefore = 行文本(w->ListView1);
 
         QTest::mousePress(w->ListView1->viewport(), Qt::MouseButton(button), {}, QPoint(5, 5));
@@ -463,7 +481,7 @@ private slots:
         QCOMPARE(m.删除->isEnabled(), modifyAndDelete);
         QCOMPARE(m.合并相同->isEnabled(), merge);
         if (button == Qt::RightButton)  // the press never changes the row the menu acts on
-            QCOMPARE(w->ListView1->selectedItems(), selectedBefore);
+            QCOMPARE(w->ListView1->selectionModel()->selectedRows(), selectedBefore);
         menu.hide();
         QTest::mouseRelease(w->ListView1->viewport(), Qt::MouseButton(button), {}, QPoint(5, 5));
 
@@ -476,11 +494,14 @@ private slots:
 
     void duplicateCheck()
     {
-        auto w = 打开单个(样式(QStringLiteral("dup.css"), "H1{}p{}h1{}"));
+        auto w = 打开单个(样式(QStringLiteral("dup.css"), "H1{}p{}h1{}.\xC3\x84{}.\xC3\xA4{}.\xE4\xB8\xAD{}"));
         QVERIFY(w->判断LV1有相同项(QStringLiteral("h1")));
         QVERIFY(w->判断LV1有相同项(QStringLiteral("H1")));
         QVERIFY(!w->判断LV1有相同项(QStringLiteral("p")));
         QVERIFY(!w->判断LV1有相同项(QStringLiteral("div")));
+        // Letters beyond ASCII: .Ä and .ä are the same apart from letter case, .中 stands alone.
+        QVERIFY(w->判断LV1有相同项(QStringLiteral(".ä")));
+        QVERIFY(!w->判断LV1有相同项(QStringLiteral(".中")));
     }
 
     // The window applies the layout tables in pixels at its logical DPI.

@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -107,8 +107,8 @@ private slots:
         QVERIFY(filled.wait(30000));
         QVERIFY(!w->正在加载());
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：2"));
-        QCOMPARE(w->ListView1->topLevelItem(0)->text(0), QStringLiteral("h1"));
-        QCOMPARE(w->ListView1->topLevelItem(1)->text(0), QStringLiteral("p"));
+        QCOMPARE(w->ListView1->model()->index(0, 0).data().toString(), QStringLiteral("h1"));
+        QCOMPARE(w->ListView1->model()->index(1, 0).data().toString(), QStringLiteral("p"));
         QCOMPARE(w->Combo1->count(), 2);
         QCOMPARE(w->Combo1->itemText(0), QStringLiteral("[网页内CSS]0"));
         QCOMPARE(w->Combo1->currentIndex(), 0);

@@ -117,15 +117,15 @@ void TestHtmlFiles::decodesLocalFiles()
     QVERIFY(sheet);
     QCOMPARE(sheet->href, path);
     if (selector.isEmpty()) {
-        QVERIFY(sheet->rules.isEmpty());
+        QVERIFY(sheet->ruleCount() == 0);
         QVERIFY(sheet->cssText.isEmpty());
         return;
     }
     QVERIFY2(sheet->cssText.contains(QStringLiteral("微软雅黑")), qPrintable(sheet->cssText));
     QVERIFY(!sheet->cssText.startsWith(QChar(0xFEFF)));
-    QCOMPARE(sheet->rules.size(), 1);
-    QCOMPARE(sheet->rules.at(0).selectorText, selector);
-    QCOMPARE(sheet->rules.at(0).style.cssText, style);
+    QCOMPARE(sheet->ruleCount(), 1);
+    QCOMPARE(sheet->rule(0).selectorText, selector);
+    QCOMPARE(sheet->rule(0).style.cssText, style);
     QVERIFY(!sheet->encoding.isEmpty());
     if (!encoding.isEmpty())
         QCOMPARE(sheet->encoding, encoding);
@@ -198,19 +198,19 @@ void TestHtmlFiles::refusesUnreadableFile()
 void TestHtmlFiles::mapsRulesToTheObjectModel()
 {
     html::StyleSheet sheet;
-    fillRules(&sheet, u"/* head */ H1 , h2 { COLOR : #FFF ; *zoom: 1; margin:0 !important }\n"
-                      u"@media screen { .a:hover{background:url(a:b.png)} }\n"
-                      u".empty {}\n"
-                      u"@font-face { font-family: x; src: url(x.woff) }");
-    QCOMPARE(sheet.rules.size(), 4);
-    QCOMPARE(sheet.rules.at(0).selectorText, QStringLiteral("H1 , h2"));
-    QCOMPARE(sheet.rules.at(0).style.cssText, QStringLiteral("COLOR:#FFF;*zoom:1;margin:0 !important"));
-    QCOMPARE(sheet.rules.at(1).selectorText, QStringLiteral(".a:hover"));
-    QCOMPARE(sheet.rules.at(1).style.cssText, QStringLiteral("background:url(a:b.png)"));
-    QCOMPARE(sheet.rules.at(2).selectorText, QStringLiteral(".empty"));
-    QCOMPARE(sheet.rules.at(2).style.cssText, QString());
-    QCOMPARE(sheet.rules.at(3).selectorText, QStringLiteral("@font-face"));
-    QCOMPARE(sheet.rules.at(3).style.cssText, QStringLiteral("font-family:x;src:url(x.woff)"));
+    fillRules(&sheet, QStringLiteral("/* head */ H1 , h2 { COLOR : #FFF ; *zoom: 1; margin:0 !important }\n"
+                                     "@media screen { .a:hover{background:url(a:b.png)} }\n"
+                                     ".empty {}\n"
+                                     "@font-face { font-family: x; src: url(x.woff) }"));
+    QCOMPARE(sheet.ruleCount(), 4);
+    QCOMPARE(sheet.rule(0).selectorText, QStringLiteral("H1 , h2"));
+    QCOMPARE(sheet.rule(0).style.cssText, QStringLiteral("COLOR:#FFF;*zoom:1;margin:0 !important"));
+    QCOMPARE(sheet.rule(1).selectorText, QStringLiteral(".a:hover"));
+    QCOMPARE(sheet.rule(1).style.cssText, QStringLiteral("background:url(a:b.png)"));
+    QCOMPARE(sheet.rule(2).selectorText, QStringLiteral(".empty"));
+    QCOMPARE(sheet.rule(2).style.cssText, QString());
+    QCOMPARE(sheet.rule(3).selectorText, QStringLiteral("@font-face"));
+    QCOMPARE(sheet.rule(3).style.cssText, QStringLiteral("font-family:x;src:url(x.woff)"));
 }
 
 void TestHtmlFiles::documentKeepsSheetsInOrder()
@@ -227,7 +227,7 @@ void TestHtmlFiles::documentKeepsSheetsInOrder()
     QCOMPARE(document.styleSheets().item(0)->href, a);
     QCOMPARE(document.styleSheets().item(0)->cssText, QStringLiteral("a{color:red}"));
     QCOMPARE(document.styleSheets().item(1)->href, QUrl::fromLocalFile(b).toString());
-    QCOMPARE(document.styleSheets().item(1)->rules.at(0).selectorText, QStringLiteral("b"));
+    QCOMPARE(document.styleSheets().item(1)->rule(0).selectorText, QStringLiteral("b"));
     QVERIFY(!document.styleSheets().item(-1));
     QVERIFY(!document.styleSheets().item(2));
     // Nothing is linked outside a written page.
@@ -287,8 +287,8 @@ void TestHtmlFiles::loadsFiftyMegabytes()
     QString error;
     QVERIFY2(document.createStyleSheet(path, &error), qPrintable(error));
     const html::StyleSheet* sheet = document.styleSheets().item(0);
-    QCOMPARE(sheet->rules.size(), count);
-    QCOMPARE(sheet->rules.last().style.cssText,
+    QCOMPARE(sheet->ruleCount(), count);
+    QCOMPARE(sheet->rule(sheet->ruleCount() - 1).style.cssText,
              QStringLiteral("color:#fff;margin:0 auto;background:url(x.png) no-repeat"));
 }
 
@@ -307,7 +307,7 @@ void TestHtmlFiles::blankBrowserNeedsNoBrowserProcess()
     QVERIFY(document);
     QCOMPARE(document->url(), QStringLiteral("about:blank"));
     QVERIFY(document->createStyleSheet(css));
-    QCOMPARE(document->styleSheets().item(0)->rules.size(), 1);
+    QCOMPARE(document->styleSheets().item(0)->ruleCount(), 1);
 
     bool done = false;
     browser.snapshotDocument([&] { done = true; });

@@ -82,8 +82,8 @@ QStringList selectorsOf(const html::Document* document)
 {
     QStringList selectors;
     for (int i = 0; i < document->styleSheets().length(); ++i)
-        for (const html::Rule& rule : document->styleSheets().item(i)->rules)
-            selectors << rule.selectorText;
+        for (qsizetype r = 0; r < document->styleSheets().item(i)->ruleCount(); ++r)
+            selectors << document->styleSheets().item(i)->rule(r).selectorText;
     return selectors;
 }
 
@@ -269,24 +269,24 @@ void TestHtmlWeb::listsEverySheetOfAPage()
     const html::StyleSheet* embedded = sheetAt(document, 0);
     QCOMPARE(embedded->href, QString());
     QCOMPARE(embedded->cssText, QStringLiteral(".embedded { color: #FFF }"));
-    QCOMPARE(embedded->rules.size(), 1);
-    QCOMPARE(embedded->rules.at(0).style.cssText, QStringLiteral("color:#FFF"));  // as written
+    QCOMPARE(embedded->ruleCount(), 1);
+    QCOMPARE(embedded->rule(0).style.cssText, QStringLiteral("color:#FFF"));  // as written
 
     const html::StyleSheet* linked = sheetAt(document, 1);
     QCOMPARE(linked->href, QStringLiteral("css/linked.css"));
-    QCOMPARE(linked->rules.size(), 1);
-    QCOMPARE(linked->rules.at(0).selectorText, QStringLiteral(".中文"));
-    QCOMPARE(linked->rules.at(0).style.cssText, QStringLiteral("font-family:\"宋体\";*zoom:1"));
+    QCOMPARE(linked->ruleCount(), 1);
+    QCOMPARE(linked->rule(0).selectorText, QStringLiteral(".中文"));
+    QCOMPARE(linked->rule(0).style.cssText, QStringLiteral("font-family:\"宋体\";*zoom:1"));
 
     const html::StyleSheet* cross = sheetAt(document, 2);
     QCOMPARE(cross->href, other_.url(QStringLiteral("/cross.css")).toString());
     QCOMPARE(cross->cssText, QStringLiteral("#cross{padding:1px 2px}"));
-    QCOMPARE(cross->rules.at(0).style.cssText, QStringLiteral("padding:1px 2px"));
+    QCOMPARE(cross->rule(0).style.cssText, QStringLiteral("padding:1px 2px"));
 
     const html::StyleSheet* inserted = sheetAt(document, 3);
     QCOMPARE(inserted->href, QString());
-    QCOMPARE(inserted->rules.size(), 1);
-    QCOMPARE(inserted->rules.at(0).selectorText, QStringLiteral(".inserted"));
+    QCOMPARE(inserted->ruleCount(), 1);
+    QCOMPARE(inserted->rule(0).selectorText, QStringLiteral(".inserted"));
     QVERIFY(!sheetAt(document, 4));
 
     // The frame finished too, told apart from the page.
@@ -310,12 +310,12 @@ void TestHtmlWeb::failedSheetsStayListedWithAnError()
         const html::StyleSheet* sheet = sheetAt(document, i);
         QCOMPARE(sheet->href, hrefs.at(i));
         QVERIFY2(sheet->cssText.isEmpty(), qPrintable(sheet->cssText));
-        QVERIFY(sheet->rules.isEmpty());
+        QVERIFY(sheet->ruleCount() == 0);
     }
     // Redirects are followed, to another origin too.
     QCOMPARE(sheetAt(document, 5)->href, QStringLiteral("moved.css"));
     QCOMPARE(sheetAt(document, 5)->cssText, QStringLiteral("#cross{padding:1px 2px}"));
-    QCOMPARE(sheetAt(document, 6)->rules.at(0).selectorText, QStringLiteral(".still"));
+    QCOMPARE(sheetAt(document, 6)->rule(0).selectorText, QStringLiteral(".still"));
     // A redirect to a local file is not followed.
     QCOMPARE(sheetAt(document, 7)->href, QStringLiteral("to-file.css"));
     QVERIFY(sheetAt(document, 7)->cssText.isEmpty());
@@ -338,7 +338,7 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
     QVERIFY(loaded.complete);
     QVERIFY(loaded.document->styleSheets().length() >= 1);
     // The page's own script saw no window, a refused confirm and a cancelled prompt.
-    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).style.cssText,
+    QCOMPARE(loaded.document->styleSheets().item(0)->rule(0).style.cssText,
              QStringLiteral("opened:no;confirmed:false;answer:null"));
     QCOMPARE(site_.requestCount(QStringLiteral("/popup-target.html")), 0);
     QCOMPARE(int(QGuiApplication::allWindows().size()), windowsBefore);
@@ -355,7 +355,7 @@ void TestHtmlWeb::pageOpensNoWindowAndShowsNoDialog()
             QTest::qWait(100);
     }
     QVERIFY(permission);
-    QCOMPARE(permission->rules.at(0).style.cssText, QStringLiteral("state:denied"));
+    QCOMPARE(permission->rule(0).style.cssText, QStringLiteral("state:denied"));
 
     // The attachment in the frame was refused: nothing arrived in the download folder.
     const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -423,7 +423,7 @@ void TestHtmlWeb::addressOfAStylesheetGivesThatSheet()
     QVERIFY(loaded.complete);
     QCOMPARE(loaded.document->styleSheets().length(), 1);
     QCOMPARE(loaded.document->styleSheets().item(0)->href, url.toString());
-    QCOMPARE(loaded.document->styleSheets().item(0)->rules.at(0).selectorText, QStringLiteral("#cross"));
+    QCOMPARE(loaded.document->styleSheets().item(0)->rule(0).selectorText, QStringLiteral("#cross"));
 }
 
 void TestHtmlWeb::localPageReadsItsLocalSheetsButItsScriptNoFile()
@@ -495,8 +495,8 @@ void TestHtmlWeb::dataStylesheetIsReadFromItsAddress()
     const html::StyleSheet* data = sheetAt(loaded.document, 0);
     QCOMPARE(data->href, QStringLiteral("data:text/css,.d%7Bcolor:red%7D"));
     QCOMPARE(data->cssText, QStringLiteral(".d{color:red}"));
-    QCOMPARE(data->rules.size(), 1);
-    QCOMPARE(sheetAt(loaded.document, 1)->rules.at(0).selectorText, QStringLiteral(".s"));
+    QCOMPARE(data->ruleCount(), 1);
+    QCOMPARE(sheetAt(loaded.document, 1)->rule(0).selectorText, QStringLiteral(".s"));
 }
 
 void TestHtmlWeb::oneBudgetForTheWholeDocument()
@@ -513,7 +513,7 @@ void TestHtmlWeb::oneBudgetForTheWholeDocument()
     const QString errors = document->errors().join(QLatin1Char('\n'));
 
     // The small rule of the page is kept; the page text past the sheet limit is named.
-    QCOMPARE(sheetAt(document, 0)->rules.size(), 1);
+    QCOMPARE(sheetAt(document, 0)->ruleCount(), 1);
     QVERIFY(sheetAt(document, 1)->cssText.isEmpty());
     QVERIFY2(errors.contains(QStringLiteral("[网页内CSS]1 太大")), qPrintable(errors));
 

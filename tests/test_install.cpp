@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -50,6 +51,7 @@ QStringList filesUnder(const QString& folder)
 QStringList expectedFiles()
 {
     QStringList files{QStringLiteral("bin/qinghe"), QStringLiteral("bin/qinghe-css"),
+                      QStringLiteral(QH_WEB_MODULE_DIR "/libqinghe-css-web.so"),
                       QStringLiteral("share/applications/") + kId + QStringLiteral(".desktop"),
                       QStringLiteral("share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
                       QStringLiteral("share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg")};
@@ -144,6 +146,15 @@ private Q_SLOTS:
         QVERIFY2(version.output.contains(QStringLiteral("1.3.926")), qPrintable(version.output));
         const Run batch = run(prefix_.filePath(QStringLiteral("bin/qinghe-css")), {QStringLiteral("--help")});
         QVERIFY2(batch.exitCode == 0 && batch.output.contains(QStringLiteral("qinghe-css decompose")), qPrintable(batch.output));
+        // An address goes through the web-page module, found where it was installed.
+        QTemporaryDir pages;
+        QFile page(pages.filePath(QStringLiteral("page.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><style>h1{color:red}</style></head><body>x</body></html>");
+        page.close();
+        const Run web = run(prefix_.filePath(QStringLiteral("bin/qinghe-css")),
+                            {QStringLiteral("decompose"), QStringLiteral("--no-store"), QUrl::fromLocalFile(page.fileName()).toString()});
+        QVERIFY2(web.exitCode == 0 && web.output.contains(QStringLiteral("[1] h1")), qPrintable(web.output));
     }
 
     void debianPackage()

@@ -131,7 +131,7 @@ void TestLoading::singleFile()
     QVERIFY(doc != nullptr);
     QCOMPARE(doc->styleSheets().length(), 1);
     QCOMPARE(doc->styleSheets().item(0)->href, path);
-    QCOMPARE(doc->styleSheets().item(0)->rules.size(), 2);
+    QCOMPARE(doc->styleSheets().item(0)->ruleCount(), 2);
     QVERIFY(dialogs.messages.isEmpty());
 }
 
@@ -218,9 +218,9 @@ void TestLoading::pageThatNeverCompletesEndsAtTheLimit()
     // What the engine holds at that moment is collected; the stalled sheet is listed empty
     // and named in the message.
     QCOMPARE(result->styleSheets().length(), 2);
-    QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
+    QCOMPARE(result->styleSheets().item(0)->ruleCount(), 1);
     QCOMPARE(result->styleSheets().item(1)->href, QStringLiteral("never.css"));
-    QVERIFY(result->styleSheets().item(1)->rules.isEmpty());
+    QVERIFY(result->styleSheets().item(1)->ruleCount() == 0);
     // The user is told that the page had not finished and which sheet was not read.
     QCOMPARE(result->errors().size(), 2);
     QVERIFY2(result->errors().at(0).contains(QStringLiteral("没有在 3 秒内读完"))
@@ -242,7 +242,7 @@ void TestLoading::tricklingSheetsEndWithTheLimit()
     // One deadline for the page and every sheet, not a wait per sheet.
     QVERIFY2(endedAfter >= 1900 && endedAfter < 5000, qPrintable(QString::number(endedAfter)));
     QCOMPARE(result->styleSheets().length(), 61);
-    QCOMPARE(result->styleSheets().item(0)->rules.size(), 1);
+    QCOMPARE(result->styleSheets().item(0)->ruleCount(), 1);
     for (int i = 1; i <= 60; ++i)
         QVERIFY(result->styleSheets().item(i)->cssText.isEmpty());
     // The sheets not read are listed in one message, the first 20 by name.

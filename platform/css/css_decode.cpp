@@ -77,6 +77,15 @@ constexpr LabelEntry kLabels[] = {
     {"cp1258", "windows-1258"}, {"windows-1258", "windows-1258"},
 };
 
+// A decoder sizes its result for the worst case (as many characters as bytes); text of
+// several bytes a character gives the rest back.
+QString fitted(QString text)
+{
+    if (text.capacity() - text.size() > text.size() / 8 + 1024)
+        text.squeeze();
+    return text;
+}
+
 bool isAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -97,7 +106,7 @@ Decoded decodeWith(const QByteArray& encoding, QByteArrayView bytes)
     QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return d;
-    d.result.text = decoder.decode(bytes);
+    d.result.text = fitted(decoder.decode(bytes));
     d.result.encoding = encoding;
     d.ok = true;
     return d;
@@ -180,7 +189,7 @@ DecodedText decodeStyleSheet(const QByteArray& bytes, const QByteArray& protocol
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         DecodedText text;
-        text.text = utf8.decode(bytes);
+        text.text = fitted(utf8.decode(bytes));
         if (!utf8.hasError()) {
             text.encoding = "UTF-8";
             return text;

@@ -788,10 +788,12 @@ bool ListParser::consumeDeclaration(Item& item, qsizetype start, const Token& fi
         t = m_tokens.next();
         if (t.type == TokenType::EndOfInput || (t.type == TokenType::Semicolon && !wholeRange)) {
             d.value.end = t.begin;
+            d.end = t.end;
             break;
         }
         if (t.type == TokenType::RightBrace && m_options.stopAtBrace) {
             d.value.end = t.begin;
+            d.end = t.begin;
             m_tokens.setPosition(t.begin);
             break;
         }

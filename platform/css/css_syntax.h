@@ -191,6 +191,7 @@ struct Declaration {
     Span valueText;
     Range valueWithoutImportant;  // the value up to the "!" of !important
     bool important = false;
+    qsizetype end = 0;  // just after the ";" that ends the declaration, else value.end
 };
 
 enum class ItemKind { None, AtRule, QualifiedRule, Declaration, Error };

@@ -1,0 +1,29 @@
+#pragma once
+// The web-page path of the batch command lives in a module of its own (libqinghe-css-web.so
+// beside the program): the browser engine it needs is large and slow to map, and a run on files
+// never loads it. This is what the program and the module agree on.
+#include <QString>
+
+namespace html {
+class Document;
+}
+namespace platform {
+class Dialogs;
+}
+
+namespace cli {
+
+// Runs with the filled document, on the event loop.
+using 网页完成函数 = void (*)(void* context, html::Document& document);
+
+// Loads the address in a hidden browser as the document window does (mode 3, with the wait;
+// waitMs < 0 keeps the usual 15 seconds), calls done with the document, and returns once the
+// browser is gone: 0, or the event loop's exit status. Messages go through dialogs. Needs the
+// GUI application to exist.
+using 载入网页函数 = int (*)(const QString& address, qint64 waitMs, platform::Dialogs* dialogs,
+                            网页完成函数 done, void* context);
+
+inline constexpr char k网页模块[] = "libqinghe-css-web.so";
+inline constexpr char k载入网页符号[] = "qinghe_css_load_web_page";
+
+}  // namespace cli
