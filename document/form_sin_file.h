@@ -144,6 +144,9 @@ public:
 Q_SIGNALS:
     // 显示到LV has (re)filled the rule list: after every load, also the asynchronous web page.
     void ruleListFilled();
+    // An editing action (modify, delete, merge, undo, redo) has changed the rule table; the rule
+    // list and the views have been updated.
+    void rulesEdited();
 
 protected:
     void showEvent(QShowEvent* event) override;
