@@ -116,11 +116,13 @@ std::vector<原文位置表::改动> 原文位置表::手工改动(qsizetype c1,
             delta2 += 差(c);
         before += 差(c);
     }
+    // An end of the stretch inside a change's text has no source position of its own: the
+    // change's end is taken; an end in untouched text maps back by the changes before it.
     qsizetype o1 = c1 - delta1;
     qsizetype o2 = c1 == c2 && covered.empty() ? o1 : c2 - delta2;
     if (!covered.empty()) {
-        o1 = std::min(o1, sourceStart);
-        o2 = std::max(o2, sourceEnd);
+        o1 = currentStart < c1 ? sourceStart : std::min(o1, sourceStart);
+        o2 = currentEnd > c2 ? sourceEnd : std::max(o2, sourceEnd);
     }
     改动_ = std::move(kept);
     const qsizetype length = (currentEnd - currentStart) + (n - (c2 - c1));
