@@ -119,6 +119,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
         规则数组_,
         规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
                               [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+                                  const QScopedValueRollback editing(编辑原文中_, true);
                                   return 替换样式表文本(k, begin, end, text);
                               }},
         规则编辑器::列表接口{[this](qsizetype i, const std::function<void()>& change) {
@@ -272,7 +273,12 @@ void FormSinFile::创建控件()
     标题计时_->setSingleShot(true);
     标题计时_->setInterval(300);
     connect(标题计时_, &QTimer::timeout, this, &FormSinFile::更新标题);
-    connect(RtbOld, &QPlainTextEdit::textChanged, 标题计时_, qOverload<>(&QTimer::start));
+    connect(RtbOld, &QPlainTextEdit::textChanged, this, [this] {
+        if (编辑原文中_)
+            return;
+        原文另有改动_ = true;
+        标题计时_->start();
+    });
     现内容计时_ = new QTimer(this);
     现内容计时_->setSingleShot(true);
     现内容计时_->setInterval(1000);
@@ -919,6 +925,7 @@ void FormSinFile::重新打开()
     }
     原内容_->填入原文(sheet.cssText);
     记录源格式(文件路径, sheet.encoding, sheet.cssText);
+    原文另有改动_ = true;
     更新标题();
 }
 
@@ -932,6 +939,7 @@ void FormSinFile::规范化()
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
     // are never saved into a file.
     原内容_->规范化();
+    原文另有改动_ = true;
     更新标题();
 }
 
@@ -1323,6 +1331,8 @@ void FormSinFile::现内容已过期()
 void FormSinFile::记下保存基线()
 {
     基线文本_ = 原内容_->全部文本();
+    保存状态_ = 编辑器_->状态();
+    原文另有改动_ = false;
     更新标题();
 }
 
@@ -1344,6 +1354,10 @@ bool 文本相同(const QStringList& a, const QStringList& b)
 
 bool FormSinFile::有未保存修改()
 {
+    // Rule edits alone: the editor's state tells, without comparing texts. Anything else that
+    // changed the pane: the texts are compared.
+    if (!原文另有改动_)
+        return 编辑器_->状态() != 保存状态_;
     return !文本相同(原内容_->全部文本(), 基线文本_);
 }
 

@@ -243,6 +243,9 @@ private:
     std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
     QString 标题_;                // the caption without its "*"
     QStringList 基线文本_;        // the sheets' texts as opened or last saved
+    quint64 保存状态_ = 0;        // the editor's state then
+    bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
+    bool 编辑原文中_ = false;     // a rule edit is changing the pane
     QTimer* 标题计时_ = nullptr;  // the "*" follows typing after a pause
     QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
     // Regenerations an edit made stale, still running on their worker threads.

@@ -70,6 +70,7 @@ void 规则编辑器::重新开始(const QList<qsizetype>& 面板序号)
         // Positions are those of the parsed source: a pane text that is not that source has none.
         if (相同文本(st.预期, table_.样式表(k).source))
             st.面板 = 面板序号[k];
+        st.换行 = 文本换行(st.预期);
     }
 }
 
@@ -227,6 +228,9 @@ void 规则编辑器::应用文字(文字步骤& s, bool forward)
 {
     表状态& st = 表_[std::size_t(s.样式表)];
     const qsizetype cb = st.位置.起点位置(s.起点);
+    // The text the last action left is let go first: the pane's text is then changed in place,
+    // not copied whole.
+    st.预期 = QString();
     if (forward) {
         const qsizetype ce = st.位置.终点位置(s.终点);
         text_.替换(st.面板, cb, ce, s.新);
@@ -267,6 +271,7 @@ void 规则编辑器::执行(动作& a, bool forward)
 
 规则编辑器::结果 规则编辑器::完成(动作 a, const QString& note, QList<规则内容> record)
 {
+    a.编号 = ++上个编号_;
     执行(a, true);
     结果 r;
     r.成功 = true;
@@ -298,8 +303,7 @@ void 规则编辑器::执行(动作& a, bool forward)
     规则片段 f;
     查规则(i, &f);
     const 表状态& st = 表_[std::size_t(f.样式表)];
-    const QString lineBreak = 文本换行(st.预期);
-    const QString text = 单条规则文本(f.派生 ? f.写法 : checked.内容.选择符, checked.内容.声明, lineBreak);
+    const QString text = 单条规则文本(f.派生 ? f.写法 : checked.内容.选择符, checked.内容.声明, st.换行);
     动作 a;
     a.文字.push_back(改写步骤(f, text));
     const 规则表::位置 at = table_.所在(i);
@@ -345,7 +349,7 @@ void 规则编辑器::执行(动作& a, bool forward)
     查规则(first, &f);
     const 表状态& st = 表_[std::size_t(f.样式表)];
     动作 a;
-    a.文字.push_back(改写步骤(f, 单条规则文本(plan.合并后.选择符, plan.合并后.声明, 文本换行(st.预期))));
+    a.文字.push_back(改写步骤(f, 单条规则文本(plan.合并后.选择符, plan.合并后.声明, st.换行)));
     for (qsizetype m = 1; m < plan.成员.size(); ++m) {
         规则片段 other;
         查规则(plan.成员[m], &other);

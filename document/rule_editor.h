@@ -72,12 +72,16 @@ public:
     结果 重做();
     bool 可撤销() const { return !撤销栈_.empty(); }
     bool 可重做() const { return !重做栈_.empty(); }
+    // Names the state the actions have brought the text to: the same number after an undo
+    // returns to a state, another after any new action (0 for the text as opened).
+    quint64 状态() const { return 撤销栈_.empty() ? 0 : 撤销栈_.back().编号; }
 
 private:
     struct 表状态 {
         qsizetype 面板 = -1;
         原文位置表 位置;
         QString 预期;  // the sheet's text as the last action left it
+        QString 换行;  // the sheet's line-break convention, as opened
     };
     // One replacement in a sheet's text, in source positions.
     struct 文字步骤 {
@@ -98,6 +102,7 @@ private:
         std::vector<文字步骤> 文字;
         std::vector<表步骤> 表;
         qsizetype 选中 = -1;
+        quint64 编号 = 0;
     };
     // Where an element's rule stands in its sheet, and how it may be rewritten.
     struct 规则片段 {
@@ -126,4 +131,5 @@ private:
     std::vector<动作> 撤销栈_;
     std::vector<动作> 重做栈_;
     QString 待说明_;  // a note for the next result
+    quint64 上个编号_ = 0;
 };

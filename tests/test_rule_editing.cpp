@@ -17,6 +17,7 @@
 #include "tests/support/test_main.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,18 @@ QList<声明内容> 声明表(const QString& text)
     for (const QString& piece : text.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype colon = piece.indexOf(u':');
         out.append({piece.left(colon), piece.mid(colon + 1)});
+    }
+    return out;
+}
+
+// What the old-text pane must show: per sheet its heading, its text, a line break.
+QString 面板应有(FormSinFile& w)
+{
+    QString out;
+    for (qsizetype k = 0; k < w.样式表数(); ++k) {
+        QString text = w.样式表当前文本(k);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        out += QStringLiteral("网址%1：").arg(k) + w.Combo1->itemText(int(k)) + u'\n' + text + u'\n';
     }
     return out;
 }
@@ -237,6 +250,7 @@ private slots:
         执行(*w, action, row, selector, decls);
         QCOMPARE(dialogs->messages.size(), action == u"delete" ? 1 : 0);  // only the delete asks
         QCOMPARE(w->样式表当前文本(0), after);
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), rows);
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：%1").arg(rows.size()));
         QCOMPARE(w->规则数组().size(), rows.size() + 1);
@@ -251,6 +265,7 @@ private slots:
         // Undo: the text as opened, the rows as they were; saving writes the file's bytes.
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(0), before);
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
         QCOMPARE(w->规则数组().size(), qsizetype(行文本(w->ListView1).size()) + 1);
         QCOMPARE(w->windowTitle(), title);
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
@@ -412,10 +427,12 @@ private slots:
         const QString edited = QStringLiteral("/* 1 */\r\na\r\n{\r\nx:1;\r\nw:0;\r\n}\r\n\r\n/* 2 */\r\nd{}\r\n");
         QCOMPARE(w->样式表当前文本(0), edited);
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "d"}));
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
         for (int i = 0; i < 5; ++i)
             w->撤销编辑();
         QVERIFY(!w->可撤销());
         QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "b", "c", "d", "a"}));
         for (int i = 0; i < 5; ++i)
             w->重做编辑();
@@ -486,6 +503,10 @@ private slots:
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("b\n{\ny:2;\nz:3;\n}\n"));
         删除(*w, 0);
         QCOMPARE(w->样式表当前文本(0), QString());
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        修改(*w, 0, {QStringLiteral("b"), 声明表(QStringLiteral("y:3"))});
+        w->撤销编辑();
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
         QVERIFY(w->windowTitle().endsWith(u'*'));
         const QString out = dir.filePath(QStringLiteral("joined.css"));
         dialogs->saveFileAnswers.enqueue(out);
@@ -496,6 +517,28 @@ private slots:
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("b{y:2}\nb{z:3}\n"));
         QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{x:1}\n"));
+    }
+
+    // A minified sheet: every rule on one long line. Deleting and modifying one in the middle
+    // changes only its bytes, in the text and in the pane.
+    void oneLongLine()
+    {
+        QByteArray css;
+        for (int i = 0; i < 3000; ++i)
+            css += ".r" + QByteArray::number(i) + "{x:" + QByteArray::number(i) + "}";
+        auto w = 打开(css);
+        删除(*w, 1500);
+        QString expected = QString::fromUtf8(css).remove(QStringLiteral(".r1500{x:1500}"));
+        QCOMPARE(w->样式表当前文本(0), expected);
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        修改(*w, 2000, {QStringLiteral(".r2001"), 声明表(QStringLiteral("x:0"))});
+        expected.replace(QStringLiteral(".r2001{x:2001}"), QStringLiteral(".r2001\r\n{\r\nx:0;\r\n}"));
+        QCOMPARE(w->样式表当前文本(0), expected);
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        w->撤销编辑();
+        w->撤销编辑();
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
+        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
     }
 
     // Closing with unsaved edits asks; Yes saves, No discards, Cancel keeps the window.
