@@ -139,10 +139,13 @@ QString 找阻挡规则(const 规则表& table, const QList<qsizetype>& members)
             const bool important = 是重要值(table.属性值视图(r, j));
             for (const 移动声明& d : moved) {
                 if (d.成员位置 > r && d.重要 == important && property_families::规范名同族(d.规范名, name)) {
-                    return QStringLiteral("%1设置了“%2”，要移到它前面的“%3”（来自第 %4 条规则）和它属于同一组属性，"
-                                          "合并会改变层叠的结果，所以没有合并。")
-                        .arg(规则称呼(table, r), table.属性名(r, j), d.名称)
-                        .arg(d.成员位置);
+                    const QString what = d.规范名 == name
+                                             ? QStringLiteral("第 %1 条规则也设置了它").arg(d.成员位置)
+                                             : QStringLiteral("第 %1 条规则设置了同一组属性中的“%2”")
+                                                   .arg(d.成员位置)
+                                                   .arg(d.名称);
+                    return QStringLiteral("%1设置了“%2”，%3；合并要把后者移到前面，会改变层叠的结果，所以没有合并。")
+                        .arg(规则称呼(table, r), table.属性名(r, j), what);
                 }
             }
         }
