@@ -1214,15 +1214,23 @@ bool FormSinFile::可重做() const
     return 编辑器_->可重做();
 }
 
-void FormSinFile::修改选中规则()
+qsizetype FormSinFile::可编辑的选中规则()
 {
     const qsizetype index = 选中规则();
     if (index < 1)
-        return;
+        return -1;
     if (const QString why = 编辑器_->不能编辑的原因(index); !why.isEmpty()) {
         platform::showMessage(this, why);
-        return;
+        return -1;
     }
+    return index;
+}
+
+void FormSinFile::修改选中规则()
+{
+    const qsizetype index = 可编辑的选中规则();
+    if (index < 1)
+        return;
     RuleEditDialog dialog(
         规则数组_.内容(index), [this, index](const 规则内容& typed) { return 编辑器_->检查(index, typed); }, this);
     if (!运行编辑对话框_(dialog))
@@ -1232,13 +1240,9 @@ void FormSinFile::修改选中规则()
 
 void FormSinFile::删除选中规则()
 {
-    const qsizetype index = 选中规则();
+    const qsizetype index = 可编辑的选中规则();
     if (index < 1)
         return;
-    if (const QString why = 编辑器_->不能编辑的原因(index); !why.isEmpty()) {
-        platform::showMessage(this, why);
-        return;
-    }
     if (!platform::askYesNo(this, QStringLiteral("确定要删除规则“%1”吗？").arg(规则数组_.选择符(index))))
         return;
     完成编辑(编辑器_->删除(index));

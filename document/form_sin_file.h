@@ -213,6 +213,7 @@ private:
     void 开始编辑(const QList<qsizetype>& 面板序号);
     void 完成编辑(const 规则编辑器::结果& r);
     qsizetype 选中规则() const;  // the tag of the selected row, -1 for none
+    qsizetype 可编辑的选中规则();  // the same, -1 (and why, in a message) when it cannot be edited
     void 选中并显示(qsizetype index);
     void 现内容已过期();
     void 记下保存基线();

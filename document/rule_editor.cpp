@@ -365,52 +365,31 @@ void 规则编辑器::执行(动作& a, bool forward)
     return 完成(std::move(a), note, {plan.合并后});
 }
 
-规则编辑器::结果 规则编辑器::撤销()
+// Undo (forward false) or redo the last action of one history onto the other.
+规则编辑器::结果 规则编辑器::走历史(bool forward)
 {
+    std::vector<动作>& from = forward ? 重做栈_ : 撤销栈_;
+    std::vector<动作>& to = forward ? 撤销栈_ : 重做栈_;
+    const QString what = forward ? QStringLiteral("重做") : QStringLiteral("撤销");
     结果 r;
     r.说明 = 同步手工改动();
-    if (撤销栈_.empty()) {
+    if (from.empty()) {
         if (r.说明.isEmpty())
-            r.说明 = QStringLiteral("没有可以撤销的编辑。");
+            r.说明 = QStringLiteral("没有可以%1的编辑。").arg(what);
         return r;
     }
-    if (!可以执行(撤销栈_.back(), false)) {
+    if (!可以执行(from.back(), forward)) {
         撤销栈_.clear();
         重做栈_.clear();
-        r.说明 = QStringLiteral("“原内容”中这一步编辑的文字已被手工改动，无法撤销；编辑记录已清除。");
+        r.说明 = QStringLiteral("“原内容”中这一步编辑的文字已被手工改动，无法%1；编辑记录已清除。").arg(what);
         return r;
     }
-    动作 a = std::move(撤销栈_.back());
-    撤销栈_.pop_back();
-    执行(a, false);
+    动作 a = std::move(from.back());
+    from.pop_back();
+    执行(a, forward);
     r.成功 = true;
     r.有变化 = true;
-    r.选中 = std::min(a.表.empty() ? -1 : a.表.front().位置, table_.size() - 1);
-    重做栈_.push_back(std::move(a));
-    return r;
-}
-
-规则编辑器::结果 规则编辑器::重做()
-{
-    结果 r;
-    r.说明 = 同步手工改动();
-    if (重做栈_.empty()) {
-        if (r.说明.isEmpty())
-            r.说明 = QStringLiteral("没有可以重做的编辑。");
-        return r;
-    }
-    if (!可以执行(重做栈_.back(), true)) {
-        撤销栈_.clear();
-        重做栈_.clear();
-        r.说明 = QStringLiteral("“原内容”中这一步编辑的文字已被手工改动，无法重做；编辑记录已清除。");
-        return r;
-    }
-    动作 a = std::move(重做栈_.back());
-    重做栈_.pop_back();
-    执行(a, true);
-    r.成功 = true;
-    r.有变化 = true;
-    r.选中 = a.选中;
-    撤销栈_.push_back(std::move(a));
+    r.选中 = forward ? a.选中 : std::min(a.表.empty() ? -1 : a.表.front().位置, table_.size() - 1);
+    to.push_back(std::move(a));
     return r;
 }

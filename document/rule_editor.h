@@ -68,8 +68,8 @@ public:
     结果 修改(qsizetype i, const 规则内容& typed);
     结果 删除(qsizetype i);
     结果 合并相同(qsizetype i);
-    结果 撤销();
-    结果 重做();
+    结果 撤销() { return 走历史(false); }
+    结果 重做() { return 走历史(true); }
     bool 可撤销() const { return !撤销栈_.empty(); }
     bool 可重做() const { return !重做栈_.empty(); }
     // Names the state the actions have brought the text to: the same number after an undo
@@ -123,6 +123,7 @@ private:
     void 应用文字(文字步骤& s, bool forward);
     void 应用表(const 表步骤& s, bool forward);
     结果 完成(动作 a, const QString& note, QList<规则内容> record);
+    结果 走历史(bool forward);
 
     规则表& table_;
     原文接口 text_;
