@@ -119,7 +119,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
         规则数组_,
         规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
                               [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
-                                  const QScopedValueRollback editing(编辑原文中_, true);
+                                  const QScopedValueRollback editing(原文不算改动_, true);
                                   return 替换样式表文本(k, begin, end, text);
                               }},
         规则编辑器::列表接口{[this](qsizetype i, const std::function<void()>& change) {
@@ -269,15 +269,13 @@ void FormSinFile::创建控件()
     }
     connect(undo, &QAction::triggered, this, &FormSinFile::撤销编辑);
     connect(redo, &QAction::triggered, this, &FormSinFile::重做编辑);
-    标题计时_ = new QTimer(this);
-    标题计时_->setSingleShot(true);
-    标题计时_->setInterval(300);
-    connect(标题计时_, &QTimer::timeout, this, &FormSinFile::更新标题);
+    // Anything else that changes the pane is an unsaved change from here on (whether the text
+    // really differs is found out when the window closes).
     connect(RtbOld, &QPlainTextEdit::textChanged, this, [this] {
-        if (编辑原文中_)
+        if (原文不算改动_ || 原文另有改动_)
             return;
         原文另有改动_ = true;
-        标题计时_->start();
+        更新标题();
     });
     现内容计时_ = new QTimer(this);
     现内容计时_->setSingleShot(true);
@@ -931,6 +929,8 @@ void FormSinFile::重新打开()
 
 void FormSinFile::调整行间距()
 {
+    // Only the look of the pane changes, not its text.
+    const QScopedValueRollback spacing(原文不算改动_, true);
     设置行间距(RtbOld, kExtraLineSpacing);
 }
 
@@ -1369,7 +1369,9 @@ void FormSinFile::更新标题()
 {
     if (标题_.isEmpty())
         return;
-    const QString caption = 有未保存修改() ? 标题_ + u'*' : 标题_;
+    // Without comparing texts: rule edits by the editor's state, anything else by its flag.
+    const bool unsaved = 原文另有改动_ || 编辑器_->状态() != 保存状态_;
+    const QString caption = unsaved ? 标题_ + u'*' : 标题_;
     if (windowTitle() != caption)
         setWindowTitle(caption);
 }

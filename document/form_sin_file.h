@@ -97,7 +97,9 @@ public:
     bool 可撤销() const;
     bool 可重做() const;
     // Whether the text the saves would write differs from what was opened or last saved (rule
-    // edits and text typed into the old-text pane alike); the caption then ends with "*".
+    // edits and text typed into the old-text pane alike), as the question on closing asks it.
+    // The caption ends with "*" from the first change on: a rule edit not undone, or any other
+    // change to the old-text pane until it is saved.
     bool 有未保存修改();
     // How the edit dialog is run: exec() by default; a test answers it in place.
     void 设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run);
@@ -246,8 +248,7 @@ private:
     QStringList 基线文本_;        // the sheets' texts as opened or last saved
     quint64 保存状态_ = 0;        // the editor's state then
     bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
-    bool 编辑原文中_ = false;     // a rule edit is changing the pane
-    QTimer* 标题计时_ = nullptr;  // the "*" follows typing after a pause
+    bool 原文不算改动_ = false;   // a rule edit, or the line spacing, is changing the pane
     QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
     // Regenerations an edit made stale, still running on their worker threads.
     std::vector<std::unique_ptr<rich_text::后台文档>> 作废现内容_;

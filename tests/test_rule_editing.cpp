@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -569,6 +570,26 @@ private slots:
         QCOMPARE(dialogs->messages.first().buttons, platform::MessageButtons::YesNoCancel);
         QCOMPARE(w->isVisible(), !closed);
         QCOMPARE(读文件(w->文件路径), saved ? QByteArray("a{x:1}\n") : css);
+    }
+
+    // Typing marks the window unsaved at once; closing compares the texts, so text typed and
+    // removed again asks nothing. The line spacing changes only the look of the pane.
+    void typingMarksUnsaved()
+    {
+        auto w = 打开("a{x:1}\n");
+        const QString title = w->windowTitle();
+        w->Command2->click();  // 调整行间距
+        QCOMPARE(w->windowTitle(), title);
+        QTextCursor cursor(w->RtbOld->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("b{}"));
+        QCOMPARE(w->windowTitle(), title + u'*');
+        QVERIFY(w->有未保存修改());
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 3);
+        cursor.removeSelectedText();
+        QVERIFY(!w->有未保存修改());
+        QVERIFY(w->close());
+        QVERIFY(dialogs->messages.isEmpty());
     }
 
     // Through the frame: the menu's entries act for the window that opened the menu, and the
