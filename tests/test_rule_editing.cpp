@@ -518,6 +518,16 @@ private slots:
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("b{y:2}\nb{z:3}\n"));
         QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{x:1}\n"));
+
+        // Closing: "Yes" saves as a file chosen in the dialog; the dialog cancelled keeps the
+        // window open.
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QVERIFY(!w->close());
+        const QString kept = dir.filePath(QStringLiteral("kept.css"));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        dialogs->saveFileAnswers.enqueue(kept);
+        QVERIFY(w->close());
+        QCOMPARE(读文件(kept), QByteArray("a{x:1}\r\nb{y:2}\r\nb{z:3}\r\n"));
     }
 
     // A minified sheet: every rule on one long line. Deleting and modifying one in the middle
