@@ -129,6 +129,18 @@ public:
     }
     size_t size() const { return m_size; }
 
+    // The fingerprints by number, as the table keeps them (96 bits; inserting one of these into
+    // another table finds the same text there).
+    std::vector<Fingerprint> keys() const
+    {
+        std::vector<Fingerprint> out(m_size);
+        for (const Slot& s : m_slots) {
+            if (s.id != 0)
+                out[s.id - 1] = Fingerprint{s.h1, s.h2};
+        }
+        return out;
+    }
+
 private:
     struct Slot {
         quint64 h1 = 0;

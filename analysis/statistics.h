@@ -252,6 +252,15 @@ public:
     // The figures; the builder is left empty.
     Statistics finish();
 
+    // Counts what a later builder read as if this one had read it after its own rules: the
+    // figures of builders over consecutive stretches of a document, appended in order, are
+    // those of one builder over the whole. The later builder is left empty; the contexts it
+    // gave mean nothing here.
+    void append(StatisticsBuilder&& later);
+    // Called before a builder reads, when it will be appended to another: it keeps the text
+    // of every selector it meets first, for the duplicates the joining may find.
+    void keepTextsForAppending();
+
     // The text of a context chain ("@media print > @supports (display: grid)").
     QString contextText(ContextId id) const;
 

@@ -7,7 +7,9 @@
 //            unique_selectors=... unique_declarations=... atrules=... media=... keyframes=...
 //            font_face=... empty_rules=... properties=... peak_rss_kb=...
 //
-//   stats_bench <file.css> [runs] [--json out.json]
+//   stats_bench <file.css> [runs] [--json out.json] [--threads N]
+//
+// --threads: how many builders read at once (default: as the program chooses).
 #include "analysis/sheet_reader.h"
 #include "analysis/statistics_json.h"
 #include "platform/application.h"
@@ -25,15 +27,18 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: stats_bench <file.css> [runs] [--json out.json]\n");
+        std::fprintf(stderr, "usage: stats_bench <file.css> [runs] [--json out.json] [--threads N]\n");
         return 2;
     }
     platform::tuneMemoryAllocator();  // as the programs run
     int runs = 5;
     QString jsonPath;
+    analysis::ReadOptions options;
     for (int i = 2; i < argc; ++i) {
         if (QByteArrayView(argv[i]) == "--json" && i + 1 < argc)
             jsonPath = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArrayView(argv[i]) == "--threads" && i + 1 < argc)
+            options.threads = std::max(1, std::atoi(argv[++i]));
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
@@ -50,7 +55,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;  // monotonic
         timer.start();
-        s = analysis::analyzeStyleSheets(texts);
+        s = analysis::analyzeStyleSheets(texts, options);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());

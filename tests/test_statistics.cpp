@@ -203,8 +203,11 @@ private Q_SLOTS:
         QCOMPARE(s.atRules.media, 4);
         QCOMPARE(s.atRules.supports, 2);
         QCOMPARE(s.atRules.layer, 1);
-        // ".r { @media print { color: red } }" lists ".r" twice: itself, then inside @media.
-        QCOMPARE(s.rules, 6);
+        // ".r { @media print { color: red } }" lists ".r" twice, itself, then the declarations
+        // inside @media, which continue it (as CSSOM's nested declarations do): one style rule,
+        // one selector, and not empty.
+        QCOMPARE(s.rules, 5);
+        QCOMPARE(s.selectors, 5);
         QCOMPARE(numbers(s.emptyRules), QString());
     }
 
