@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <QElapsedTimer>
-#include <cstdio>
 
 namespace analysis {
 
@@ -148,6 +146,25 @@ int builderCount(qsizetype rules, const ReadOptions& options)
     return int(std::clamp<qsizetype>(rules / kRulesPerBuilder, 1, std::min(cores, kMaxBuilders)));
 }
 
+// Where the stretches of rules of count builders begin (and the last one ends): about as many
+// declarations in each, a rule counting as one more.
+std::vector<qsizetype> stretches(const 规则表& table, int count)
+{
+    qsizetype total = 0;
+    for (qsizetype i = 1; i < table.size(); ++i)
+        total += 1 + table.声明数(i);
+    std::vector<qsizetype> bounds{1};
+    qsizetype sum = 0;
+    for (qsizetype i = 1; i < table.size() && qsizetype(bounds.size()) < count; ++i) {
+        sum += 1 + table.声明数(i);
+        if (sum * count >= total * qsizetype(bounds.size()))
+            bounds.push_back(i + 1);
+    }
+    while (qsizetype(bounds.size()) <= count)
+        bounds.push_back(table.size());
+    return bounds;
+}
+
 }  // namespace
 
 Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
@@ -156,7 +173,7 @@ Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
     const qsizetype atRules = atRuleCount(table);
     const int count = int(std::min<qsizetype>(builderCount(rules, options), std::max<qsizetype>(rules, 1)));
 
-    QElapsedTimer T; T.start();
+    const std::vector<qsizetype> bounds = stretches(table, count);
     std::vector<StatisticsBuilder> builders(static_cast<size_t>(count));
     const auto read = [&](int b) {
         StatisticsBuilder& builder = builders[size_t(b)];
@@ -164,7 +181,7 @@ Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
             builder.keepTextsForAppending();
         TableReader reader(table, builder);
         reader.readAtRules(atRules * b / count, atRules * (b + 1) / count);
-        reader.readRules(1 + rules * b / count, 1 + rules * (b + 1) / count);
+        reader.readRules(bounds[size_t(b)], bounds[size_t(b) + 1]);
     };
     {
         std::vector<std::jthread> workers;
@@ -173,26 +190,18 @@ Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
             workers.emplace_back(read, b);
         read(0);
     }  // the workers are joined here
-    const double t1 = T.nsecsElapsed()/1e6;
     StatisticsBuilder& whole = builders.front();
     for (qsizetype k = 0; k < table.样式表数(); ++k)
         whole.beginSheet();
-    for (int b = 1; b < count; ++b)
-        whole.append(std::move(builders[size_t(b)]));
-    const double t2 = T.nsecsElapsed()/1e6;
-    Statistics st = whole.finish();
-    const double t3 = T.nsecsElapsed()/1e6;
-    if (qEnvironmentVariableIsSet("QH_T")) std::fprintf(stderr, "read %.1f append %.1f finish %.1f\n", t1, t2-t1, t3-t2);
-    return st;
+    whole.append(std::span<StatisticsBuilder>(builders).subspan(1));
+    return whole.finish();
 }
 
 Statistics analyzeStyleSheets(const QStringList& texts, const ReadOptions& options)
 {
-    QElapsedTimer T; T.start();
     规则表 table;
     for (const QString& text : texts)
         table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheetInPieces(text, css::Pieces{options.threads})));
-    if (qEnvironmentVariableIsSet("QH_T")) std::fprintf(stderr, "parse %.1f\n", T.nsecsElapsed()/1e6);
     return analyzeRuleTable(table, options);
 }
 

@@ -5,13 +5,17 @@
 #include "analysis/values.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace analysis {
 
 namespace {
 
 constexpr qsizetype kTopSelectors = 10;
+// How far ahead of the fingerprint it inserts a joining asks for the slot of the next ones.
+constexpr size_t kAhead = 8;
 
 bool isCustomProperty(QStringView name)
 {
@@ -138,7 +142,10 @@ public:
         const std::vector<Fingerprint> keys = later.m_ids.keys();
         if (map != nullptr)
             map->resize(keys.size());
+        m_ids.reserve(m_ids.size() + keys.size());
         for (quint32 i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size())
+                m_ids.prefetch(keys[i + kAhead]);
             const auto [id, added] = m_ids.insert(keys[i]);
             if (added) {
                 m_texts.push_back(later.m_texts[i]);
@@ -217,7 +224,11 @@ public:
     void append(Occurrences&& later, const std::vector<ContextId>& contexts)
     {
         const std::vector<Fingerprint> keys = later.m_ids.keys();
+        m_ids.reserve(m_ids.size() + keys.size());
+        m_first.reserve(m_first.size() + keys.size());
         for (quint32 i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size())
+                m_ids.prefetch(keys[i + kAhead]);
             First& theirs = later.m_first[i];
             Duplicate* theirDuplicate = theirs.duplicate >= 0 ? &later.m_duplicates[size_t(theirs.duplicate)].second : nullptr;
             const auto [id, added] = m_ids.insert(keys[i]);
@@ -274,8 +285,13 @@ private:
 // A set of fingerprints joined with a later one.
 void appendKeys(FingerprintTable& table, const FingerprintTable& later)
 {
-    for (const Fingerprint& key : later.keys())
-        table.insert(key);
+    const std::vector<Fingerprint> keys = later.keys();
+    table.reserve(table.size() + keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size())
+            table.prefetch(keys[i + kAhead]);
+        table.insert(keys[i]);
+    }
 }
 
 }  // namespace
@@ -346,6 +362,8 @@ struct StatisticsBuilder::Data {
     void rank(RankedSelector&& selector);
     void appendHacks(Data& later);
     void appendColors(Data& later);
+    void appendCounts(Data& later);
+    void appendProperties(Data& later);
     void addHack(QStringView name, qsizetype rule);
     void addColor(QStringView color, QStringView property);
     void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
@@ -696,20 +714,11 @@ void StatisticsBuilder::keepTextsForAppending()
     d->selectorRules.keepTexts();
 }
 
-void StatisticsBuilder::append(StatisticsBuilder&& later)
+// The figures fall into groups that share nothing: each is joined on a thread of its own, over
+// every later builder in order, and frees what it took from them there.
+void StatisticsBuilder::Data::appendCounts(Data& b)
 {
-    Data& a = *d;
-    Data& b = *later.d;
-    Statistics& s = a.s;
     Statistics& t = b.s;
-
-    // The later builder's contexts, numbered here.
-    std::vector<ContextId> contexts(b.contexts.size(), 0);
-    for (size_t i = 1; i < b.contexts.size(); ++i) {
-        const Data::ContextNode& node = b.contexts[i];
-        contexts[i] = context(contexts[node.parent], node.keyword, node.prelude);
-    }
-
     s.sheets += t.sheets;
     s.ruleRows += t.ruleRows;
     s.rules += t.rules;
@@ -718,6 +727,7 @@ void StatisticsBuilder::append(StatisticsBuilder&& later)
     s.declarations += t.declarations;
     s.importants += t.importants;
     s.emptyRules.append(t.emptyRules);
+    s.overridden.append(t.overridden);
 
     AtRuleFigures& f = s.atRules;
     const AtRuleFigures& g = t.atRules;
@@ -727,48 +737,104 @@ void StatisticsBuilder::append(StatisticsBuilder&& later)
                        &AtRuleFigures::property, &AtRuleFigures::counterStyle, &AtRuleFigures::charset,
                        &AtRuleFigures::nameSpace})
         f.*field += g.*field;
-    a.atRuleKinds.append(b.atRuleKinds);
-    a.mediaQueries.append(b.mediaQueries);
-    a.supportsConditions.append(b.supportsConditions);
-    a.prefixedAtRules.append(b.prefixedAtRules);
+    atRuleKinds.append(b.atRuleKinds);
+    mediaQueries.append(b.mediaQueries);
+    supportsConditions.append(b.supportsConditions);
+    prefixedAtRules.append(b.prefixedAtRules);
 
     if (t.selectors > 0 && (s.selectors == 0 || s.specificity.max < t.specificity.max))
         s.specificity.max = t.specificity.max;
     s.selectors += t.selectors;
-    appendKeys(a.uniqueSelectors, b.uniqueSelectors);
     for (int i = 0; i < 3; ++i) {
-        a.sums[i] += b.sums[i];
-        a.histograms[i].append(b.histograms[i]);
+        sums[i] += b.sums[i];
+        histograms[i].append(b.histograms[i]);
     }
     SpecificityFigures& sp = s.specificity;
     sp.sequence.insert(sp.sequence.end(), t.specificity.sequence.begin(), t.specificity.sequence.end());
     sp.sequenceRules.insert(sp.sequenceRules.end(), t.specificity.sequenceRules.begin(), t.specificity.sequenceRules.end());
     for (RankedSelector& r : b.top) {
-        if (!a.ranks(r.specificity))
+        if (!ranks(r.specificity))
             break;
-        a.rank(std::move(r));
+        rank(std::move(r));
     }
-    a.prefixedSelectors.append(b.prefixedSelectors);
+    prefixedSelectors.append(b.prefixedSelectors);
+    b.s = Statistics();
+}
 
-    appendKeys(a.uniqueDeclarations, b.uniqueDeclarations);
-    std::vector<quint32> properties;
-    a.properties.append(b.properties, &properties);
-    for (quint32 i = 0; i < properties.size(); ++i) {
-        if (properties[i] == a.propertyFacts.size())
-            a.propertyFacts.push_back(b.propertyFacts[i]);
+void StatisticsBuilder::Data::appendProperties(Data& b)
+{
+    std::vector<quint32> map;
+    properties.append(b.properties, &map);
+    for (quint32 i = 0; i < map.size(); ++i) {
+        if (map[i] == propertyFacts.size())
+            propertyFacts.push_back(b.propertyFacts[i]);
     }
-    for (auto tally : {&Data::customDeclared, &Data::customUsed, &Data::importantProperties, &Data::prefixedProperties,
-                       &Data::prefixedValues, &Data::units, &Data::fontFamilies, &Data::fontSizes, &Data::lineHeights,
-                       &Data::zIndexes})
-        (a.*tally).append(b.*tally);
-    a.appendColors(b);
-    a.appendHacks(b);
+    for (auto tally : {&Data::properties, &Data::customDeclared, &Data::customUsed, &Data::importantProperties,
+                       &Data::prefixedProperties, &Data::prefixedValues, &Data::units, &Data::fontFamilies,
+                       &Data::fontSizes, &Data::lineHeights, &Data::zIndexes}) {
+        if (tally != &Data::properties)
+            (this->*tally).append(b.*tally);
+        b.*tally = Tally();
+    }
+}
 
-    a.selectorRules.append(std::move(b.selectorRules), contexts);
-    a.blockRules.append(std::move(b.blockRules), contexts);
-    s.overridden.append(t.overridden);
+void StatisticsBuilder::append(StatisticsBuilder&& later)
+{
+    append(std::span<StatisticsBuilder>(&later, 1));
+}
 
-    later.d = std::make_unique<Data>();
+void StatisticsBuilder::append(std::span<StatisticsBuilder> later)
+{
+    Data& a = *d;
+    // The later builders' contexts, numbered here.
+    std::vector<std::vector<ContextId>> contexts;
+    for (StatisticsBuilder& builder : later) {
+        const std::vector<Data::ContextNode>& nodes = builder.d->contexts;
+        std::vector<ContextId>& ids = contexts.emplace_back(nodes.size(), 0);
+        for (size_t i = 1; i < nodes.size(); ++i)
+            ids[i] = context(ids[nodes[i].parent], nodes[i].keyword, nodes[i].prelude);
+    }
+    const auto each = [&](auto join) {
+        return [&, join] {
+            for (size_t j = 0; j < later.size(); ++j)
+                join(*later[j].d, contexts[j]);
+        };
+    };
+    const std::function<void()> groups[] = {
+        each([&](Data& b, const std::vector<ContextId>&) { a.appendCounts(b); }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            appendKeys(a.uniqueSelectors, b.uniqueSelectors);
+            b.uniqueSelectors = FingerprintTable();
+        }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            appendKeys(a.uniqueDeclarations, b.uniqueDeclarations);
+            b.uniqueDeclarations = FingerprintTable();
+        }),
+        each([&](Data& b, const std::vector<ContextId>&) { a.appendProperties(b); }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            a.appendColors(b);
+            a.appendHacks(b);
+        }),
+        each([&](Data& b, const std::vector<ContextId>& ids) {
+            a.selectorRules.append(std::move(b.selectorRules), ids);
+            b.selectorRules = Occurrences();
+        }),
+        each([&](Data& b, const std::vector<ContextId>& ids) {
+            a.blockRules.append(std::move(b.blockRules), ids);
+            b.blockRules = Occurrences();
+        }),
+    };
+    if (later.size() == 1) {
+        for (const auto& group : groups)
+            group();
+    } else {
+        std::vector<std::jthread> threads;
+        for (size_t g = 1; g < std::size(groups); ++g)
+            threads.emplace_back(groups[g]);
+        groups[0]();
+    }  // the threads are joined here
+    for (StatisticsBuilder& builder : later)
+        builder.d = std::make_unique<Data>();
 }
 
 Statistics StatisticsBuilder::finish()
@@ -809,10 +875,20 @@ Statistics StatisticsBuilder::finish()
     for (auto& [hack, id] : data.hacks.sortedWithOrder())
         s.hacks.append(RuleCount{std::move(hack.text), hack.count, std::move(data.hackRules[id])});
 
+    // Each context's text is built once; most duplicates stand at the top level.
+    std::vector<QString> contextTexts(data.contexts.size());
+    std::vector<bool> contextTextBuilt(data.contexts.size(), false);
+    const auto textOf = [&](ContextId id) -> const QString& {
+        if (!contextTextBuilt[id]) {
+            contextTexts[id] = contextText(id);
+            contextTextBuilt[id] = true;
+        }
+        return contextTexts[id];
+    };
     for (Duplicate& d : data.selectorRules.take())
-        s.duplicateSelectors.append(DuplicateSelector{std::move(d.selector), contextText(d.context), std::move(d.rules)});
+        s.duplicateSelectors.append(DuplicateSelector{std::move(d.selector), textOf(d.context), std::move(d.rules)});
     for (Duplicate& d : data.blockRules.take())
-        s.duplicateBlocks.append(DuplicateBlock{contextText(d.context), std::move(d.rules)});
+        s.duplicateBlocks.append(DuplicateBlock{textOf(d.context), std::move(d.rules)});
 
     d = std::make_unique<Data>();
     return s;

@@ -257,6 +257,9 @@ public:
     // those of one builder over the whole. The later builder is left empty; the contexts it
     // gave mean nothing here.
     void append(StatisticsBuilder&& later);
+    // The same for several later builders, in order (the figures are joined on several
+    // threads at once).
+    void append(std::span<StatisticsBuilder> later);
     // Called before a builder reads, when it will be appended to another: it keeps the text
     // of every selector it meets first, for the duplicates the joining may find.
     void keepTextsForAppending();

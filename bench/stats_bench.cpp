@@ -55,8 +55,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;  // monotonic
         timer.start();
-        s = analysis::analyzeStyleSheets(texts, options);
+        analysis::Statistics next = analysis::analyzeStyleSheets(texts, options);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        s = std::move(next);  // the figures of the run before go outside the time
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
