@@ -23,6 +23,7 @@ class QTreeView;
 class QTreeWidget;
 class OldTextPane;
 class RuleListModel;
+class StatisticsTab;
 class UrlListWindow;
 
 namespace html {
@@ -65,6 +66,8 @@ public:
     // The rule list, the declaration view and the preview.
     void 显示到LV();
     void 显示选中规则();  // the row click
+    // Shows rule number 规则号 (1-based in the rule list) on tab 1 as a click on its row does.
+    void 转到规则(qsizetype 规则号);
     void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名);
 
     // Layout.
@@ -134,6 +137,7 @@ public:
     QPushButton* Command7 = nullptr;
     QPushButton* Command5 = nullptr;
     QPlainTextEdit* RtbNew = nullptr;
+    StatisticsTab* 统计页 = nullptr;  // tab 3 "统计"
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;
