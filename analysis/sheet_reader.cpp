@@ -11,7 +11,7 @@ namespace analysis {
 namespace {
 
 // A builder reads at least this many rules: fewer are not worth a thread.
-constexpr qsizetype kRulesPerBuilder = 4096;
+constexpr qsizetype kRulesPerBuilder = 1024;
 constexpr int kMaxBuilders = 16;
 
 constexpr ContextId kUnmapped = 0xFFFFFFFF;
@@ -178,7 +178,7 @@ Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
     const auto read = [&](int b) {
         StatisticsBuilder& builder = builders[size_t(b)];
         if (b > 0)
-            builder.keepTextsForAppending();
+            builder.keepViewsForAppending();  // the table outlives every builder
         TableReader reader(table, builder);
         reader.readAtRules(atRules * b / count, atRules * (b + 1) / count);
         reader.readRules(bounds[size_t(b)], bounds[size_t(b) + 1]);

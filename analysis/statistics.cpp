@@ -194,8 +194,8 @@ private:
 // Rules that share a key (a selector in its context, a declaration block in its context): the
 // first rule of every key, and the rule lists of the keys met more than once. A key's text is
 // its selector (empty for blocks), copied when a duplicate is made; a list that will be
-// appended to another keeps the text of every first rule too, for the duplicates the joining
-// finds.
+// appended to another keeps a view of the text of every first rule too (the reader keeps the
+// texts), for the duplicates the joining finds.
 struct Duplicate {
     QString selector;
     ContextId context = 0;
@@ -204,13 +204,13 @@ struct Duplicate {
 
 class Occurrences {
 public:
-    void keepTexts() { m_keepTexts = true; }
+    void keepViews() { m_keepViews = true; }
 
     void add(const Fingerprint& key, qsizetype rule, ContextId context, QStringView selector)
     {
         const auto [id, added] = m_ids.insert(key);
         if (added) {
-            m_first.push_back(First{rule, -1, context, m_keepTexts ? selector.toString() : QString()});
+            m_first.push_back(First{rule, -1, context, m_keepViews ? selector : QStringView()});
             return;
         }
         First& first = m_first[id];
@@ -233,7 +233,7 @@ public:
             Duplicate* theirDuplicate = theirs.duplicate >= 0 ? &later.m_duplicates[size_t(theirs.duplicate)].second : nullptr;
             const auto [id, added] = m_ids.insert(keys[i]);
             if (added) {
-                m_first.push_back(First{theirs.rule, -1, contexts[theirs.context], std::move(theirs.selector)});
+                m_first.push_back(First{theirs.rule, -1, contexts[theirs.context], theirs.selector});
                 if (theirDuplicate != nullptr) {
                     theirDuplicate->context = contexts[theirDuplicate->context];
                     m_first.back().duplicate = qsizetype(m_duplicates.size());
@@ -243,7 +243,7 @@ public:
             }
             First& first = m_first[id];
             if (first.duplicate < 0)
-                startDuplicate(id, first, theirDuplicate != nullptr ? theirDuplicate->selector : theirs.selector);
+                startDuplicate(id, first, theirDuplicate != nullptr ? theirDuplicate->selector : theirs.selector.toString());
             QList<qsizetype>& rules = m_duplicates[size_t(first.duplicate)].second.rules;
             if (theirDuplicate != nullptr)
                 rules.append(theirDuplicate->rules);
@@ -268,7 +268,7 @@ private:
         qsizetype rule;
         qsizetype duplicate;
         ContextId context;
-        QString selector;  // only when texts are kept
+        QStringView selector;  // only when views are kept
     };
     void startDuplicate(quint32 id, First& first, QString selector)
     {
@@ -276,7 +276,7 @@ private:
         m_duplicates.emplace_back(id, Duplicate{std::move(selector), first.context, {first.rule}});
     }
 
-    bool m_keepTexts = false;
+    bool m_keepViews = false;
     FingerprintTable m_ids;
     std::vector<First> m_first;
     std::vector<std::pair<quint32, Duplicate>> m_duplicates;
@@ -709,9 +709,9 @@ void StatisticsBuilder::Data::appendHacks(Data& later)
     }
 }
 
-void StatisticsBuilder::keepTextsForAppending()
+void StatisticsBuilder::keepViewsForAppending()
 {
-    d->selectorRules.keepTexts();
+    d->selectorRules.keepViews();
 }
 
 // The figures fall into groups that share nothing: each is joined on a thread of its own, over
@@ -759,6 +759,10 @@ void StatisticsBuilder::Data::appendCounts(Data& b)
     }
     prefixedSelectors.append(b.prefixedSelectors);
     b.s = Statistics();
+    for (auto tally : {&Data::atRuleKinds, &Data::mediaQueries, &Data::supportsConditions, &Data::prefixedAtRules,
+                       &Data::prefixedSelectors})
+        b.*tally = Tally();
+    b.top = {};
 }
 
 void StatisticsBuilder::Data::appendProperties(Data& b)
@@ -814,6 +818,11 @@ void StatisticsBuilder::append(std::span<StatisticsBuilder> later)
         each([&](Data& b, const std::vector<ContextId>&) {
             a.appendColors(b);
             a.appendHacks(b);
+            b.colors = Tally();
+            b.colorProperties = {};
+            b.colorPropertyPairs = FingerprintTable();
+            b.hacks = Tally();
+            b.hackRules = {};
         }),
         each([&](Data& b, const std::vector<ContextId>& ids) {
             a.selectorRules.append(std::move(b.selectorRules), ids);

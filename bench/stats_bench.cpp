@@ -1,5 +1,6 @@
 // The statistics of one stylesheet file, timed inside the process: the file is read and decoded
-// once, untimed; then the analysis (parsing included) runs several times and the median counts.
+// once, untimed; then the analysis (parsing included) runs once untimed and then several times,
+// and the median counts. Freeing the figures of the run before is not part of a run's time.
 // Prints one line in the form the peer script bench/peers/wallace.js prints its own:
 //
 //   qh-bench stage=stats bytes=... runs=... median_ms=... min_ms=... max_ms=... rules=...
@@ -51,7 +52,9 @@ int main(int argc, char** argv)
     const QStringList texts{css::decodeStyleSheet(bytes).text};
 
     std::vector<double> ms;
-    analysis::Statistics s;
+    // One run first that is not timed, as the peer script does (its warm-up lets the JIT
+    // compile): the memory the analysis takes is then the process's already.
+    analysis::Statistics s = analysis::analyzeStyleSheets(texts, options);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;  // monotonic
         timer.start();
