@@ -17,6 +17,9 @@ namespace {
 constexpr int kSwatch = 34;       // a swatch's square, in pixels
 constexpr int kCellWidth = 46;    // a swatch with its gaps
 constexpr int kTextSwatch = 200;  // a colour shown as its text
+// The most swatches a group shows (a framework has thousands of colours; the tab stays short).
+constexpr qsizetype kSwatchesShown = 96;
+constexpr qsizetype kTextSwatchesShown = 24;
 constexpr int kCellHeight = 56;   // a swatch with its count under it
 constexpr int kHeading = 22;      // a group's heading line
 constexpr int kGraphLeft = 44;    // room for the figures up the side
@@ -324,11 +327,13 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
 void ColorPalette::setColors(const QList<analysis::ColorCount>& colors)
 {
     m_swatches.clear();
-    m_swatches.reserve(size_t(colors.size()));
+    m_groupSizes.fill(0);
+    // The most used colours of each group (the list comes most used first).
     for (const analysis::ColorCount& c : colors) {
-        Swatch s{c.value, c.count, c.properties, 屏幕颜色(c.value), 0, {}};
-        s.group = 色系(s.colour);
-        m_swatches.push_back(std::move(s));
+        const std::optional<QColor> colour = 屏幕颜色(c.value);
+        const int group = 色系(colour);
+        if (m_groupSizes[size_t(group)]++ < (group == 9 ? kTextSwatchesShown : kSwatchesShown))
+            m_swatches.push_back(Swatch{c.value, c.count, c.properties, colour, group, {}});
     }
     // By group, then light to dark, then by count.
     std::stable_sort(m_swatches.begin(), m_swatches.end(), [](const Swatch& x, const Swatch& y) {
@@ -397,8 +402,14 @@ void ColorPalette::paintEvent(QPaintEvent* event)
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("（没有颜色）"));
         return;
     }
-    for (const Row& row : m_rows)
-        p.drawText(QRect(4, row.top, width() - 8, kHeading), Qt::AlignLeft | Qt::AlignVCenter, 色系名(row.group));
+    for (const Row& row : m_rows) {
+        const qsizetype size = m_groupSizes[size_t(row.group)];
+        const qsizetype shown = std::min<qsizetype>(size, row.group == 9 ? kTextSwatchesShown : kSwatchesShown);
+        const QString heading = shown < size ? QStringLiteral("%1：最常用的 %2 种（共 %3 种，完整列表见 qinghe-css stats --json）")
+                                                   .arg(色系名(row.group)).arg(shown).arg(size)
+                                             : QStringLiteral("%1：%2 种").arg(色系名(row.group)).arg(size);
+        p.drawText(QRect(4, row.top, width() - 8, kHeading), Qt::AlignLeft | Qt::AlignVCenter, heading);
+    }
     const QBrush checks(Qt::lightGray, Qt::Dense5Pattern);
     for (const Swatch& s : m_swatches) {
         if (!s.rect.adjusted(0, 0, 0, kCellHeight).intersects(event->rect()))

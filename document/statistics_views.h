@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -66,7 +67,8 @@ private:
 };
 
 // The colours as swatches grouped by hue, each with its count under it; hovering tells the
-// value as written, its count and the properties it appears in.
+// value as written, its count and the properties it appears in. A group shows its most used
+// colours only, and says how many it has.
 class ColorPalette : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +101,7 @@ private:
     int layOut(int width);  // places the swatches; returns the height used
 
     std::vector<Swatch> m_swatches;  // in group order, each group by lightness
+    std::array<qsizetype, 10> m_groupSizes{};  // the colours of each group, shown or not
     std::vector<Row> m_rows;          // the group headings
     int m_laidOutFor = -1;
 };
