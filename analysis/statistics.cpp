@@ -679,34 +679,39 @@ void StatisticsBuilder::addRule(const RuleInput& rule)
         d->addSelectors(rule);
 }
 
-void StatisticsBuilder::Data::appendColors(Data& later)
+namespace {
+
+// Joins a tally whose entries each hold a list (colours their properties, hacks their rules):
+// each later entry's items go to the entry here through add(id, item).
+template <typename List, typename Add>
+void appendListed(Tally& tally, std::vector<List>& lists, const Tally& later, const std::vector<List>& laterLists, Add add)
 {
     std::vector<quint32> map;
-    colors.append(later.colors, &map);
+    tally.append(later, &map);
     for (quint32 i = 0; i < map.size(); ++i) {
-        const quint32 id = map[i];
-        if (id == colorProperties.size())
-            colorProperties.emplace_back();
-        for (const QString& property : later.colorProperties[i]) {
-            if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
-                colorProperties[id].append(property);
-        }
+        if (map[i] == lists.size())
+            lists.emplace_back();
+        for (const auto& item : laterLists[i])
+            add(map[i], item);
     }
+}
+
+}  // namespace
+
+void StatisticsBuilder::Data::appendColors(Data& later)
+{
+    appendListed(colors, colorProperties, later.colors, later.colorProperties, [this](quint32 id, const QString& property) {
+        if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
+            colorProperties[id].append(property);
+    });
 }
 
 void StatisticsBuilder::Data::appendHacks(Data& later)
 {
-    std::vector<quint32> map;
-    hacks.append(later.hacks, &map);
-    for (quint32 i = 0; i < map.size(); ++i) {
-        const quint32 id = map[i];
-        if (id == hackRules.size())
-            hackRules.emplace_back();
-        for (const qsizetype rule : later.hackRules[i]) {
-            if (hackRules[id].isEmpty() || hackRules[id].last() != rule)
-                hackRules[id].append(rule);
-        }
-    }
+    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) {
+        if (hackRules[id].isEmpty() || hackRules[id].last() != rule)
+            hackRules[id].append(rule);
+    });
 }
 
 void StatisticsBuilder::keepViewsForAppending()

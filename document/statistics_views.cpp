@@ -145,22 +145,14 @@ int 色系(const std::optional<QColor>& colour)
     const QColor& c = *colour;
     if (c.alpha() == 0 || c.hslSaturationF() < 0.15 || c.lightnessF() < 0.06 || c.lightnessF() > 0.97)
         return 0;
+    // Where each hue group ends, from red (which also takes the hues from 345 on) to pink.
+    static constexpr int kEnds[] = {15, 45, 70, 160, 200, 255, 290, 345};
     const int h = c.hslHue();
-    if (h < 15 || h >= 345)
-        return 1;
-    if (h < 45)
-        return 2;
-    if (h < 70)
-        return 3;
-    if (h < 160)
-        return 4;
-    if (h < 200)
-        return 5;
-    if (h < 255)
-        return 6;
-    if (h < 290)
-        return 7;
-    return 8;
+    for (int group = 0; group < int(std::size(kEnds)); ++group) {
+        if (h < kEnds[group])
+            return group + 1;
+    }
+    return 1;
 }
 
 QString 色系名(int group)
