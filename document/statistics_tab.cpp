@@ -110,7 +110,12 @@ void 填入计数组(QTreeWidget* tree, const QString& heading, const QList<anal
 StatisticsTab::StatisticsTab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatisticsTab"));
-    创建视图();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    状态行 = new QLabel(QStringLiteral("打开此页时统计。"), this);
+    状态行->setObjectName(QStringLiteral("统计状态"));
+    状态行->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(状态行);
 }
 
 StatisticsTab::~StatisticsTab()
@@ -124,15 +129,11 @@ void StatisticsTab::等待工作线程()
         工作线程_.join();
 }
 
+// The views are made when the tab is first shown: a window whose statistics are never looked at
+// does not make them.
 void StatisticsTab::创建视图()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    状态行 = new QLabel(QStringLiteral("打开此页时统计。"), this);
-    状态行->setObjectName(QStringLiteral("统计状态"));
-    状态行->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(状态行);
-
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     滚动区_ = new QScrollArea(this);
     滚动区_->setWidgetResizable(true);
     滚动区_->setFrameShape(QFrame::NoFrame);
@@ -220,7 +221,7 @@ void StatisticsTab::创建视图()
 
 QLabel* StatisticsTab::总数(const QString& caption) const
 {
-    return 总数区_->findChild<QLabel*>(QStringLiteral("总数:") + caption);
+    return 总数区_ != nullptr ? 总数区_->findChild<QLabel*>(QStringLiteral("总数:") + caption) : nullptr;
 }
 
 void StatisticsTab::设置规则表(const 规则表& table)
@@ -234,6 +235,8 @@ void StatisticsTab::设置规则表(const 规则表& table)
 void StatisticsTab::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (滚动区_ == nullptr)
+        创建视图();
     if (需要统计_)
         开始统计();
 }

@@ -39,7 +39,8 @@ public:
     // The figures shown; nullptr before the first ones.
     const analysis::Statistics* 统计() const { return 统计_.get(); }
 
-    // The views (named for tests and the accessibility tree).
+    // The views (named for tests and the accessibility tree); all but the status line are made
+    // when the tab is first shown.
     QLabel* 状态行 = nullptr;
     SpecificityGraph* 特异性图 = nullptr;
     QTreeWidget* 特异选择符表 = nullptr;
