@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
@@ -651,7 +652,9 @@ void FormSinFile::转到规则(qsizetype 规则号)
         const QScopedValueRollback filling(正在填充_, true);
         ListView1->setCurrentIndex(item);
     }
+    // Scrolled to the row, with the start of its selector in sight.
     ListView1->scrollTo(item, QAbstractItemView::PositionAtCenter);
+    ListView1->horizontalScrollBar()->setValue(0);
     显示选中规则();
 }
 
