@@ -114,6 +114,21 @@ private Q_SLOTS:
         QCOMPARE(色系(屏幕颜色(u"var(--x)")), 9);
     }
 
+    // A sheet without rules: zeros, an empty graph and palette, and no click leads anywhere.
+    void emptySheet()
+    {
+        auto w = 单文件窗口(样式("/* nothing */\n"));
+        w->show();
+        打开统计页(*w);
+        StatisticsTab& tab = *w->统计页;
+        QCOMPARE(tab.总数(QStringLiteral("样式规则"))->text(), QStringLiteral("0"));
+        QCOMPARE(tab.总数(QStringLiteral("最高特异性"))->text(), QStringLiteral("(0,0,0)"));
+        QCOMPARE(tab.调色板->swatchCount(), 0);
+        QCOMPARE(tab.特异性图->selectorAt(tab.特异性图->plotArea().center().x()), -1);
+        QTest::mouseClick(tab.特异性图, Qt::LeftButton, {}, tab.特异性图->plotArea().center());
+        QCOMPARE(w->SSTab1->currentIndex(), 3);
+    }
+
     void clicksShowTheRule()
     {
         auto w = 单文件窗口(样式(kSheet));
