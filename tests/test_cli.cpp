@@ -405,6 +405,13 @@ void TestCli::stats()
     const QString report = QString::fromUtf8(r.out);
     QVERIFY2(report.startsWith(QStringLiteral("样式表统计\n")), r.out.constData());
     QVERIFY(report.contains(QStringLiteral("选择符：7（不同的 5）")));
+
+    // A web page: its sheets as decompose loads them.
+    r = run({QStringLiteral("stats"), QStringLiteral("--json"), QStringLiteral("--no-store"),
+             site_.url(QStringLiteral("/dir/page.html")).toString()});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(jsonOf(r.out).toObject().value("sheets").toInt(), 3);
+    QCOMPARE(jsonOf(r.out).toObject().value("rules").toInt(), 3);
 }
 
 void TestCli::webPage()
