@@ -111,6 +111,35 @@ QString 最后的值(const QList<预览声明>& 声明, QLatin1StringView name)
     return value;
 }
 
+// What the declarations need from elsewhere: a rule that only sets custom properties shows
+// nothing on its own, and var() of a variable that another rule defines has no value here.
+QString 变量说明(const QList<预览声明>& 声明)
+{
+    QStringList own, used;
+    bool onlyCustom = !声明.isEmpty();
+    for (const 预览声明& d : 声明) {
+        const QString name = d.属性名.trimmed();
+        if (name.startsWith(QLatin1String("--")))
+            own.append(name);
+        else
+            onlyCustom = false;
+    }
+    static const QRegularExpression reference(QStringLiteral("var\\(\\s*(--[^\\s,)]+)"));
+    for (const 预览声明& d : 声明)
+        for (const QRegularExpressionMatch& m : reference.globalMatch(d.属性值))
+            if (!own.contains(m.captured(1)) && !used.contains(m.captured(1)))
+                used.append(m.captured(1));
+    const auto some = [](const QStringList& names) {
+        return names.size() <= 3 ? names.join(QStringLiteral("、"))
+                                 : names.mid(0, 3).join(QStringLiteral("、")) + QStringLiteral(" 等");
+    };
+    if (onlyCustom)
+        return QStringLiteral("这条规则只设置自定义属性（%1），样例上看不出效果。").arg(some(own));
+    if (!used.isEmpty())
+        return QStringLiteral("规则用到的变量 %1 在别的规则里定义，预览里没有它们的值。").arg(some(used));
+    return QString();
+}
+
 struct 页面内容 {
     QString html属性, body属性, 元素, 改写样式, 目标, 伪元素;
     QStringList 说明;
@@ -199,7 +228,7 @@ struct 页面内容 {
     page.body属性 = sample.bodyAttributes;
     page.元素 = sample.markup;
     page.说明 = sample.notes;
-    page.目标 = reading.target;
+    page.目标 = reading.bareSubject ? reading.target + sample.targetTag : reading.target;
     page.伪元素 = reading.pseudoElement;
     if (reading.rewritten != S) {
         int omitted = 0;
@@ -207,6 +236,8 @@ struct 页面内容 {
         if (omitted > 0)
             page.说明.append(QStringLiteral("规则的声明太长，预览里省略了 %1 条。").arg(omitted));
     }
+    if (const QString note = 变量说明(声明); !note.isEmpty())
+        page.说明.append(note);
     const QString pseudo = reading.selector.compounds.back().pseudoElement;
     if (pseudo.startsWith(u"-moz-") || pseudo.startsWith(u"-ms-") || pseudo.startsWith(u"-o-"))
         page.说明.append(QStringLiteral("预览引擎不认识伪元素“::%1”，它只在别的浏览器里起作用。").arg(pseudo));

@@ -35,7 +35,12 @@ bool isSvg(const QString& tag)
     return oneOf(tag, {u"svg", u"path", u"circle", u"rect", u"ellipse", u"line", u"polyline",
                        u"polygon", u"g", u"use", u"text", u"tspan", u"symbol", u"defs",
                        u"lineargradient", u"radialgradient", u"stop", u"clippath", u"mask",
-                       u"pattern", u"foreignobject"});
+                       u"pattern", u"foreignobject", u"image"});  // an HTML <image> is read as img
+}
+
+bool isTablePart(const QString& tag)
+{
+    return oneOf(tag, {u"td", u"th", u"tr", u"tbody", u"thead", u"tfoot", u"caption", u"colgroup", u"col"});
 }
 
 bool isPhrasingParent(const QString& tag)
@@ -387,6 +392,21 @@ QStringList Builder::resolveTags(const ComplexSelector& c, size_t from, int pare
 // Wraps what follows into the elements a tag needs around it (a table, tbody and tr for a td).
 int Builder::wrap(int parent, const QString& tag)
 {
+    // Inside a table only its parts stand; anything else goes into a cell.
+    const QString& inside = nodes_[parent].tag;
+    if (!isTablePart(tag) && oneOf(inside, {u"table", u"tbody", u"thead", u"tfoot", u"tr"})) {
+        const QStringList path = inside == u"table" ? QStringList{QStringLiteral("tbody"), QStringLiteral("tr"), QStringLiteral("td")}
+            : inside == u"tr"                        ? QStringList{QStringLiteral("td")}
+                                                     : QStringList{QStringLiteral("tr"), QStringLiteral("td")};
+        for (const QString& t : path) {
+            Node n;
+            n.tag = t;
+            parent = add(std::move(n), parent);
+            if (parent < 0)
+                return -1;
+        }
+        return parent;
+    }
     bool optional = false;
     const QString wanted = requiredParent(tag, &optional);
     if (wanted.isEmpty() || acceptsChild(nodes_[parent].tag, tag) || (optional && parent != 0))
@@ -737,6 +757,8 @@ Sample Builder::build(const ComplexSelector& selector)
         sample.htmlAttributes += u' ' + name + (value.isNull() ? QString() : QStringLiteral("=\"") + HTML转义(value) + u'"');
     for (const auto& [name, value] : nodes_[0].attributes)
         sample.bodyAttributes += u' ' + name + (value.isNull() ? QString() : QStringLiteral("=\"") + HTML转义(value) + u'"');
+    if (target > 0)
+        sample.targetTag = nodes_[size_t(target)].tag;
     sample.markup = HTML转义(nodes_[0].text);
     for (const int child : nodes_[0].children)
         sample.markup += serialise(child);

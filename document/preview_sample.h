@@ -15,6 +15,7 @@ struct Sample {
     QString bodyAttributes;  // written into <body …>
     QString markup;          // the elements inside the body
     QStringList notes;       // what the sample could not satisfy, in Chinese
+    QString targetTag;       // the target element's tag; empty when the page itself is the target
 };
 
 // The text of every sample.

@@ -125,12 +125,13 @@ public:
     Reader(QStringView source, std::vector<Token> tokens) : s_(source), t_(std::move(tokens)) {}
 
     // The whole token range as one complex selector.
-    bool top(ComplexSelector* out, QString* rewritten, QString* target, QString* pseudo)
+    bool top(ComplexSelector* out, QString* rewritten, QString* target, QString* pseudo, bool* bare)
     {
         std::vector<Parsed> parts;
         if (!complex(0, qsizetype(t_.size()), false, 0, out, &parts))
             return false;
         joinParts(*out, parts, target);
+        *bare = parts.back().main.isEmpty() && !parts.back().pseudo.startsWith(u' ');
         *pseudo = parts.back().pseudo.startsWith(u' ') ? QString() : parts.back().pseudo;
         if (!pseudo->isEmpty())
             *rewritten = *target + *pseudo;
@@ -602,7 +603,8 @@ SelectorReading readSelector(QStringView text)
     if (tokens.empty())
         return reading;
     Reader reader(text, std::move(tokens));
-    reading.ok = reader.top(&reading.selector, &reading.rewritten, &reading.target, &reading.pseudoElement);
+    reading.ok = reader.top(&reading.selector, &reading.rewritten, &reading.target, &reading.pseudoElement,
+                            &reading.bareSubject);
     reading.budgetNote = reader.budgetNote;
     if (!reading.ok) {
         reading.rewritten.clear();

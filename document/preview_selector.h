@@ -67,6 +67,8 @@ struct SelectorReading {
     QString rewritten;         // that selector rewritten, its pseudo-element included
     QString target;            // the rewritten selector without its pseudo-element
     QString pseudoElement;     // as written in the rewritten selector ("::before"), or empty
+    bool bareSubject = false;  // the subject is a pseudo-element alone ("::before", ".a ::after"):
+                               // target ends where the subject's element would be named
 };
 
 // Reads the first selector of a selector list. Not ok for text that is no selector the

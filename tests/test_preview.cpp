@@ -230,6 +230,8 @@ private slots:
         colour(".table-striped > tbody > tr:nth-of-type(odd) > *");
         colour("table tr:nth-child(even) td");
         colour(".table td");
+        colour("table span.badge");
+        colour("a.thumbnail image");
         colour("tr:hover > td");
         row(":not(:first-child)", QStringLiteral(".btn-group > .btn:not(:first-child)"),
             QStringLiteral("margin-left: -1px"), QStringLiteral("margin-left"), QStringLiteral("-1px"));
@@ -312,7 +314,7 @@ private slots:
                                 + QString::fromUtf8(markup)));
     }
 
-    // At-rules without a sample say why; the page still shows.
+    // Pages that cannot show an effect say why; the page still shows.
     void atRuleNotes_data()
     {
         QTest::addColumn<QString>("selector");
@@ -325,6 +327,11 @@ private slots:
         QTest::newRow("@font-face without family") << "@font-face" << "src: local(x)" << "没有 font-family";
         QTest::newRow("unknown pseudo-element") << "input::-moz-range-thumb" << "width: 9px"
                                                 << "预览引擎不认识伪元素“::-moz-range-thumb”";
+        QTest::newRow("custom properties only") << "a:hover" << "--link: var(--hover)"
+                                                << "只设置自定义属性（--link）";
+        QTest::newRow("variables from elsewhere")
+            << ".btn:hover" << "--own: red; color: var(--own); background: var(--bs-a); border-color: var(--bs-b, red)"
+            << "变量 --bs-a、--bs-b 在别的规则里定义";
     }
     void atRuleNotes()
     {
