@@ -155,19 +155,35 @@ QString leafDefault(const QString& parent)
     return QStringLiteral("p");
 }
 
+// The input type a pseudo-element of form controls belongs to ("range" for a slider thumb).
+QString inputTypeOf(const QString& pe)
+{
+    if (pe == u"file-selector-button" || pe == u"-webkit-file-upload-button")
+        return QStringLiteral("file");
+    if (pe.contains(u"slider") || pe.contains(u"range") || pe == u"-ms-thumb" || pe.startsWith(u"-ms-fill")
+        || pe == u"-ms-track")
+        return QStringLiteral("range");
+    if (pe.contains(u"spin-button"))
+        return QStringLiteral("number");
+    if (pe.startsWith(u"-webkit-search"))
+        return QStringLiteral("search");
+    if (pe.contains(u"datetime") || pe.contains(u"calendar-picker"))
+        return QStringLiteral("date");
+    if (pe.contains(u"color-swatch"))
+        return QStringLiteral("color");
+    return QString();
+}
+
 // The element a pseudo-element, an attribute or a state asks for when no type is given.
 QString inferredTag(const Compound& c)
 {
     const QString& pe = c.pseudoElement;
-    if (pe == u"placeholder")
+    if (pe == u"placeholder" || !inputTypeOf(pe).isEmpty())
         return QStringLiteral("input");
     if (pe == u"marker")
         return QStringLiteral("li");
-    if (pe == u"file-selector-button" || pe == u"-webkit-file-upload-button" || pe.contains(u"slider")
-        || pe.contains(u"range") || pe.contains(u"spin-button") || pe.startsWith(u"-webkit-search")
-        || pe.contains(u"datetime") || pe.contains(u"calendar-picker") || pe.contains(u"color-swatch")
-        || pe == u"-ms-thumb" || pe.startsWith(u"-ms-fill") || pe == u"-ms-track" || pe == u"-ms-expand")
-        return pe == u"-ms-expand" ? QStringLiteral("select") : QStringLiteral("input");
+    if (pe == u"-ms-expand")
+        return QStringLiteral("select");
     if (pe.contains(u"progress"))
         return QStringLiteral("progress");
     if (pe == u"-webkit-details-marker")
@@ -197,23 +213,12 @@ QString inferredTag(const Compound& c)
     return QString();
 }
 
-// The input type a pseudo-element asks for.
+// The input type a pseudo-element or a state asks for.
 QString inferredInputType(const Compound& c)
 {
-    const QString& pe = c.pseudoElement;
-    if (pe == u"file-selector-button" || pe == u"-webkit-file-upload-button")
-        return QStringLiteral("file");
-    if (pe.contains(u"slider") || pe.contains(u"range") || pe == u"-ms-thumb" || pe.startsWith(u"-ms-fill")
-        || pe == u"-ms-track")
-        return QStringLiteral("range");
-    if (pe.contains(u"spin-button"))
-        return QStringLiteral("number");
-    if (pe.startsWith(u"-webkit-search"))
-        return QStringLiteral("search");
-    if (pe.contains(u"datetime") || pe.contains(u"calendar-picker"))
-        return QStringLiteral("date");
-    if (pe.contains(u"color-swatch"))
-        return QStringLiteral("color");
+    const QString type = inputTypeOf(c.pseudoElement);
+    if (!type.isEmpty())
+        return type;
     if (c.states.contains(u"checked") || c.states.contains(u"indeterminate"))
         return QStringLiteral("checkbox");
     return QString();
@@ -432,7 +437,10 @@ void Builder::applyTo(Node& node, const Compound& c, bool isHtml)
     }
     QStringList classes = c.classes;
     for (const QString& s : c.states)
-        classes.append(stateClass(s));
+        if (c.statesAsAttributes)
+            node.attributes.append({QStringLiteral("data-") + stateClass(s), QString()});
+        else
+            classes.append(stateClass(s));
     if (!c.id.isEmpty() && !byName.contains(QStringLiteral("id")))
         node.attributes.append({QStringLiteral("id"), c.id});
     if (!classes.isEmpty() && !byName.contains(QStringLiteral("class")))

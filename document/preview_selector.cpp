@@ -84,6 +84,9 @@ void negate(Compound& into, const Compound& argument)
         into.positions.resize(into.positions.size() - argument.positions.size());
         (only(false) ? into.hasSibling : into.hasTypeSibling) = true;
     }
+    for (const AttributeCondition& a : argument.attributes)
+        if (a.name.compare(QLatin1String("class"), Qt::CaseInsensitive) == 0)
+            into.statesAsAttributes = true;
     if (argument.empty)
         into.notEmpty = true;
     if (!argument.tag.isEmpty() && argument.tag != u"*")
@@ -335,6 +338,11 @@ private:
         }
         if (!any)
             return false;
+        if (c.statesAsAttributes)
+            for (const QString& state : std::as_const(c.states)) {
+                const QString name = cssIdentifier(stateClass(state));
+                p->main.replace(u'.' + name, QStringLiteral("[data-") + name + u']');
+            }
         if (p->main.isEmpty() && p->pseudo.isEmpty())
             p->main = QStringLiteral("*");  // all it said was :has(…), which the copy leaves out
         *at = i;

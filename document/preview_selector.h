@@ -41,6 +41,7 @@ struct Compound {
     QStringList classes;
     std::vector<AttributeCondition> attributes;
     QStringList states;  // state pseudo-classes, lower case: "hover", "checked", "-moz-focusring"
+    bool statesAsAttributes = false;  // :not([class]) leaves no room for state classes
     std::vector<Position> positions;
     bool empty = false;           // :empty
     bool notEmpty = false;        // :not(:empty)
@@ -75,7 +76,8 @@ struct SelectorReading {
 // preview understands (a budget exceeded says so in budgetNote).
 SelectorReading readSelector(QStringView text);
 
-// The class a state becomes in the preview's copy: "hover" -> "qh-hover".
+// The class a state becomes in the preview's copy: "hover" -> "qh-hover" (or the attribute
+// "data-qh-hover" on an element that must have no class).
 QString stateClass(const QString& state);
 
 // An identifier written so that CSS reads it back as the same name.

@@ -253,6 +253,7 @@ private slots:
         colour(".btn-check:focus-visible + .btn");
         colour(".dropdown:focus-within > .menu");
         colour("button:not(:disabled):hover");
+        colour(".alert a:hover:not([class])");
         colour("select:disabled");
         colour("a:visited");
         colour("input:focus::-webkit-input-placeholder");
