@@ -1,6 +1,7 @@
 #include "about/frm_about.h"
 
 #include "about/contact_links.h"
+#include "data/program_identity.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -48,6 +49,14 @@ frmAbout::frmAbout(QWidget* parent)
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(twipsX(6825), twipsY(3990));
     setMouseTracking(true);
+    const QIcon icon = 程序图标();
+    setWindowIcon(icon);
+
+    // The program's icon beside the title.
+    picIcon = makeLabel(this, "picIcon");
+    const int iconSize = twipsY(720);
+    picIcon->setPixmap(icon.pixmap(iconSize, iconSize));
+    picIcon->setGeometry(twipsX(240), twipsY(240), iconSize, iconSize);
 
     QFont titleFont;
     titleFont.setFamilies({QStringLiteral("LiSu"), QStringLiteral("隶书"), QStringLiteral("STLiti"),

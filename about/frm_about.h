@@ -26,6 +26,7 @@ public:
     // The programs StartSysInfo looks for, in order.
     static const QStringList& 系统信息程序();
 
+    QLabel* picIcon = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* Label8 = nullptr;
     QLabel* Label9 = nullptr;

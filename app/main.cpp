@@ -1,7 +1,11 @@
 #include "app/mdi_form1.h"
+#include "data/program_identity.h"
 #include "platform/application.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +15,22 @@ bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// `qinghe [文件或网址...]`: the files and addresses to open, as a file manager's "Open with"
+// passes them.
+QStringList sourcesFromCommandLine(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(platform::应用程序标题 + QStringLiteral("：分析CSS文件的最佳工具！"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("文件或网址"),
+                                 QStringLiteral("要打开的CSS文件：一个文件单独打开，几个文件一起打开；"
+                                                "或者以 http:// 或 https:// 开头的网址。"),
+                                 QStringLiteral("[文件或网址...]"));
+    parser.process(app);  // --help, --version and a wrong option end the program here
+    return parser.positionalArguments();
 }
 
 }  // namespace
@@ -25,7 +45,18 @@ int main(int argc, char** argv)
     platform::tuneMemoryAllocator();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::loadChineseTranslations();
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                                .arg(platform::kVersionMajor)
+                                                .arg(platform::kVersionMinor)
+                                                .arg(platform::kVersionRevision));
+    QGuiApplication::setDesktopFileName(桌面标识());
+    QApplication::setWindowIcon(程序图标());
+    const QStringList sources = sourcesFromCommandLine(app);
+
     MDIForm1 frame;
     frame.showMaximized();
+    // The frame is painted first; then the documents open as from the menu.
+    QTimer::singleShot(0, &frame, [&frame, sources] { frame.打开命令行文档(sources); });
     return app.exec();
 }

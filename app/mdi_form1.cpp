@@ -2,8 +2,11 @@
 
 #include "about/contact_links.h"
 #include "about/frm_about.h"
+#include "app/child_window.h"
+#include "app/command_line.h"
 #include "app/f_option.h"
 #include "app/module1.h"
+#include "data/program_identity.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/dialogs.h"
@@ -36,6 +39,7 @@ QAction* addEntry(QMenu* menu, const QString& name, const QString& caption)
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
+    setWindowIcon(程序图标());  // the child windows and dialogs show it too
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea_);
@@ -213,9 +217,16 @@ void MDIForm1::打开文档(const QString& 路径, int 单多网)
 void MDIForm1::显示文档窗口(FormSinFile* fr)
 {
     fr->menuLV1 = menuLV1;
-    QMdiSubWindow* sub = mdiArea_->addSubWindow(fr);
+    auto* sub = new 设计尺寸子窗口(fr, {窗口设计宽, 窗口设计高});
+    mdiArea_->addSubWindow(sub);  // the area owns it
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
+    sub->最大化显示();
+}
+
+void MDIForm1::打开命令行文档(const QStringList& 参数)
+{
+    for (const 命令行文档& document : 命令行文档列表(参数))
+        打开文档(document.路径, document.单多网);
 }
 
 void MDIForm1::menu打开单个CSS文件_Click()
@@ -268,11 +279,11 @@ void MDIForm1::menu库存CSS样板_Click()
         模板子窗口_->raise();
         return;
     }
-    auto* browser = new fModel;
-    QMdiSubWindow* sub = mdiArea_->addSubWindow(browser);
+    auto* sub = new 设计尺寸子窗口(new fModel, 模板窗口设计尺寸);
+    mdiArea_->addSubWindow(sub);  // the area owns it
     sub->setAttribute(Qt::WA_DeleteOnClose);
     模板子窗口_ = sub;
-    sub->showMaximized();
+    sub->最大化显示();
 }
 
 void MDIForm1::menu选项_Click()

@@ -27,6 +27,9 @@ public:
     // then returned in fr0.
     bool 查找Form1是打开(const QString& 路径, FormSinFile*& fr0) const;
 
+    // Opens the files and addresses of the command line as the open commands would.
+    void 打开命令行文档(const QStringList& 参数);
+
     // The document windows and the template browser currently in the frame.
     QList<FormSinFile*> 文档窗口() const;
     fModel* 模板窗口() const;

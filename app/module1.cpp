@@ -1,5 +1,6 @@
 #include "app/module1.h"
 
+#include "data/program_identity.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/trimmed.h"
@@ -145,8 +146,21 @@ void 创建快捷方式(const QString& title, const QString& description, const 
     file.commit();
 }
 
+QString 已安装的桌面项(const QString& 程序路径)
+{
+    if (程序路径.isEmpty())
+        return {};
+    const QFileInfo program(程序路径);
+    const QDir prefix(program.absolutePath() + QStringLiteral("/.."));
+    const QString entry =
+        QDir::cleanPath(prefix.filePath(QStringLiteral("share/applications/") + 桌面标识() + QStringLiteral(".desktop")));
+    return QFileInfo(entry).isFile() ? entry : QString();
+}
+
 void 写开始菜单项()
 {
+    if (!已安装的桌面项(platform::runningProgramPath()).isEmpty())
+        return;
     取系统文件夹();
     // Without an applications folder there is nowhere to put the entry: "/" would aim at the
     // root of the file system.

@@ -28,6 +28,12 @@ QString 快捷方式内容(const QString& title, const QString& description, con
 // folder). Silent on every failure.
 void 创建快捷方式(const QString& title, const QString& description, const QString& target, QString& folder);
 
+// The desktop entry that an installation put beside the program (<prefix>/bin/qinghe has
+// <prefix>/share/applications/<desktop id>.desktop); empty when the program runs from
+// anywhere else, such as a build folder.
+QString 已安装的桌面项(const QString& 程序路径);
+
 // The start-menu step of the start-up: the folder "青禾软件" under the applications folder with
-// the program's entry in it. Silent on every failure.
+// the program's entry in it. Silent on every failure. An installed program has the menu entry
+// of its package and writes no second one.
 void 写开始菜单项();

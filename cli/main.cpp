@@ -8,6 +8,7 @@
 #include "document/loading.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
 #include "store/module_database.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
     if (web)
         platform::prepareProcessEnvironment();
     const std::unique_ptr<QCoreApplication> app = 创建应用程序(argc, argv, web);
+    platform::loadChineseTranslations();
     platform::ConsoleDialogs console;
     platform::setDialogs(&console);
 

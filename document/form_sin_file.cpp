@@ -3,8 +3,11 @@
 #include "about/contact_links.h"
 #include "document/banner.h"
 #include "document/loading.h"
+#include "document/old_text_pane.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
+#include "document/url_list_window.h"
+#include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
@@ -14,6 +17,7 @@
 #include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/rich_text_settings.h"
+#include "texttools/sheet_text.h"
 #include "texttools/url_extraction.h"
 
 #include <QApplication>
@@ -32,7 +36,8 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -40,9 +45,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kTwipsPerInch = 1440;
-// The design size of the window in twips.
-constexpr int kDesignWidth = 14745;
-constexpr int kDesignHeight = 9630;
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
 
@@ -52,18 +54,6 @@ QFont 宋体(double points, bool bold = false)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
-}
-
-// The line-break convention of a text: the first line break it holds, CR LF when none.
-QString 文本换行(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\n')
-            return QStringLiteral("\n");
-        if (text.at(i) == u'\r')
-            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? kCrLf : QStringLiteral("\r");
-    }
-    return kCrLf;
 }
 
 QTreeWidget* 新列表(QWidget* parent, const QStringList& headers, const QString& name)
@@ -108,14 +98,20 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
     创建控件();
-    resize(缇转像素X(kDesignWidth), 缇转像素Y(kDesignHeight));
+    resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
     for (QLabel* label : {Label1, Label4})
         缩小字号以容纳(label);
     setWindowState(Qt::WindowMaximized);
 }
 
-FormSinFile::~FormSinFile() = default;
+FormSinFile::~FormSinFile()
+{
+    // The window's texts and documents are freed after this body; the memory they held goes back
+    // to the system once they are gone.
+    if (QCoreApplication::instance() != nullptr)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::releaseFreeMemory(); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Controls and geometry
@@ -158,10 +154,11 @@ void FormSinFile::创建控件()
     Text3 = new QLineEdit(SSTab1);
     Text3->setObjectName(QStringLiteral("Text3"));
     Command6 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command6"));
-    RtbOld = new QTextEdit(SSTab1);
+    RtbOld = new QPlainTextEdit(SSTab1);
     RtbOld->setObjectName(QStringLiteral("RtbOld"));
-    RtbOld->setAcceptRichText(false);
     RtbOld->setFont(宋体(10.5));
+    rich_text::换上文档(RtbOld, rich_text::新文档(RtbOld->font()), 0, QTextCharFormat());
+    原内容_ = new OldTextPane(RtbOld, this);
 
     // Tab 1 "分解规则".
     Command4 = 新按钮(SSTab1, QStringLiteral("提取网址"), QStringLiteral("Command4"));
@@ -195,10 +192,10 @@ void FormSinFile::创建控件()
     Command9 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command9"));
     Command7 = 新按钮(SSTab1, QStringLiteral("保存"), QStringLiteral("Command7"));
     Command5 = 新按钮(SSTab1, QStringLiteral("另存为"), QStringLiteral("Command5"));
-    RtbNew = new QTextEdit(SSTab1);
+    RtbNew = new QPlainTextEdit(SSTab1);
     RtbNew->setObjectName(QStringLiteral("RtbNew"));
-    RtbNew->setAcceptRichText(false);
     RtbNew->setFont(宋体(10.5));
+    rich_text::换上文档(RtbNew, rich_text::新文档(RtbNew->font()), 0, QTextCharFormat());
 
     connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
     connect(Check1, &QPushButton::clicked, this,
@@ -312,14 +309,7 @@ namespace {
 void 标签适应文字(FormSinFile& form, 布局表& 表, 控件 c, QLabel* label, bool 右对齐)
 {
     const QSize hint = label->sizeHint();
-    缇矩形 r = 表[c];
-    const int width = form.像素转缇X(hint.width());
-    const int height = form.像素转缇Y(hint.height());
-    if (右对齐)
-        r.left += r.width - width;
-    r.width = width;
-    r.height = height;
-    表[c] = r;
+    ::标签适应文字(表, c, form.像素转缇X(hint.width()), form.像素转缇Y(hint.height()), 右对齐);
 }
 
 }  // namespace
@@ -454,83 +444,48 @@ void FormSinFile::加载()
 void FormSinFile::准备加载()
 {
     Combo1->clear();
-    RtbOld->clear();
-    RtbOld->setCurrentCharFormat(QTextCharFormat());
+    原内容_->清空();
+    可写回_ = false;
     规则数组_ = 新规则表();
 }
-
-namespace {
-
-QTextCharFormat 粗体()
-{
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    return bold;
-}
-
-// Sheet texts of this size and more are put into a document on a worker thread while the
-// extraction runs.
-constexpr qsizetype kPrebuildFrom = 64 * 1024;
-
-}  // namespace
 
 std::unique_ptr<rich_text::后台文档> FormSinFile::预建旧文本(const html::Document& doc) const
 {
     QStringList texts;
-    qsizetype total = 0;
     const auto& sheets = doc.styleSheets();
     for (int i = 0; i < sheets.length(); ++i) {
-        if (const html::StyleSheet* sheet = sheets.item(i)) {
-            texts << sheet->cssText + kCrLf;
-            total += sheet->cssText.size();
-        }
+        if (const html::StyleSheet* sheet = sheets.item(i))
+            texts << sheet->cssText;
     }
-    if (total < kPrebuildFrom)
-        return nullptr;
-    return std::make_unique<rich_text::后台文档>(texts, 粗体(), RtbOld->font());
+    return 原内容_->预建(texts);
 }
 
-bool FormSinFile::用预建旧文本(const QStringList& 旧文本, rich_text::后台文档& 预建)
-{
-    // The old text is heading, sheet text, heading, sheet text …; the prebuilt document holds
-    // the sheet texts. Anything else and it is not used.
-    const QStringList& texts = 预建.texts();
-    if (旧文本.size() != 2 * texts.size())
-        return false;
-    for (qsizetype k = 0; k < texts.size(); ++k)
-        if (旧文本.at(2 * k + 1) != texts.at(k))
-            return false;
-    QList<int> starts;
-    std::unique_ptr<QTextDocument> doc = 预建.取出(&starts);
-    if (doc == nullptr || starts.size() != texts.size())
-        return false;
-    QTextCursor cursor(doc.get());
-    cursor.beginEditBlock();
-    for (qsizetype k = texts.size() - 1; k >= 0; --k) {  // from the end: earlier starts stay valid
-        cursor.setPosition(starts.at(k));
-        cursor.insertText(rich_text::统一换行(旧文本.at(2 * k)), 粗体());
-    }
-    cursor.endEditBlock();
-    rich_text::换上文档(RtbOld, std::move(doc), 0, 粗体());
-    return true;
-}
-
-void FormSinFile::填入提取结果(const 提取结果& 结果, rich_text::后台文档* 预建)
+void FormSinFile::填入提取结果(const 提取结果& 结果, const html::Document& doc,
+                               rich_text::后台文档* 预建)
 {
     规则数组_ = 结果.规则数组;
-    for (const 样式表条目& sheet : 结果.样式表)
-        Combo1->addItem(sheet.entry);
-    // Bold is switched on at the first heading and stays on for everything after it.
-    if (!结果.旧文本.isEmpty() && !(预建 != nullptr && 用预建旧文本(结果.旧文本, *预建)))
-        rich_text::填入文本片段(RtbOld, {{结果.旧文本.join(QString()), 粗体()}});
+    QList<样式表文本> sheets;
+    for (const 样式表条目& entry : 结果.样式表) {
+        Combo1->addItem(entry.entry);
+        const html::StyleSheet* sheet = doc.styleSheets().item(entry.index);
+        sheets.append({entry.heading, sheet != nullptr ? sheet->cssText : QString()});
+    }
+    // Bold from the first heading on, for everything after it.
+    if (!sheets.isEmpty())
+        原内容_->填入(std::move(sheets), 预建);
     if (Combo1->count() > 0)
         Combo1->setCurrentIndex(0);
 }
 
-void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码)
+void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本)
 {
-    Q_UNUSED(路径);
-    源编码_ = 编码;
+    // The bytes are read once more: with nothing edited, 保存 writes exactly these, whatever
+    // the decoding made of them.
+    QFile file(路径);
+    原字节_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    可写回_ = file.error() == QFileDevice::NoError;
+    源格式_ = 识别源格式(原字节_, 编码);
+    原文本_ = 文本;
 }
 
 void FormSinFile::打开单个CSS文件(const QString& 路径)
@@ -542,12 +497,10 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
         return;
     }
     const auto& sheets = doc->styleSheets();
-    if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1)) {
-        记录源格式(路径, sheet->encoding);
-        源换行_ = 文本换行(sheet->cssText);
-    }
+    if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
+        记录源格式(路径, sheet->encoding, sheet->cssText);
     const auto 预建 = 预建旧文本(*doc);
-    填入提取结果(加载DocCss到数组(*doc), 预建.get());
+    填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
     显示到LV();
 }
 
@@ -556,7 +509,7 @@ void FormSinFile::打开多个CSS文件()
     准备加载();
     if (html::Document* doc = 载入多个文件(*Web1, 多文件)) {
         const auto 预建 = 预建旧文本(*doc);
-        填入提取结果(加载DocCss到数组(*doc), 预建.get());
+        填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
     }
     Web1->navigate(QStringLiteral("about:blank"));
     显示到LV();
@@ -574,7 +527,7 @@ void FormSinFile::打开网页(const QString& 路径)
         self->正在加载_ = false;
         if (doc != nullptr) {
             const auto 预建 = self->预建旧文本(*doc);
-            self->填入提取结果(加载DocCss到数组(*doc), 预建.get());
+            self->填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
         }
         self->显示到LV();
     });
@@ -740,52 +693,91 @@ QFont FormSinFile::现内容字体() const
     return font;
 }
 
-void FormSinFile::预备现内容()
+std::unique_ptr<rich_text::后台文档> FormSinFile::开始生成现内容()
 {
-    预建现内容_.reset();
-    const int rows = ListView1->topLevelItemCount();
-    if (rows < kPrepareRowsFrom || rows > kPrepareRowsUpTo)
-        return;
     预建编号标志_ = 隐藏编号分隔符;
     const bool 写编号 = 隐藏编号分隔符 == 0;
     // The worker reads its own copies of the table and the row tags.
-    预建现内容_ = std::make_unique<rich_text::后台文档>(
+    return std::make_unique<rich_text::后台文档>(
         [table = 规则数组_, tags = 行标签(), 写编号] {
             return 现内容片段(生成现内容(table, tags, 写编号), 现内容基本格式());
         },
         现内容字体());
 }
 
+void FormSinFile::预备现内容()
+{
+    预建现内容_.reset();
+    const int rows = ListView1->topLevelItemCount();
+    if (rows < kPrepareRowsFrom || rows > kPrepareRowsUpTo)
+        return;
+    预建现内容_ = 开始生成现内容();
+}
+
+namespace {
+
+QTextCharFormat 现内容输入格式()
+{
+    QTextCharFormat typing = 现内容基本格式();
+    typing.setForeground(QColor(128, 128, 128));
+    typing.setFontWeight(QFont::Bold);
+    return typing;
+}
+
+}  // namespace
+
 void FormSinFile::数组2文本()
 {
     RtbNew->setCurrentCharFormat(QTextCharFormat());
     if (RtbNew->font() != 现内容字体())
         RtbNew->setFont(现内容字体());
-    RtbNew->setUpdatesEnabled(false);
     RtbNew->setEnabled(false);
+    ++现内容请求_;
 
-    QTextCharFormat typing = 现内容基本格式();
-    typing.setForeground(QColor(128, 128, 128));
-    typing.setFontWeight(QFont::Bold);
-    std::unique_ptr<QTextDocument> prepared;
-    if (预建现内容_ != nullptr && 预建编号标志_ == 隐藏编号分隔符)
-        prepared = 预建现内容_->取出(nullptr);
-    预建现内容_.reset();
-    if (prepared != nullptr) {
-        rich_text::换上文档(RtbNew, std::move(prepared), 1, typing);
-    } else {
-        const QList<现内容块> blocks = 生成现内容(规则数组_, 行标签(), 隐藏编号分隔符 == 0);
-        if (blocks.isEmpty()) {
-            RtbNew->clear();
-            rich_text::设置字号(RtbNew, 11);
-        } else {
-            // The caret ends at offset 1, behind the first character.
-            rich_text::填入文本片段(RtbNew, 现内容片段(blocks, 现内容基本格式()), 1);
+    if (预建现内容_ != nullptr && 预建编号标志_ != 隐藏编号分隔符)
+        预建现内容_.reset();
+    // A long list is regenerated on a worker thread (unless it was prepared in advance) while the
+    // window stays usable; the pane is disabled, with a note, until the text is there.
+    if (预建现内容_ == nullptr && ListView1->topLevelItemCount() >= kPrepareRowsFrom)
+        预建现内容_ = 开始生成现内容();
+    if (预建现内容_ != nullptr) {
+        if (预建现内容_->已完成()) {
+            换上现内容(现内容请求_);
+            return;
         }
+        rich_text::换上文档(RtbNew, rich_text::新文档(现内容字体()), 0, 现内容输入格式());
+        RtbNew->setPlaceholderText(QStringLiteral("正在生成现内容……"));
+        const quint64 request = 现内容请求_;
+        预建现内容_->完成时(this, [this, request] { 换上现内容(request); });
+        return;
     }
 
+    RtbNew->setUpdatesEnabled(false);
+    const QList<现内容块> blocks = 生成现内容(规则数组_, 行标签(), 隐藏编号分隔符 == 0);
+    if (blocks.isEmpty()) {
+        RtbNew->clear();
+        rich_text::设置字号(RtbNew, 11);
+    } else {
+        // The caret ends at offset 1, behind the first character.
+        rich_text::填入文本片段(RtbNew, 现内容片段(blocks, 现内容基本格式()), 1);
+    }
     RtbNew->setEnabled(true);
     RtbNew->setUpdatesEnabled(true);
+}
+
+void FormSinFile::换上现内容(quint64 request)
+{
+    // Only the latest opening of the tab is answered; an earlier one's document is not shown.
+    if (request != 现内容请求_ || 预建现内容_ == nullptr)
+        return;
+    std::unique_ptr<QTextDocument> doc = 预建现内容_->取出(nullptr);
+    预建现内容_.reset();
+    if (doc != nullptr) {
+        // The caret ends at offset 1, behind the first character.
+        rich_text::换上文档(RtbNew, std::move(doc), 1, 现内容输入格式());
+    }
+    RtbNew->setPlaceholderText(QString());
+    RtbNew->setEnabled(true);
     // The pane is rebuilt at every opening of the tab: prepare the next one.
     预备现内容();
 }
@@ -824,8 +816,7 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 
 void FormSinFile::重新打开()
 {
-    RtbOld->clear();
-    RtbOld->setCurrentCharFormat(QTextCharFormat());
+    原内容_->清空();
     if (!判断文件存在(文件路径)) {
         platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
         return;
@@ -833,12 +824,12 @@ void FormSinFile::重新打开()
     html::StyleSheet sheet;
     QString error;
     if (!html::loadStyleSheetFile(文件路径, &sheet, &error)) {
+        可写回_ = false;
         platform::showMessage(this, error);
         return;
     }
-    rich_text::设置面板文本(RtbOld, sheet.cssText);
-    记录源格式(文件路径, sheet.encoding);
-    源换行_ = 文本换行(sheet.cssText);
+    原内容_->填入原文(sheet.cssText);
+    记录源格式(文件路径, sheet.encoding, sheet.cssText);
 }
 
 void FormSinFile::调整行间距()
@@ -848,14 +839,21 @@ void FormSinFile::调整行间距()
 
 void FormSinFile::规范化()
 {
-    rich_text::设置面板文本(RtbOld, 规范化文本(rich_text::面板文本(RtbOld)));
+    // Each sheet's text is normalised; the headings stay on lines of their own, so that they
+    // are never saved into a file.
+    原内容_->规范化();
 }
 
 void FormSinFile::提取网址()
 {
-    RtbNew->clear();
-    rich_text::插入文本(RtbNew, 提取网址结果(rich_text::面板文本(RtbOld)));
-    platform::showMessage(this, QStringLiteral("OK!"), platform::MessageIcon::Information);
+    // The list gets a window of its own: the new-text pane is regenerated whenever its tab is
+    // opened and would never show it.
+    const QStringList references = 提取网址列表(rich_text::面板文本(RtbOld));
+    if (网址列表_.isNull()) {
+        网址列表_ = new UrlListWindow(this);
+        网址列表_->setWindowFlag(Qt::Tool);
+    }
+    网址列表_->显示网址(references, 文件名.isEmpty() ? Text1->text() : 文件名);
 }
 
 void FormSinFile::查找原内容()
@@ -868,7 +866,7 @@ void FormSinFile::查找现内容()
     查找(Text2, RtbNew);
 }
 
-void FormSinFile::查找(QLineEdit* box, QTextEdit* pane)
+void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
 {
     const QString what = box->text();
     if (what.isEmpty())
@@ -878,22 +876,76 @@ void FormSinFile::查找(QLineEdit* box, QTextEdit* pane)
     cursor.setPosition(start);
     pane->setTextCursor(cursor);
 
-    // The search runs on the text with CR LF line breaks; a pane position counts a line
-    // break as one character.
-    const QString plain = pane->toPlainText();
-    const qsizetype breaksBefore = plain.left(start).count(u'\n');
-    QString text = plain;
-    text.replace(u'\n', kCrLf);
-    const qsizetype found = 查找下一处(text, what, start + breaksBefore);
+    // The search begins the length of the search text behind the caret, counted in the text
+    // with CR LF line breaks, where a line break is two characters.
+    const QTextDocument* doc = pane->document();
+    qsizetype from = start;
+    for (qsizetype step = what.size(); step > 0 && from < doc->characterCount() - 1; ++from) {
+        const QChar c = doc->characterAt(int(from));
+        step -= c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? 2 : 1;
+    }
+    int found = -1;
+    int length = int(what.size());
+    if (what.contains(u'\r') || what.contains(u'\n')) {
+        // A search text with line breaks (only a programme sets one): the whole text is searched.
+        const QString text = 换行转换(doc->toPlainText(), kCrLf);
+        const qsizetype index = 查找下一处(text, what, start + text.left(start).count(u'\n'));
+        if (index >= 0) {
+            found = rich_text::文本索引转面板位置(text, index);
+            length = rich_text::文本索引转面板位置(text, index + what.size()) - found;
+        }
+    } else if (from < doc->characterCount()) {
+        // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
+        // same matches as in the whole plain text, without copying it.
+        const QTextCursor match = doc->find(what, int(from));
+        if (!match.isNull())
+            found = match.selectionStart();
+    }
     if (found < 0) {
         platform::showMessage(this, 未找到提示(what));
         return;
     }
-    const int position = rich_text::文本索引转面板位置(text, found);
-    cursor.setPosition(position);
-    cursor.setPosition(position + int(what.size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(found);
+    cursor.setPosition(found + length, QTextCursor::KeepAnchor);
     pane->setTextCursor(cursor);
     pane->setFocus();
+}
+
+UrlListWindow* FormSinFile::网址列表() const
+{
+    return 网址列表_;
+}
+
+qsizetype FormSinFile::样式表数() const
+{
+    return 原内容_->表数();
+}
+
+QString FormSinFile::样式表当前文本(qsizetype k)
+{
+    return 原内容_->当前文本(k);
+}
+
+bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
+{
+    return 原内容_->替换(k, begin, end, text);
+}
+
+QString FormSinFile::要保存的文本()
+{
+    // Several sheets follow one another, each on lines of its own.
+    QString text;
+    for (const QString& sheet : 原内容_->全部文本()) {
+        if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
+            text += 源格式_.换行;
+        text += sheet;
+    }
+    return text;
+}
+
+bool FormSinFile::未修改()
+{
+    return 处理单个文件 == 1 && 可写回_ && 原内容_->表数() == 1 && 原内容_->当前文本(0) == 原文本_;
 }
 
 void FormSinFile::保存()
@@ -906,12 +958,49 @@ void FormSinFile::保存()
         platform::showMessage(this, QStringLiteral("只有单个本地文件可以保存回原处，请使用“另存为”。"));
         return;
     }
+    if (!可写回_) {
+        // Writing the empty pane back would destroy a file that could not be read.
+        platform::showMessage(this, QStringLiteral("这个文件没有成功读入，不能保存回原处（以免覆盖原文件）。"
+                                                   "请使用“另存为”。"));
+        return;
+    }
     if (!platform::askYesNo(this, QStringLiteral("确认替换保存?")))
         return;
     QString error;
-    const QString text = 换行转换(RtbOld->toPlainText(), 源换行_);
-    if (!写入文本文件(path, text, 源编码_, &error))
+    if (未修改()) {
+        if (!写入字节文件(path, 原字节_, &error))
+            platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
+        return;
+    }
+    const QString text = 要保存的文本();
+    std::optional<QByteArray> bytes = 编码文本(text, 源格式_.编码, 源格式_.有BOM);
+    源格式 written = 源格式_;
+    QString written文本 = text;
+    bool charsetChanged = false;
+    if (!bytes) {
+        // The file's own encoding cannot hold the text: UTF-8 only when the user agrees.
+        const QString question = QStringLiteral("文本中有 %1 编码无法表示的字符。\n"
+                                                "要把文件改为 UTF-8 编码保存吗？")
+                                     .arg(编码名称(源格式_.编码));
+        if (!platform::askYesNo(this, question))
+            return;
+        written文本 = 声明为UTF8(text, &charsetChanged);
+        written.编码 = QByteArrayLiteral("UTF-8");
+        bytes = 编码文本(written文本, written.编码, 源格式_.有BOM);
+    }
+    if (!bytes || !写入字节文件(path, *bytes, &error)) {
         platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
+        return;
+    }
+    // The file now holds this text: the next save with nothing edited writes these bytes.
+    if (charsetChanged) {
+        // The pane shows the declaration as written into the file.
+        const qsizetype label = QStringLiteral("@charset \"").size();
+        原内容_->替换(0, label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
+    }
+    源格式_ = written;
+    原字节_ = *bytes;
+    原文本_ = 原内容_->当前文本(0);
 }
 
 void FormSinFile::另存为()
@@ -921,10 +1010,31 @@ void FormSinFile::另存为()
     if (chosen.isEmpty())
         return;
     const QString path = 另存为路径(chosen);
-    // Back to the file it came from: its own line breaks; any other file: CR LF.
-    const bool 原文件 = 处理单个文件 == 1 && QFileInfo(path) == QFileInfo(文件路径);
-    const QString text = 换行转换(RtbOld->toPlainText(), 原文件 ? 源换行_ : kCrLf);
     QString error;
-    if (!写入文本文件(path, text, 源编码_, &error))
-        platform::showMessage(this, QStringLiteral("另存为失败。\n") + error);
+    const auto fail = [&] { platform::showMessage(this, QStringLiteral("另存为失败。\n") + error); };
+    if (未修改()) {
+        if (!写入字节文件(path, 原字节_, &error))
+            fail();
+        return;
+    }
+    // A single file keeps its encoding, byte-order mark and line breaks; a document of several
+    // sheets or a web page is written as UTF-8 with CR LF.
+    const bool single = 处理单个文件 == 1;
+    const QString text = single ? 要保存的文本() : 换行转换(要保存的文本(), kCrLf);
+    std::optional<QByteArray> bytes = 编码文本(text, single ? 源格式_.编码 : QByteArray(),
+                                               single && 源格式_.有BOM);
+    if (!bytes) {
+        bool charsetChanged = false;
+        bytes = 编码文本(声明为UTF8(text, &charsetChanged), QByteArrayLiteral("UTF-8"), 源格式_.有BOM);
+        if (bytes && !已说明改用UTF8_) {
+            已说明改用UTF8_ = true;
+            QString note = QStringLiteral("文本中有 %1 编码无法表示的字符，已改用 UTF-8 编码保存。")
+                               .arg(编码名称(源格式_.编码));
+            if (charsetChanged)
+                note += QStringLiteral("\n文件开头的 @charset 也已改为 \"UTF-8\"。");
+            platform::showMessage(this, note, platform::MessageIcon::Information);
+        }
+    }
+    if (!bytes || !写入字节文件(path, *bytes, &error))
+        fail();
 }

@@ -2,6 +2,7 @@
 // The document window: one per opened source.
 #include "document/extraction.h"
 #include "document/layout.h"
+#include "texttools/find_and_save.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -18,8 +19,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QTreeWidget;
+class OldTextPane;
+class UrlListWindow;
 
 namespace html {
 class Browser;
@@ -45,7 +47,7 @@ class FormSinFile : public QWidget {
     Q_OBJECT
 public:
     explicit FormSinFile(QWidget* parent = nullptr);
-    ~FormSinFile() override;  // waits for a preparation still running
+    ~FormSinFile() override;  // waits for a preparation still running, then gives memory back
 
     // Filled by the opener before the window is shown.
     QString 文件路径;
@@ -93,8 +95,18 @@ public:
     const 规则表& 规则数组() const { return 规则数组_; }
     const 布局表& 布局() const { return 布局_; }
     int 标题栏高度() const { return 标题栏高度_; }
-    QByteArray 源编码() const { return 源编码_; }
-    QString 源换行() const { return 源换行_; }
+    QByteArray 源编码() const { return 源格式_.编码; }
+    QString 源换行() const { return 源格式_.换行; }
+    bool 源有BOM() const { return 源格式_.有BOM; }
+
+    // The sheets' texts as the old-text pane holds them now (what the saves write), and the one
+    // edit operation on them: [begin, end) of sheet k's current text replaced by text, in the
+    // pane too. Sheets are numbered from 0 in pane order.
+    qsizetype 样式表数() const;
+    QString 样式表当前文本(qsizetype k);
+    bool 替换样式表文本(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
+    // The window of 提取网址 (nullptr before the first click).
+    UrlListWindow* 网址列表() const;
 
     // Controls (designer names).
     QLabel* Image1 = nullptr;
@@ -110,7 +122,7 @@ public:
     QPushButton* Command3 = nullptr;
     QLineEdit* Text3 = nullptr;
     QPushButton* Command6 = nullptr;
-    QTextEdit* RtbOld = nullptr;
+    QPlainTextEdit* RtbOld = nullptr;
     QPushButton* Command4 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
@@ -123,7 +135,7 @@ public:
     QPushButton* Command9 = nullptr;
     QPushButton* Command7 = nullptr;
     QPushButton* Command5 = nullptr;
-    QTextEdit* RtbNew = nullptr;
+    QPlainTextEdit* RtbNew = nullptr;
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;
@@ -146,20 +158,23 @@ private:
     void 加载();
     void 打开网页(const QString& 路径);
     void 准备加载();
-    void 填入提取结果(const 提取结果& 结果, rich_text::后台文档* 预建 = nullptr);
+    void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
-    bool 用预建旧文本(const QStringList& 旧文本, rich_text::后台文档& 预建);
+    QString 要保存的文本();
+    bool 未修改();
     void 应用布局();
     void 显示当前页控件();
     void 页切换(int index);
-    void 查找(QLineEdit* box, QTextEdit* pane);
+    void 查找(QLineEdit* box, QPlainTextEdit* pane);
     bool 是最小化() const;
     QList<qint32> 行标签() const;
     QFont 现内容字体() const;
     void 预备现内容();
+    std::unique_ptr<rich_text::后台文档> 开始生成现内容();
+    void 换上现内容(quint64 request);
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
-    void 记录源格式(const QString& 路径, const QByteArray& 编码);
+    void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
     QList<预览声明> 预览用声明(qsizetype 规则) const;
 
     规则表 规则数组_ = 新规则表();
@@ -168,9 +183,17 @@ private:
     bool 正在加载_ = false;
     bool 正在填充_ = false;
     int 标题栏高度_ = 0;
-    QByteArray 源编码_;            // empty: not known (UTF-8 for writing)
-    QString 源换行_ = QStringLiteral("\r\n");
+    // The single file's format and its bytes and text as read (or as last saved): with nothing
+    // edited since, those very bytes are written again.
+    源格式 源格式_;
+    QByteArray 原字节_;
+    QString 原文本_;
+    bool 可写回_ = false;          // the file was read: 保存 may write it back
+    bool 已说明改用UTF8_ = false;  // 另存为 has said once that it wrote UTF-8
+    OldTextPane* 原内容_ = nullptr;
+    QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
     std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
     qint16 预建编号标志_ = 0;
+    quint64 现内容请求_ = 0;  // counts the openings of tab 2
 };

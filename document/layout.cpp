@@ -1,5 +1,7 @@
 #include "document/layout.h"
 
+#include <algorithm>
+
 布局表 设计布局()
 {
     布局表 t;
@@ -54,6 +56,24 @@ bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int he
         return false;
     表[c] = {left, top, width, height};
     return true;
+}
+
+void 标签适应文字(布局表& 表, 控件 c, int 宽, int 高, bool 右对齐)
+{
+    控件 below;
+    if (c == 控件::Label2)
+        below = 控件::ListView1;
+    else if (c == 控件::Label3)
+        below = 控件::ListView2;
+    else
+        return;
+    缇矩形 r = 表[c];
+    if (右对齐)
+        r.left += r.width - 宽;
+    r.width = 宽;
+    r.height = 高;
+    r.top = std::min(设计布局()[c].top, 表[below].top - 高);
+    表[c] = r;
 }
 
 namespace {

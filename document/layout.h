@@ -37,7 +37,11 @@ struct 布局表 {
     bool operator==(const 布局表&) const = default;
 };
 
-// The design geometry of every control (the window itself is 14745 × 9630).
+// The window's design size (outer dimensions).
+inline constexpr int 窗口设计宽 = 14745;
+inline constexpr int 窗口设计高 = 9630;
+
+// The design geometry of every control.
 布局表 设计布局();
 
 // The tab a control sits on: 0, 1 or 2; -1 for the header controls.
@@ -46,6 +50,12 @@ int 控件所在页(控件 c);
 // Moves a control; a negative width or height fails the move and the control keeps its
 // previous position and size. Returns whether the control was moved.
 bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int height);
+
+// Label2 and Label3 size themselves to their text (宽 × 高 in twips, measured with the font in
+// use). A right-aligned label keeps its right edge. A label taller than its design box grows
+// upwards, so that its descenders never disappear under the list below it (Label2 above
+// ListView1, Label3 above ListView2). Other controls are left alone.
+void 标签适应文字(布局表& 表, 控件 c, int 宽, int 高, bool 右对齐);
 
 // Lays out the current tab from the current size of SSTab1. Every step runs on its own.
 void 调整窗口(布局表& 表, int 当前页);

@@ -22,4 +22,9 @@ void tuneMemoryAllocator()
     mallopt(M_TOP_PAD, 16 << 20);
 }
 
+void releaseFreeMemory()
+{
+    malloc_trim(0);
+}
+
 }  // namespace platform

@@ -18,4 +18,8 @@ void prepareProcessEnvironment();
 // block, so that working on a big sheet again does not fault every page in anew.
 void tuneMemoryAllocator();
 
+// Gives the memory the allocator holds free back to the system (after a big document window
+// has gone, the window program would otherwise keep it for the next big sheet).
+void releaseFreeMemory();
+
 }  // namespace platform

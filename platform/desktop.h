@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's services: opening an address or a mail link with the user's handler, starting
-// a program, finding one on PATH, the user's applications folder (menu entries) and the
-// running program's own path. Tests replace the handler and the starter with their own.
+// a program, finding one on PATH, the user's applications folder (menu entries), the
+// running program's own path and Qt's Chinese translations. Tests replace the handler and the starter with their own.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -34,5 +34,10 @@ QString userApplicationsFolder();
 
 // The running program's full path.
 QString runningProgramPath();
+
+// Installs Qt's own Chinese translations (qtbase, and the web engine's where present) into the
+// application, whatever the user's locale is, so that every standard dialog and button speaks
+// Chinese. False when qtbase's translation could not be loaded.
+bool loadChineseTranslations();
 
 }  // namespace platform

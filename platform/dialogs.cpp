@@ -2,10 +2,16 @@
 
 #include "platform/application.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -16,15 +22,58 @@ QString captionOrTitle(const QString& caption)
     return caption.isEmpty() ? 应用程序标题 : caption;
 }
 
-// Qt's filter syntax from the "description|pattern|description|pattern" form.
-QString qtFilter(const QString& filter)
+}  // namespace
+
+// Qt's filter syntax from the "description|pattern|description|pattern" form. "*.*" means
+// every file, as it does where the form comes from; to Qt it would mean names with a dot.
+QString qtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
     return entries.join(QStringLiteral(";;"));
 }
+
+namespace {
+
+// The window manager draws a caption beside the window's icon and its buttons; a box sized to
+// a short text such as "OK!" would show only "…" of it. The box is made wide enough for the
+// whole caption in a bold title font.
+void 留出标题宽度(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 6 * bar;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());  // the layout owns the spacer
+}
+
+// A web address is long: the input box shows about 100 characters of it, within the screen.
+void 加宽输入框(QInputDialog& dialog)
+{
+    auto* edit = dialog.findChild<QLineEdit*>();
+    if (edit == nullptr)
+        return;
+    int width = edit->fontMetrics().averageCharWidth() * 100;
+    if (const QScreen* screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    edit->setMinimumWidth(width);
+}
+
+// Qt's own file dialog, not the desktop's: it speaks Chinese with Qt's translations whatever
+// the desktop's language is, and it is the same dialog on every desktop.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
 
 class QtDialogs final : public Dialogs {
 public:
@@ -40,6 +89,7 @@ public:
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
         case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
         }
+        留出标题宽度(box);
         if (buttons == MessageButtons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             return box.exec() == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
@@ -52,29 +102,33 @@ public:
     std::optional<QString> input(QWidget* owner, const QString& prompt, const QString& caption,
                                  const QString& defaultText) override
     {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(owner, captionOrTitle(caption), prompt,
-                                                     QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(owner);
+        dialog.setWindowTitle(captionOrTitle(caption));
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(defaultText);
+        加宽输入框(dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return answer;
+        return dialog.textValue();
     }
 
     QString openFile(QWidget* owner, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(owner, {}, {}, qtFilter(filter));
+        return QFileDialog::getOpenFileName(owner, {}, {}, qtFileFilter(filter), nullptr, kFileDialogOptions);
     }
 
     QStringList openFiles(QWidget* owner, const QString& filter) override
     {
-        return QFileDialog::getOpenFileNames(owner, {}, {}, qtFilter(filter));
+        return QFileDialog::getOpenFileNames(owner, {}, {}, qtFileFilter(filter), nullptr, kFileDialogOptions);
     }
 
     QString saveFile(QWidget* owner, const QString& filter, const QString& defaultSuffix) override
     {
         QFileDialog dialog(owner);
+        dialog.setOptions(kFileDialogOptions);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(qtFilter(filter));
+        dialog.setNameFilter(qtFileFilter(filter));
         dialog.setDefaultSuffix(defaultSuffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

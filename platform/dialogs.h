@@ -36,6 +36,10 @@ Dialogs& dialogs();
 // Installs other dialogs (not owned); nullptr puts the real ones back.
 void setDialogs(Dialogs* replacement);
 
+// The filter of the file dialogs, "*.css|*.css|*.*|*.*", in Qt's syntax; "*.*" lists every
+// file, also those without an extension.
+QString qtFileFilter(const QString& filter);
+
 // Short forms. The caption defaults to the application title.
 void showMessage(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::Critical,
                  const QString& caption = {});

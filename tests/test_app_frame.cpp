@@ -2,6 +2,7 @@
 #include "app/f_option.h"
 #include "app/mdi_form1.h"
 #include "about/frm_about.h"
+#include "data/program_identity.h"
 #include "platform/data_folder.h"
 #include "platform/desktop.h"
 #include "platform/program_values.h"
@@ -12,6 +13,7 @@
 #include "support/test_main.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,39 @@ void whenModalShows(Step step)
         }
         step(dialog);
     });
+}
+
+// Two stylesheets in a temporary folder.
+struct TwoFiles {
+    QTemporaryDir dir;
+    const QString a = writeCss(dir, QStringLiteral("a.css"));
+    const QString b = writeCss(dir, QStringLiteral("b.css"));
+};
+
+// A design size in twips as pixels on the frame's screen.
+QSize twips(const QWidget& on, int width, int height)
+{
+    return QSize(qRound(width * on.logicalDpiX() / 1440.0), qRound(height * on.logicalDpiY() / 1440.0));
+}
+
+// The size every child must have when it is neither maximised nor minimised (and was not
+// tiled): its design size, or the frame's client area where that is smaller.
+QString wrongSizes(const MDIForm1& frame, const char* step)
+{
+    const QSize area = frame.mdiArea()->viewport()->size();
+    QStringList wrong;
+    for (QMdiSubWindow* sub : frame.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        const bool browser = sub->widget() == frame.模板窗口();
+        const QSize expected = (browser ? twips(frame, 8400, 6915) : twips(frame, 14745, 9630)).boundedTo(area);
+        if (sub->isMinimized() || sub->isMaximized() || sub->size() != expected)
+            wrong << QStringLiteral("%1: %2 %3×%4, expected %5×%6")
+                         .arg(sub->windowTitle(), sub->isMinimized() ? "minimised" : sub->isMaximized() ? "maximised" : "")
+                         .arg(sub->width())
+                         .arg(sub->height())
+                         .arg(expected.width())
+                         .arg(expected.height());
+    }
+    return wrong.isEmpty() ? QString() : QString::fromLatin1(step) + QStringLiteral(": ") + wrong.join(u"; ");
 }
 
 }  // namespace
@@ -303,9 +339,9 @@ private Q_SLOTS:
     void openSeveralFiles()
     {
         FakeDialogs dialogs;
-        QTemporaryDir dir;
-        const QString a = writeCss(dir, QStringLiteral("a.css"));
-        const QString b = writeCss(dir, QStringLiteral("b.css"));
+        const TwoFiles files;
+        const QString& a = files.a;
+        const QString& b = files.b;
         MDIForm1 frame;
         frame.show();
         dialogs.openFilesAnswers << QStringList{a, b} << QStringList{a, b} << QStringList{b, a} << QStringList{};
@@ -453,6 +489,145 @@ private Q_SLOTS:
         frame.menu退出_Click();
         QVERIFY(!frame.isVisible());
         QTRY_VERIFY(browser.isNull());
+    }
+
+    // Created maximised, the children still have their design size (clipped to the frame) to
+    // go back to: restore, cascade, minimise and restore, and a tile are all usable windows.
+    void childWindowsKeepTheirDesignSize_data()
+    {
+        QTest::addColumn<QSize>("frameSize");
+        QTest::newRow("frame larger than the children") << QSize(1600, 1100);
+        QTest::newRow("frame smaller than the children") << QSize(640, 480);
+    }
+    void childWindowsKeepTheirDesignSize()
+    {
+        QFETCH(QSize, frameSize);
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        MDIForm1 frame;
+        frame.resize(frameSize);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        dialogs.openFileAnswers << writeCss(dir, QStringLiteral("a.css")) << writeCss(dir, QStringLiteral("b.css"));
+        frame.menu打开单个CSS文件_Click();
+        frame.menu打开单个CSS文件_Click();
+        frame.menu库存CSS样板_Click();
+        const QList<QMdiSubWindow*> subs = frame.mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 3);
+        QVERIFY(frame.mdiArea()->activeSubWindow()->isMaximized());
+
+        for (QMdiSubWindow* sub : subs)
+            sub->showNormal();
+        QVERIFY2(wrongSizes(frame, "restore").isEmpty(), qPrintable(wrongSizes(frame, "restore")));
+
+        subs.last()->showMaximized();
+        frame.menu层叠排列_Click();
+        QVERIFY2(wrongSizes(frame, "cascade").isEmpty(), qPrintable(wrongSizes(frame, "cascade")));
+        // Qt's cascade: one step down and to the right per window.
+        QList<QPoint> corners;
+        for (QMdiSubWindow* sub : subs)
+            corners << sub->pos();
+        std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+        for (qsizetype i = 1; i < corners.size(); ++i) {
+            QVERIFY(corners[i].x() > corners[i - 1].x());
+            QVERIFY(corners[i].y() > corners[i - 1].y());
+        }
+
+        frame.menu最小化所有子窗口_Click();
+        for (QMdiSubWindow* sub : subs)
+            QVERIFY(sub->isMinimized());
+        for (QMdiSubWindow* sub : subs)
+            sub->showNormal();
+        QVERIFY2(wrongSizes(frame, "minimise and restore").isEmpty(),
+                 qPrintable(wrongSizes(frame, "minimise and restore")));
+
+        // Maximised, minimised, restored: back to the normal size, not the maximised one.
+        subs.first()->showMaximized();
+        subs.first()->showMinimized();
+        subs.first()->showNormal();
+        QVERIFY2(wrongSizes(frame, "maximise, minimise, restore").isEmpty(),
+                 qPrintable(wrongSizes(frame, "maximise, minimise, restore")));
+
+        // A tiled window comes back from its icon to its tile.
+        frame.menu垂直平铺_Click();
+        const QRect tile = subs.at(1)->geometry();
+        QVERIFY(tile.width() > 0 && tile.height() == frame.mdiArea()->viewport()->height());
+        subs.at(1)->showMinimized();
+        subs.at(1)->showNormal();
+        QCOMPARE(subs.at(1)->geometry(), tile);
+    }
+
+    // A child restored after the frame became smaller stays inside the frame.
+    void restoredIntoASmallerFrame()
+    {
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        MDIForm1 frame;
+        frame.resize(1600, 1100);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        dialogs.openFileAnswers << writeCss(dir, QStringLiteral("a.css"));
+        frame.menu打开单个CSS文件_Click();
+        QMdiSubWindow* sub = frame.mdiArea()->subWindowList().constFirst();
+        frame.resize(640, 480);
+        QTRY_VERIFY(frame.mdiArea()->viewport()->width() <= 640 && frame.mdiArea()->viewport()->height() < 480);
+        sub->showNormal();
+        QVERIFY2(wrongSizes(frame, "restore").isEmpty(), qPrintable(wrongSizes(frame, "restore")));
+        QVERIFY(frame.mdiArea()->viewport()->rect().contains(sub->geometry()));
+    }
+
+    // The frame, every child and the about box show the program's own icon.
+    void programIconEverywhere()
+    {
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        MDIForm1 frame;
+        frame.show();
+        const QImage icon = 程序图标().pixmap(32, 32).toImage();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(frame.windowIcon().pixmap(32, 32).toImage(), icon);
+        dialogs.openFileAnswers << writeCss(dir, QStringLiteral("a.css"));
+        frame.menu打开单个CSS文件_Click();
+        frame.menu库存CSS样板_Click();
+        for (QMdiSubWindow* sub : frame.mdiArea()->subWindowList())
+            QCOMPARE(sub->windowIcon().pixmap(32, 32).toImage(), icon);
+        bool seen = false;
+        whenModalShows<frmAbout>([&seen, &icon](frmAbout* about) {
+            seen = about->windowIcon().pixmap(32, 32).toImage() == icon && !about->picIcon->pixmap().isNull();
+            about->cmdOK->click();
+        });
+        frame.menu关于_Click();
+        QVERIFY(seen);
+    }
+
+    // `qinghe FILE...` opens the files as the open commands do: one file in mode 1, several in
+    // mode 2, and a window already open for them is brought forward.
+    void commandLineOpensAsTheMenuWould()
+    {
+        FakeDialogs dialogs;
+        const TwoFiles files;
+        MDIForm1 frame;
+        frame.show();
+        frame.打开命令行文档({});
+        QVERIFY(frame.文档窗口().isEmpty());
+        frame.打开命令行文档({files.a});
+        QCOMPARE(frame.文档窗口().size(), 1);
+        FormSinFile* one = frame.文档窗口().constFirst();
+        QCOMPARE(one->处理单个文件, qint16(1));
+        QCOMPARE(one->文件名, QStringLiteral("a.css"));
+        QTRY_VERIFY(one->已加载() && !one->正在加载());
+        QVERIFY(one->规则数组().size() > 1);
+
+        frame.打开命令行文档({files.a, files.b});
+        QCOMPARE(frame.文档窗口().size(), 2);
+        FormSinFile* several = frame.文档窗口().at(1);
+        QCOMPARE(several->处理单个文件, qint16(2));
+        QCOMPARE(several->多文件, (QStringList{files.a, files.b}));
+
+        frame.打开命令行文档({files.a.toUpper()});
+        QCOMPARE(frame.文档窗口().size(), 2);
+        QCOMPARE(frame.mdiArea()->activeSubWindow(), one->parentWidget());
+        QVERIFY(dialogs.messages.isEmpty());
     }
 };
 

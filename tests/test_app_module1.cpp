@@ -1,5 +1,6 @@
 // File names, folder levels and the start-menu entry.
 #include "app/module1.h"
+#include "data/program_identity.h"
 #include "platform/desktop.h"
 #include "support/test_main.h"
 
@@ -172,6 +173,43 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(apps + QStringLiteral("/青禾软件")).isFile());
         QVERIFY(!QFileInfo::exists(QStringLiteral("/青禾样式工坊.desktop")));
         QFile::remove(apps + QStringLiteral("/青禾软件"));
+    }
+
+    // Installed, the program finds its package's menu entry beside it and writes no second
+    // one; from a build folder it has none.
+    void installedDesktopEntry_data()
+    {
+        QTest::addColumn<QString>("entryFile");   // relative to the prefix; empty: none made
+        QTest::addColumn<bool>("entryAsFolder");
+        QTest::addColumn<bool>("found");
+        const QString own = QStringLiteral("share/applications/") + 桌面标识() + QStringLiteral(".desktop");
+        QTest::newRow("installed tree") << own << false << true;
+        QTest::newRow("build folder") << QString() << false << false;
+        QTest::newRow("another program's entry") << QStringLiteral("share/applications/other.desktop") << false << false;
+        QTest::newRow("a folder of that name") << own << true << false;
+    }
+    void installedDesktopEntry()
+    {
+        QFETCH(QString, entryFile);
+        QFETCH(bool, entryAsFolder);
+        QFETCH(bool, found);
+        QTemporaryDir prefix;
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+        const QString program = prefix.filePath(QStringLiteral("bin/qinghe"));
+        QVERIFY(QFile(program).open(QIODevice::WriteOnly));
+        if (!entryFile.isEmpty()) {
+            const QString entry = prefix.filePath(entryFile);
+            QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+            if (entryAsFolder)
+                QVERIFY(QDir().mkdir(entry));
+            else
+                QVERIFY(QFile(entry).open(QIODevice::WriteOnly));
+        }
+        const QString result = 已安装的桌面项(program);
+        QCOMPARE(!result.isEmpty(), found);
+        if (found)
+            QCOMPARE(result, QDir::cleanPath(prefix.filePath(entryFile)));
+        QVERIFY(已安装的桌面项(QString()).isEmpty());
     }
 };
 

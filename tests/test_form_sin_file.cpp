@@ -2,20 +2,24 @@
 // temp.css and the preview, the tabs and the regenerated text, the rule-list menu, the layout
 // on the window, and the text-tool buttons. Dialogs are answered through FakeDialogs.
 #include "document/form_sin_file.h"
+#include "document/url_list_window.h"
 #include "platform/data_folder.h"
 #include "platform/html_engine.h"
 #include "platform/program_values.h"
 #include "platform/rich_text.h"
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <memory>
 
@@ -53,6 +56,16 @@ QStringList 行文本(const QTreeWidget* list, int column = 0)
 
 QString 临时样式路径() { return platform::dataFilePath(QStringLiteral("temp.css")); }
 
+// Typing at the end of the (only) sheet's text in the old-text pane, as the user does.
+void 在文末输入(FormSinFile& w, const QString& text)
+{
+    QTextCursor c = w.RtbOld->textCursor();
+    // The pane ends with the line break the extraction put after the sheet.
+    c.setPosition(w.RtbOld->document()->characterCount() - 2);
+    w.RtbOld->setTextCursor(c);
+    w.RtbOld->textCursor().insertText(text);
+}
+
 }  // namespace
 
 class TestFormSinFile : public QObject {
@@ -70,13 +83,7 @@ class TestFormSinFile : public QObject {
 
     std::unique_ptr<FormSinFile> 打开单个(const QString& path)
     {
-        auto w = std::make_unique<FormSinFile>();
-        const QFileInfo info(path);
-        w->文件路径 = path;
-        w->纯文件名 = info.completeBaseName();
-        w->文件类型 = info.suffix();
-        w->文件名 = info.fileName();
-        w->处理单个文件 = 1;
+        auto w = 单文件窗口(path);
         w->show();
         return w;
     }
@@ -377,6 +384,7 @@ private slots:
         QCOMPARE(w->ListView1->topLevelItemCount(), 1500);
         for (int round = 0; round < 2; ++round) {
             w->SSTab1->setCurrentIndex(2);
+            QTRY_VERIFY(w->RtbNew->isEnabled());  // built on a worker thread
             QCOMPARE(w->RtbNew->toPlainText(), withBanners);
             QCOMPARE(w->RtbNew->textCursor().position(), 1);
             const QTextDocument* doc = w->RtbNew->document();
@@ -392,9 +400,11 @@ private slots:
         }
         隐藏编号分隔符 = 1;
         w->SSTab1->setCurrentIndex(2);
+        QTRY_VERIFY(w->RtbNew->isEnabled());
         QCOMPARE(w->RtbNew->toPlainText(), without);
         w->SSTab1->setCurrentIndex(0);
         w->SSTab1->setCurrentIndex(2);
+        QTRY_VERIFY(w->RtbNew->isEnabled());
         QCOMPARE(w->RtbNew->toPlainText(), without);
     }
 
@@ -540,7 +550,7 @@ private slots:
         QFETCH(QList<int>, starts);
         auto w = 打开单个(样式(QStringLiteral("find.css"), "a{}"));
         for (int pass = 0; pass < 2; ++pass) {  // the same on both panes
-            QTextEdit* pane = pass == 0 ? w->RtbOld : w->RtbNew;
+            QPlainTextEdit* pane = pass == 0 ? w->RtbOld : w->RtbNew;
             QLineEdit* box = pass == 0 ? w->Text3 : w->Text2;
             QPushButton* button = pass == 0 ? w->Command6 : w->Command9;
             dialogs->messages.clear();
@@ -570,40 +580,197 @@ private slots:
         QVERIFY(dialogs->messages.isEmpty());
     }
 
-    // 保存 writes the old-text pane back in the file's own encoding and line breaks.
-    void saveRoundTrip()
+    // Open, 保存 (Yes): the file keeps every byte; 另存为 to a new name: the same bytes. After an
+    // edit only the edit changes: every other byte, line break, BOM and encoding stays.
+    void roundTrip_data()
     {
-        const QByteArray raw = QStringLiteral("/* 中文注释 */\nh1 { color: red }\n").toUtf8();
-        const QByteArray gb = QStringEncoder("GB18030").encode(QString::fromUtf8(raw));
-        const QString path = 样式(QStringLiteral("save.css"), gb);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("typedX");  // "X" in the file's encoding
+        const auto u16 = [](const char* encoding, const QString& text, bool bom) {
+            QStringEncoder e(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(e.encode(text));
+        };
+        const QString sheet = QStringLiteral("h1{color:red}\r\n/* 注释 */\r\np { margin: 0 }\r\n");
+        QTest::newRow("one line, as the heading fault showed") << QByteArray("h1{color:red}") << QByteArray("X");
+        QTest::newRow("UTF-8, LF") << sheet.toUtf8().replace("\r\n", "\n") << QByteArray("X");
+        QTest::newRow("UTF-8, CR LF") << sheet.toUtf8() << QByteArray("X");
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + sheet.toUtf8() << QByteArray("X");
+        QTest::newRow("GB18030 with @charset")
+            << QStringEncoder("GB18030").encode(QStringLiteral("@charset \"gb2312\";\r\n") + sheet).operator QByteArray()
+            << QByteArray("X");
+        QTest::newRow("UTF-16LE with BOM") << u16("UTF-16LE", sheet, true) << u16("UTF-16LE", QStringLiteral("X"), false);
+        QTest::newRow("UTF-16BE with BOM") << u16("UTF-16BE", sheet, true) << u16("UTF-16BE", QStringLiteral("X"), false);
+        QTest::newRow("windows-1252") << QByteArray("@charset \"iso-8859-1\";\na{content:\"caf\xE9\"}\n") << QByteArray("X");
+        QTest::newRow("no-break space") << QByteArray("a{content:\"a\xC2\xA0" "b\"}\n") << QByteArray("X");
+        QTest::newRow("tabs and trailing white space") << QByteArray("a {\tcolor: red;   \n\t}  \n\n") << QByteArray("X");
+        QTest::newRow("no final line break") << QByteArray("a{b:c}\nd{e:f}") << QByteArray("X");
+        QTest::newRow("mixed line breaks") << QByteArray("a{}\r\nb{}\nc{}\rd{}") << QByteArray("X");
+        QTest::newRow("line separator in a string") << QByteArray("a{content:\"x\xE2\x80\xA8y\"}\n") << QByteArray("X");
+    }
+    void roundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, typedX);
+        const QString path = 样式(QStringLiteral("round.css"), bytes);
         auto w = 打开单个(path);
-        QCOMPARE(w->源换行(), QStringLiteral("\n"));
-        w->Command1->click();  // the raw text, without headings
-        dialogs->questionAnswers.enqueue(platform::MessageResult::No);
-        w->RtbOld->append(QStringLiteral("p{}"));
+        QVERIFY(w->RtbOld->toPlainText().startsWith(QStringLiteral("网址0：")));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
-        QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Question);
-        QCOMPARE(读文件(path), gb);
+        QCOMPARE(读文件(path), bytes);
+        const QString copy = dir.filePath(QStringLiteral("round-copy.css"));
+        dialogs->saveFileAnswers.enqueue(copy);
+        w->Command5->click();
+        QCOMPARE(读文件(copy), bytes);
 
+        // An edit: only the typed character is new in the file.
+        在文末输入(*w, QStringLiteral("X"));
+        QCOMPARE(w->样式表当前文本(0).right(1), QStringLiteral("X"));
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
-        QCOMPARE(读文件(path), gb + QByteArray("\np{}"));
+        QCOMPARE(读文件(path), bytes + typedX);
+        dialogs->saveFileAnswers.enqueue(copy);
+        w->Command5->click();
+        QCOMPARE(读文件(copy), bytes + typedX);
+        QCOMPARE(dialogs->messages.size(), 2);  // the two questions, nothing else
+    }
+
+    // A text the file's single-byte encoding cannot hold: 另存为 writes UTF-8 and says so once;
+    // 保存 asks before it changes the file's encoding. The @charset is made to name UTF-8.
+    void legacyEncoding()
+    {
+        const QByteArray bytes("@charset \"iso-8859-1\";\na{content:\"caf\xE9\"}\n");
+        const QString path = 样式(QStringLiteral("latin.css"), bytes);
+        auto w = 打开单个(path);
+        QCOMPARE(w->源编码(), QByteArray("windows-1252"));
+        在文末输入(*w, QStringLiteral("/* 中文 */"));
+        const QByteArray utf8 = QStringLiteral("@charset \"UTF-8\";\na{content:\"café\"}\n/* 中文 */").toUtf8();
+
+        for (const QString& name : {QStringLiteral("out1.css"), QStringLiteral("out2.css")}) {
+            dialogs->saveFileAnswers.enqueue(dir.filePath(name));
+            w->Command5->click();
+            QCOMPARE(读文件(dir.filePath(name)), utf8);
+        }
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("UTF-8")));
+        QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Information);
+
+        // 保存: Yes to the save, No to the encoding change: the file stays as it was.
+        dialogs->messages.clear();
+        dialogs->questionAnswers << platform::MessageResult::Yes << platform::MessageResult::No;
+        w->Command7->click();
         QCOMPARE(dialogs->messages.size(), 2);
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("UTF-8")));
+        QCOMPARE(读文件(path), bytes);
+        // Yes to both: UTF-8, and the pane shows the declaration as the file now has it.
+        dialogs->questionAnswers << platform::MessageResult::Yes << platform::MessageResult::Yes;
+        w->Command7->click();
+        QCOMPARE(读文件(path), utf8);
+        QVERIFY(w->样式表当前文本(0).startsWith(QStringLiteral("@charset \"UTF-8\";")));
+        html::StyleSheet again;
+        QString error;
+        QVERIFY(html::loadStyleSheetFile(path, &again, &error));
+        QCOMPARE(again.cssText, w->样式表当前文本(0));
+        // The file is UTF-8 now: saving again needs no question about it.
+        dialogs->messages.clear();
+        dialogs->questionAnswers << platform::MessageResult::Yes;
+        w->Command7->click();
+        QCOMPARE(dialogs->messages.size(), 1);
+        QCOMPARE(读文件(path), utf8);
+    }
 
-        // A write that cannot happen is reported; nothing else breaks.
-        const QString blocked = dir.filePath(QStringLiteral("gone/save.css"));
-        w->Text1->setText(blocked);
+    // Several sheets: 另存为 writes their texts one after another as UTF-8 with CR LF, never
+    // the headings. 规范化 normalises each sheet and keeps each heading on a line of its own.
+    void severalSheets()
+    {
+        const QString p1 = 样式(QStringLiteral("one.css"), "a { b : c }\n");
+        const QString p2 = 样式(QStringLiteral("two.css"), QStringEncoder("GB18030").encode(QStringLiteral("/* 二 */ d{e:f}")));
+        auto w = 打开多个({p1, p2});
+        QCOMPARE(w->样式表数(), 2);
+        const QString out = dir.filePath(QStringLiteral("joined.css"));
+        dialogs->saveFileAnswers.enqueue(out);
+        w->Command5->click();
+        QCOMPARE(读文件(out), QStringLiteral("a { b : c }\r\n/* 二 */ d{e:f}").toUtf8());
+
+        w->Command3->click();
+        const QStringList lines = w->RtbOld->toPlainText().split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("网址0：") + w->Combo1->itemText(0));
+        QVERIFY(lines.contains(QStringLiteral("网址1：") + w->Combo1->itemText(1)));
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{\nb : c}\n\n"));  // the file's LF
+        QCOMPARE(w->样式表当前文本(1), QStringLiteral("/* 二 */\r\nd{\r\ne:f}\r\n\r\n"));
+        dialogs->saveFileAnswers.enqueue(out);
+        w->Command5->click();
+        QCOMPARE(读文件(out), QStringLiteral("a{\r\nb : c}\r\n\r\n/* 二 */\r\nd{\r\ne:f}\r\n\r\n").toUtf8());
+        QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // What is typed into a heading belongs to the heading, never to a file; a deleted heading
+    // leaves its sheet's text to the sheet.
+    void headingsStayOutOfTheFile()
+    {
+        const QByteArray bytes("a{b:c}\n");
+        const QString path = 样式(QStringLiteral("heading.css"), bytes);
+        auto w = 打开单个(path);
+        // The pane's lines may share a paragraph: the heading line ends at the first line break.
+        const int headingEnd = int(w->RtbOld->toPlainText().indexOf(u'\n'));
+        QTextCursor c(w->RtbOld->document());
+        c.setPosition(headingEnd);
+        w->RtbOld->setTextCursor(c);
+        w->RtbOld->textCursor().insertText(QStringLiteral(" 备注"));
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(bytes));
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
-        QCOMPARE(dialogs->messages.size(), 4);
-        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("保存失败")));
-        QVERIFY(!QFile::exists(blocked));
+        QCOMPARE(读文件(path), bytes);
 
-        // An empty address box: nothing at all.
-        w->Text1->clear();
+        // The heading line deleted, then a rule typed below the sheet.
+        c = QTextCursor(w->RtbOld->document());
+        c.setPosition(int(w->RtbOld->toPlainText().indexOf(u'\n')) + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        QVERIFY(w->RtbOld->toPlainText().startsWith(QStringLiteral("a{b:c}")));
+        在文末输入(*w, QStringLiteral("p{}"));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
-        QCOMPARE(dialogs->messages.size(), 4);
+        QCOMPARE(读文件(path), QByteArray("a{b:c}\np{}"));
+    }
+
+    // Replacing a stretch of a sheet's current text changes only that stretch, in the text and
+    // in the pane; the heading and every other byte stay.
+    void replaceAStretch()
+    {
+        const QByteArray bytes("a{x:1}\r\nb{y:2}\r\nc{z:3}\r\n");
+        const QString path = 样式(QStringLiteral("replace.css"), bytes);
+        auto w = 打开单个(path);
+        const QString text = w->样式表当前文本(0);
+        const qsizetype at = text.indexOf(QStringLiteral("y:2"));
+        QVERIFY(w->替换样式表文本(0, at, at + 3, QStringLiteral("y:20;w:4")));
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{x:1}\r\nb{y:20;w:4}\r\nc{z:3}\r\n"));
+        QCOMPARE(w->RtbOld->toPlainText(), QStringLiteral("网址0：") + path + QStringLiteral("\na{x:1}\nb{y:20;w:4}\nc{z:3}\n\n"));
+        const QTextCursor heading = w->RtbOld->document()->find(QStringLiteral("网址0："));
+        QVERIFY(heading.charFormat().fontWeight() >= QFont::Bold);
+
+        // A whole rule removed with its line break, after an edit typed elsewhere in the pane.
+        在文末输入(*w, QStringLiteral("d{}"));
+        const QString now = w->样式表当前文本(0);
+        const qsizetype c = now.indexOf(QStringLiteral("c{z:3}\r\n"));
+        QVERIFY(w->替换样式表文本(0, c, c + 8, QString()));
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{x:1}\r\nb{y:20;w:4}\r\nd{}"));
+        QVERIFY(!w->替换样式表文本(1, 0, 0, QStringLiteral("x")));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QCOMPARE(读文件(path), QByteArray("a{x:1}\r\nb{y:20;w:4}\r\nd{}"));
+    }
+
+    // A file that could not be read is never overwritten by 保存 with the empty pane.
+    void unreadableFileIsNotSavedBack()
+    {
+        const QString path = 样式(QStringLiteral("binary.css"), QByteArray("a{}\0\0\0b", 7));
+        auto w = 打开单个(path);
+        dialogs->messages.clear();
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("另存为")));
+        QCOMPARE(读文件(path), QByteArray("a{}\0\0\0b", 7));
     }
 
     void saveAs()
@@ -614,7 +781,7 @@ private slots:
         dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("out")));
         w->Command5->click();
         QCOMPARE(dialogs->filtersSeen.last(), QStringLiteral("*.css|*.css|*.txt|*.txt"));
-        QCOMPARE(读文件(dir.filePath(QStringLiteral("out.CSS"))), QByteArray("x{}\r\ny{}"));
+        QCOMPARE(读文件(dir.filePath(QStringLiteral("out.CSS"))), QByteArray("x{}\ny{}"));  // the file's LF
         QVERIFY(dialogs->messages.isEmpty());
 
         // Cancelled: nothing written.
@@ -629,22 +796,60 @@ private slots:
         QCOMPARE(dialogs->messages.size(), 1);
         QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("另存为失败")));
         QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+
+        // 保存 to an address box naming a folder that is not there: reported, nothing created.
+        const QString blocked = dir.filePath(QStringLiteral("gone/save.css"));
+        w->Text1->setText(blocked);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("保存失败")));
+        QVERIFY(!QFile::exists(blocked));
+        // An empty address box: nothing at all.
+        const auto shown = dialogs->messages.size();
+        w->Text1->clear();
+        w->Command7->click();
+        QCOMPARE(dialogs->messages.size(), shown);
     }
 
-    void normaliseAndExtractUrls()
+    // 提取网址 lists into a window of its own, with the count; 现内容 still shows the
+    // regenerated text afterwards.
+    void urlList()
     {
-        auto w = 打开单个(样式(QStringLiteral("tools.css"), "a{b:c}"));
-        rich_text::设置面板文本(w->RtbOld,
-                                QStringLiteral("h1 { background: url (a.png); }\n/* c */ p{x:url('b.png')}"));
+        auto w = 打开单个(样式(QStringLiteral("tools.css"),
+                               "h1 { background: url (a.png); }\n/* c */ p{x:url('b.png')}\nq{y:url(a.png)}"));
         w->Command4->click();
-        QCOMPARE(w->RtbNew->toPlainText(), QStringLiteral("a.png\n'b.png'\n"));
-        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("OK!")});
-        QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Information);
+        UrlListWindow* list = w->网址列表();
+        QVERIFY(list != nullptr);
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->数目()->text(), QStringLiteral("网址数：3"));
+        QStringList items;
+        for (int i = 0; i < list->列表()->count(); ++i)
+            items << list->列表()->item(i)->text();
+        QCOMPARE(items, (QStringList{QStringLiteral("a.png"), QStringLiteral("'b.png'"), QStringLiteral("a.png")}));
+        list->列表()->item(0)->setSelected(true);
+        list->列表()->item(1)->setSelected(true);
+        QCOMPARE(list->选中文本(), QStringLiteral("a.png\r\n'b.png'\r\n"));
+        list->复制();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.png\r\n'b.png'\r\n"));
+        QVERIFY(dialogs->messages.isEmpty());
         QVERIFY(w->RtbOld->toPlainText().contains(QStringLiteral("url (a.png)")));  // untouched
 
+        w->SSTab1->setCurrentIndex(2);
+        QVERIFY(w->RtbNew->toPlainText().startsWith(QStringLiteral("/*---------------1-------------*/\nh1\n{")));
+        QVERIFY(list->isVisible());
+        // A second click refills the same window.
+        w->Command4->click();
+        QCOMPARE(w->网址列表(), list);
+        QCOMPARE(list->列表()->count(), 3);
+    }
+
+    void normalise()
+    {
+        auto w = 打开单个(样式(QStringLiteral("norm.css"), "h1 { background: url (a.png); }\n/* c */ p{x:url('b.png')}"));
         w->Command3->click();
-        QCOMPARE(rich_text::面板文本(w->RtbOld),
-                 QStringLiteral("h1{\r\nbackground: url(a.png);\r\n}\r\n\r\n/* c */\r\np{\r\nx:url('b.png')}\r\n\r\n"));
+        QCOMPARE(w->RtbOld->toPlainText().section(u'\n', 0, 0), QStringLiteral("网址0：") + w->Text1->text());
+        QCOMPARE(w->样式表当前文本(0),
+                 QStringLiteral("h1{\nbackground: url(a.png);\n}\n\n/* c */\np{\nx:url('b.png')}\n\n"));
         const QString once = w->RtbOld->toPlainText();
         w->Command3->click();
         QCOMPARE(w->RtbOld->toPlainText(), once);
@@ -656,12 +861,12 @@ private slots:
         QVERIFY(w->Check1->isChecked());
         QVERIFY(w->Check2->isChecked());
         w->Check1->click();
-        QCOMPARE(w->RtbOld->lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(w->RtbOld->lineWrapMode(), QPlainTextEdit::NoWrap);
         w->Check1->click();
-        QVERIFY(w->RtbOld->lineWrapMode() != QTextEdit::NoWrap);
+        QVERIFY(w->RtbOld->lineWrapMode() != QPlainTextEdit::NoWrap);
         w->Check2->click();
-        QCOMPARE(w->RtbNew->lineWrapMode(), QTextEdit::NoWrap);
-        QCOMPARE(w->RtbOld->lineWrapMode() == QTextEdit::NoWrap, false);
+        QCOMPARE(w->RtbNew->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(w->RtbOld->lineWrapMode() == QPlainTextEdit::NoWrap, false);
 
         w->Command2->click();
         const QTextBlockFormat f = w->RtbOld->document()->lastBlock().blockFormat();

@@ -119,6 +119,48 @@ private slots:
         // The tab pane is computed from the tab control's unchanged size.
         QCOMPARE(at(t, 控件::RtbOld), (缇矩形{90, 750, 11405, 6100}));
     }
+
+    // The labels above the two lists size themselves to their text; a taller text (a CJK
+    // font's line is higher than the design box) grows upwards, never under the list.
+    void labelsSizedToTheirText_data()
+    {
+        QTest::addColumn<int>("label");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<缇矩形>("expected");
+        const int l2 = int(控件::Label2);
+        const int l3 = int(控件::Label3);
+        QTest::newRow("selector within the design box") << l3 << 900 << 210 << false << 缇矩形{4275, 525, 900, 210};
+        QTest::newRow("selector taller than its box") << l3 << 900 << 300 << false << 缇矩形{4275, 435, 900, 300};
+        QTest::newRow("rule count within its box") << l2 << 1200 << 180 << true << 缇矩形{2880, 525, 1200, 180};
+        QTest::newRow("rule count taller than its box") << l2 << 1200 << 285 << true << 缇矩形{2880, 450, 1200, 285};
+    }
+    void labelsSizedToTheirText()
+    {
+        QFETCH(int, label);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, right);
+        QFETCH(缇矩形, expected);
+        布局表 t = 设计布局();
+        const auto c = 控件(label);
+        标签适应文字(t, c, width, height, right);
+        QCOMPARE(at(t, c), expected);
+        const 控件 below = c == 控件::Label3 ? 控件::ListView2 : 控件::ListView1;
+        QVERIFY(at(t, c).top + at(t, c).height <= at(t, below).top);
+        // Only the label changes.
+        布局表 others = t;
+        others[c] = at(设计布局(), c);
+        QCOMPARE(others, 设计布局());
+    }
+
+    void onlyTheTwoLabelsSizeToText()
+    {
+        布局表 t = 设计布局();
+        标签适应文字(t, 控件::Label1, 5000, 500, false);
+        QCOMPARE(t, 设计布局());
+    }
 };
 
 QH_TEST_MAIN(TestLayout)

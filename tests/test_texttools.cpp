@@ -1,6 +1,7 @@
 // The text tools on plain text: normaliser, url() listing, find, and writing files.
 #include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
+#include "texttools/sheet_text.h"
 #include "texttools/url_extraction.h"
 #include "support/test_main.h"
 
@@ -315,6 +316,82 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
         QCOMPARE(另存为路径(chosen), expected);
+    }
+
+    // ---- a sheet's text and the pane ---------------------------------------------------------
+
+    // A change made in the pane (where every line break is one "\n") comes back into the sheet's
+    // text: only the changed part is new; every untouched line break stays as written.
+    void mergePaneChange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("lineBreak");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing changed, mixed breaks") << "a\r\nb\nc\rd\u2028e" << "a\nb\nc\nd\ne" << "\r\n"
+                                                     << "a\r\nb\nc\rd\u2028e";
+        QTest::newRow("typed at the end") << "a\r\nb\n" << "a\nb\nX" << "\r\n" << "a\r\nb\nX";
+        QTest::newRow("typed line gets the sheet's break") << "a\r\nb" << "a\nnew\nb" << "\r\n" << "a\r\nnew\r\nb";
+        QTest::newRow("deleted in the middle") << "a\r\nbb\rc" << "a\nc" << "\n" << "a\r\nc";
+        QTest::newRow("everything replaced") << "a\r\n" << "z" << "\n" << "z";
+        QTest::newRow("no-break space stays") << "a\u00a0b\r\n" << "a\u00a0bX\n" << "\r\n" << "a\u00a0bX\r\n";
+        QTest::newRow("repeated text: the change is not doubled") << "aa\r\naa" << "aa\naa\naa" << "\r\n"
+                                                                    << "aa\r\naa\r\naa";
+    }
+    void mergePaneChange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pane);
+        QFETCH(QString, lineBreak);
+        QFETCH(QString, expected);
+        const QString merged = 合入面板修改(stored, pane, lineBreak);
+        QCOMPARE(merged, expected);
+        QCOMPARE(面板形式(merged), pane);
+    }
+
+    // A replacement never splits a CR LF pair, and says where it lands in the pane.
+    void alignedReplacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("begin");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("newText");
+        QTest::newRow("plain") << "a\r\nbc\r\n" << 3 << 4 << "XY";
+        QTest::newRow("begins between CR and LF") << "a\r\nb" << 2 << 4 << "";
+        QTest::newRow("ends between CR and LF") << "a\r\nb" << 0 << 2 << "Z";
+        QTest::newRow("joins a CR and an LF") << "a\rX\nb" << 2 << 3 << "";
+        QTest::newRow("new text ends in CR before an LF") << "ab\ncd" << 1 << 2 << "\r";
+        QTest::newRow("past the end is clamped") << "abc" << 1 << 99 << "-";
+    }
+    void alignedReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, begin);
+        QFETCH(int, end);
+        QFETCH(QString, newText);
+        const 片段替换 r = 对齐替换(text, begin, end, newText);
+        QString replaced = text;
+        replaced.replace(r.begin, r.end - r.begin, r.text);
+        QString direct = text;
+        const qsizetype b = std::clamp<qsizetype>(begin, 0, text.size());
+        direct.replace(b, std::clamp<qsizetype>(end, b, text.size()) - b, newText);
+        QCOMPARE(replaced, direct);  // the same result as the plain replacement
+        // The pane's text changes exactly in the stretch it names.
+        QString pane = 面板形式(text);
+        pane.replace(r.面板起点, r.面板终点 - r.面板起点, 面板形式(r.text));
+        QCOMPARE(pane, 面板形式(replaced));
+    }
+
+    void charsetNamesUtf8()
+    {
+        bool changed = false;
+        QCOMPARE(声明为UTF8(QStringLiteral("@charset \"iso-8859-1\";\na{}"), &changed),
+                 QStringLiteral("@charset \"UTF-8\";\na{}"));
+        QVERIFY(changed);
+        QCOMPARE(声明为UTF8(QStringLiteral("@charset \"utf-8\";a{}"), &changed), QStringLiteral("@charset \"utf-8\";a{}"));
+        QVERIFY(!changed);
+        QCOMPARE(声明为UTF8(QStringLiteral(" @charset \"latin1\";"), &changed), QStringLiteral(" @charset \"latin1\";"));
+        QVERIFY(!changed);
     }
 };
 

@@ -1,17 +1,17 @@
-// Word wrap and exact line spacing of the rich-text panes.
+// Word wrap and exact line spacing of the text panes.
 #include "texttools/rich_text_settings.h"
+#include "platform/rich_text.h"
 #include "support/test_main.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextEdit>
 
 namespace {
 
 // How many lines the pane's layout gives its first paragraph.
-int linesOfFirstParagraph(QTextEdit& pane)
+int linesOfFirstParagraph(QPlainTextEdit& pane)
 {
-    pane.document()->adjustSize();
     QApplication::processEvents();
     const QTextBlock block = pane.document()->firstBlock();
     return block.layout() ? block.layout()->lineCount() : 0;
@@ -57,42 +57,51 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, caret);
-        QTextEdit pane;
+        QPlainTextEdit pane;
         QFont font = pane.font();
         font.setPointSizeF(9);
         pane.setFont(font);
-        pane.setPlainText(text);
+        rich_text::设置面板文本(&pane, text);
+        pane.resize(300, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
         const qreal expected = 248 * pane.logicalDpiY() / 1440.0;
+        const auto* layout = pane.document()->documentLayout();
         for (int click = 0; click < 2; ++click) {
             设置行间距(&pane, 50);
             for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next()) {
                 QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
                 QCOMPARE(b.blockFormat().lineHeight(), expected);
+                // The pane's layout gives every line exactly that height.
+                const qreal margin = b.next().isValid() ? 0 : pane.document()->documentMargin();
+                QCOMPARE(layout->blockBoundingRect(b).height(), b.layout()->lineCount() * expected + margin);
             }
         }
         QCOMPARE(pane.textCursor().position(), caret);
         QVERIFY(!pane.textCursor().hasSelection());
-        QCOMPARE(pane.toPlainText(), text);
+        QCOMPARE(rich_text::文档原文(pane.document()), text);
+        // Only the display changed: the document is still unmodified.
+        QVERIFY(!pane.document()->isModified());
     }
 
     // A long line wraps at the pane's width only while wrapping is on; clearing and ticking
     // again returns to wrapping at the current width.
     void wordWrap()
     {
-        QTextEdit pane;
+        QPlainTextEdit pane;
         pane.resize(200, 150);
-        pane.setPlainText(QString(40, u'x').append(u' ').repeated(8));
+        rich_text::设置面板文本(&pane, QString(40, u'x').append(u' ').repeated(8));
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
 
         设置自动换行(&pane, 1);
-        QCOMPARE(pane.lineWrapMode(), QTextEdit::WidgetWidth);
+        QCOMPARE(pane.lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(linesOfFirstParagraph(pane) > 1);
         设置自动换行(&pane, 0);
-        QCOMPARE(pane.lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(pane.lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(linesOfFirstParagraph(pane), 1);
         设置自动换行(&pane, 2);
-        QCOMPARE(pane.lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(pane.lineWrapMode(), QPlainTextEdit::NoWrap);
         设置自动换行(&pane, 1);
         QVERIFY(linesOfFirstParagraph(pane) > 1);
         QCOMPARE(pane.toPlainText(), QString(40, u'x').append(u' ').repeated(8));

@@ -43,41 +43,78 @@ QString openFailureReason(const QString& path)
 
 }  // namespace
 
+namespace {
+
+QString 失败说明(const QString& path, const QString& reason, const QString& detail = {})
+{
+    QString message = QStringLiteral("保存失败：") + path + QStringLiteral("\r\n") + reason;
+    if (!detail.isEmpty() && detail != QLatin1StringView("Unknown error"))
+        message += QStringLiteral("（") + detail + QStringLiteral("）");
+    if (QFileInfo::exists(path))
+        message += QStringLiteral("\r\n原文件没有改动。");
+    return message;
+}
+
+}  // namespace
+
+std::optional<QByteArray> 编码文本(const QString& text, const QByteArray& encoding, bool bom)
+{
+    const QByteArray name = encoding.isEmpty() ? QByteArrayLiteral("UTF-8") : encoding;
+    QStringEncoder encoder(name.constData(),
+                           bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    if (!encoder.isValid())
+        return std::nullopt;
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    // Characters the encoding cannot hold would silently turn into "?": read the bytes back.
+    QStringDecoder decoder(name.constData(), bom ? QStringConverter::Flag::Default
+                                                 : QStringConverter::Flag::ConvertInitialBom);
+    const QString readBack = decoder.decode(bytes);
+    if (decoder.hasError() || readBack != text)
+        return std::nullopt;
+    return bytes;
+}
+
+QString 编码名称(const QByteArray& encoding)
+{
+    return encoding.isEmpty() ? QStringLiteral("UTF-8") : QString::fromLatin1(encoding);
+}
+
 bool 写入文本文件(const QString& path, const QString& text, const QByteArray& encoding,
                   QString* error)
 {
+    if (path.isEmpty()) {
+        if (error)
+            *error = 失败说明(path, QStringLiteral("没有指定要保存的文件。"));
+        return false;
+    }
+    const QByteArray name = encoding.isEmpty() ? QByteArrayLiteral("UTF-8") : encoding;
+    if (!QStringEncoder(name.constData()).isValid()) {
+        if (error)
+            *error = 失败说明(path, QStringLiteral("不支持的文字编码 ") + 编码名称(name) + QStringLiteral("。"));
+        return false;
+    }
+    // UTF-16 and UTF-32 are recognised again on reading only by their byte-order mark.
+    const std::optional<QByteArray> bytes = 编码文本(text, name, isWideUnicode(name));
+    if (!bytes) {
+        if (error)
+            *error = 失败说明(path, QStringLiteral("文本中有 ") + 编码名称(name)
+                                        + QStringLiteral(" 编码无法表示的字符，请另存为 UTF-8 编码的文件。"));
+        return false;
+    }
+    return 写入字节文件(path, *bytes, error);
+}
+
+bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error)
+{
     const auto fail = [&](const QString& reason, const QString& detail = {}) {
-        if (error) {
-            QString message = QStringLiteral("保存失败：") + path + QStringLiteral("\r\n") + reason;
-            if (!detail.isEmpty() && detail != QLatin1StringView("Unknown error"))
-                message += QStringLiteral("（") + detail + QStringLiteral("）");
-            if (QFileInfo::exists(path))
-                message += QStringLiteral("\r\n原文件没有改动。");
-            *error = message;
-        }
+        if (error)
+            *error = 失败说明(path, reason, detail);
         return false;
     };
-
     if (path.isEmpty())
         return fail(QStringLiteral("没有指定要保存的文件。"));
-
-    const QByteArray name = encoding.isEmpty() ? QByteArrayLiteral("UTF-8") : encoding;
-    // UTF-16 and UTF-32 are recognised again on reading only by their byte-order mark.
-    const QStringConverter::Flags flags =
-        isWideUnicode(name) ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default;
-    QStringEncoder encoder(name.constData(), flags);
-    if (!encoder.isValid())
-        return fail(QStringLiteral("不支持的文字编码 ") + QString::fromLatin1(name) +
-                    QStringLiteral("。"));
-    const QByteArray bytes = encoder.encode(text);
-
-    // Characters the encoding cannot hold would silently turn into "?": refuse instead.
-    QStringDecoder decoder(name.constData());
-    const QString readBack = decoder.decode(bytes);
-    if (encoder.hasError() || decoder.hasError() || readBack != text)
-        return fail(QStringLiteral("文本中有 ") + QString::fromLatin1(name) +
-                    QStringLiteral(" 编码无法表示的字符，请另存为 UTF-8 编码的文件。"));
-
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
@@ -90,6 +127,34 @@ bool 写入文本文件(const QString& path, const QString& text, const QByteArr
     if (!file.commit())
         return fail(QStringLiteral("无法用新内容替换原文件。"), file.errorString());
     return true;
+}
+
+源格式 识别源格式(const QByteArray& bytes, const QByteArray& encoding)
+{
+    源格式 format;
+    format.编码 = encoding;
+    format.有BOM = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
+                  || bytes.startsWith("\xFE\xFF");
+    format.换行 = 探测换行(bytes);
+    return format;
+}
+
+QString 声明为UTF8(const QString& text, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    static const QString prefix = QStringLiteral("@charset \"");
+    if (!text.startsWith(prefix))
+        return text;
+    const qsizetype close = text.indexOf(u'"', prefix.size());
+    if (close < 0 || close > prefix.size() + 1024 || close + 1 >= text.size() || text.at(close + 1) != u';')
+        return text;
+    const QString label = text.mid(prefix.size(), close - prefix.size()).trimmed().toLower();
+    if (label == QLatin1String("utf-8") || label == QLatin1String("utf8"))
+        return text;
+    if (changed)
+        *changed = true;
+    return prefix + QStringLiteral("UTF-8") + text.mid(close);
 }
 
 QString 换行转换(const QString& text, const QString& lineBreak)

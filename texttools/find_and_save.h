@@ -2,6 +2,7 @@
 // Find in a text pane, and writing a pane's text to a file.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The index of the next occurrence of what in text, ignoring letter case, searching from
 // selStart + what.size(); -1 when there is none or what is empty. The search never wraps.
@@ -10,12 +11,37 @@ qsizetype 查找下一处(const QString& text, const QString& what, qsizetype se
 // The message shown when the search text does not occur behind the start point.
 QString 未找到提示(const QString& what);
 
-// Writes text to path in encoding (a name as css::DecodedText gives it; empty = UTF-8). The
-// text goes to a temporary file beside the target, which is then renamed into place, so a
-// failed write never destroys the old file. On failure returns false and, when error is given,
-// sets it to a message in Chinese.
+// Writes text to path in encoding (a name as css::DecodedText gives it; empty = UTF-8; UTF-16
+// and UTF-32 with their byte-order mark). The text goes to a temporary file beside the target,
+// which is then renamed into place, so a failed write never destroys the old file. On failure
+// returns false and, when error is given, sets it to a message in Chinese.
 bool 写入文本文件(const QString& path, const QString& text, const QByteArray& encoding,
                   QString* error);
+
+// Writes bytes to path the same way.
+bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error);
+
+// How a source file was written: its encoding (empty = UTF-8), whether it began with a
+// byte-order mark, and its line-break convention (its first line break; CR LF when none).
+struct 源格式 {
+    QByteArray 编码;
+    bool 有BOM = false;
+    QString 换行 = QStringLiteral("\r\n");
+};
+// The format of a file's bytes that were decoded as encoding.
+源格式 识别源格式(const QByteArray& bytes, const QByteArray& encoding);
+
+// text in encoding (empty = UTF-8), with the byte-order mark when bom; nothing when the encoding
+// is unknown or cannot hold every character of the text (it would turn into "?").
+std::optional<QByteArray> 编码文本(const QString& text, const QByteArray& encoding, bool bom);
+
+// The name of an encoding for messages ("UTF-8" for empty).
+QString 编码名称(const QByteArray& encoding);
+
+// The text for writing as UTF-8: an "@charset" at its very start that names another encoding
+// would make the file read back in that encoding, so it names UTF-8 instead. changed tells
+// whether it did.
+QString 声明为UTF8(const QString& text, bool* changed = nullptr);
 
 // Turns the pane's line breaks ("\n", and "\r\n" should one be there) into lineBreak.
 QString 换行转换(const QString& text, const QString& lineBreak);

@@ -2,15 +2,16 @@
 
 #include <QTextBlockFormat>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <cmath>
 
-void 设置自动换行(QTextEdit* pane, int state)
+void 设置自动换行(QPlainTextEdit* pane, int state)
 {
     if (!pane)
         return;
-    pane->setLineWrapMode(state == 1 ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    pane->setLineWrapMode(state == 1 ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 int 行间距缇(double fontPointSize, int extra)
@@ -33,7 +34,7 @@ int 行间距缇(double fontPointSize, int extra)
 
 namespace {
 
-double pointSizeOf(const QTextEdit* pane)
+double pointSizeOf(const QPlainTextEdit* pane)
 {
     const QFont font = pane->font();
     if (font.pointSizeF() > 0)
@@ -43,7 +44,7 @@ double pointSizeOf(const QTextEdit* pane)
 
 }  // namespace
 
-void 设置行间距(QTextEdit* pane, int extra)
+void 设置行间距(QPlainTextEdit* pane, int extra)
 {
     if (!pane)
         return;
@@ -52,11 +53,17 @@ void 设置行间距(QTextEdit* pane, int extra)
 
     // The line height goes to every paragraph present now, the first one included even when it
     // is empty (a selection starting at position 1 would miss it).
-    QTextCursor cursor(pane->document());
+    QTextDocument* doc = pane->document();
+    const bool modified = doc->isModified();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(format);
+    cursor.endEditBlock();
+    // Only how the text is shown changed: a document that was unmodified stays so.
+    doc->setModified(modified);
 
     // The caret ends behind the first character.
     QTextCursor caret(pane->document());

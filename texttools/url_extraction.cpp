@@ -24,15 +24,23 @@ void 提取网址到数组(const QString& text, QStringList& list)
     }
 }
 
-QString 提取网址结果(const QString& paneText)
+QStringList 提取网址列表(const QString& paneText)
 {
     QStringList list;
     提取网址到数组(规范化文本(paneText), list);
-    QString result;
-    for (const QString& element : list) {
+    QStringList references;
+    for (const QString& element : std::as_const(list)) {
         const QStringView reference = platform::去空格视图(element);
-        if (reference.isEmpty())
-            continue;
+        if (!reference.isEmpty())
+            references.append(reference.toString());
+    }
+    return references;
+}
+
+QString 提取网址结果(const QString& paneText)
+{
+    QString result;
+    for (const QString& reference : 提取网址列表(paneText)) {
         result.append(reference);
         result.append(QStringView(u"\r\n"));
     }

@@ -7,6 +7,9 @@
 // several times is listed as often as it occurs).
 void 提取网址到数组(const QString& text, QStringList& list);
 
+// The references of the normalised pane text, each trimmed, the empty ones left out.
+QStringList 提取网址列表(const QString& paneText);
+
 // What the "提取网址" click writes into the new-text pane for the old-text pane's text: the
 // references of the normalised text, each trimmed non-empty one followed by CR LF.
 QString 提取网址结果(const QString& paneText);

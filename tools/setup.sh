@@ -1,7 +1,13 @@
 # Shared set-up of ./run and ./test: install what is missing, configure, build.
 # Sourced, not run. Expects QH_ROOT to be the checkout.
 
-qh_build_packages=(qt6-base-dev qt6-webengine-dev libsqlcipher-dev pkg-config cmake g++ ninja-build)
+# What building needs; qt6-svg-dev renders the icon's PNG sizes. What running needs beside the
+# libraries: the X11 platform plugin and Qt's own Chinese translations.
+qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev pkg-config cmake g++ ninja-build)
+qh_run_packages=(qt6-qpa-plugins qt6-translations-l10n)
+# What the tests use beside those: the validators of the desktop entry and the metainfo, and
+# dpkg-shlibdeps for the Debian package.
+qh_test_packages=(desktop-file-utils appstream dpkg-dev)
 
 qh_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -21,13 +27,17 @@ qh_install_missing() {
   qh_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" || return 1
 }
 
-# qh_build BUILD_DIR BUILD_TYPE : configures once, then builds what changed.
+# qh_build BUILD_DIR BUILD_TYPE [TARGET...] : configures once, then builds what changed: the
+# given targets, or everything.
 qh_build() {
   local dir=$1 type=$2
+  shift 2
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$QH_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" || return 1
   fi
-  cmake --build "$dir" -j "$(nproc)" || return 1
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" || return 1
 }
 
 # The browser engine refuses to start its sandbox as root; only then is it switched off.

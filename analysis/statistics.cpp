@@ -1,0 +1,618 @@
+#include "analysis/statistics.h"
+
+#include "analysis/fingerprint.h"
+#include "analysis/text_keys.h"
+#include "analysis/values.h"
+
+#include <algorithm>
+#include <map>
+
+namespace analysis {
+
+namespace {
+
+constexpr qsizetype kTopSelectors = 10;
+
+bool isCustomProperty(QStringView name)
+{
+    return name.size() > 2 && name[0] == u'-' && name[1] == u'-';
+}
+
+// What the statistics look for in a property's values, worked out once per distinct name.
+enum class PropertyRole : quint8 { Other, FontFamily, Font, FontSize, LineHeight, ZIndex };
+
+struct PropertyFacts {
+    PropertyRole role = PropertyRole::Other;
+    bool custom = false;
+    bool hack = false;
+    bool prefixed = false;
+    bool keywordColors = true;  // plain keywords such as "red" are colours
+};
+
+// name: lower case, custom properties as written.
+PropertyFacts factsOf(QStringView name)
+{
+    PropertyFacts f;
+    f.custom = isCustomProperty(name);
+    if (f.custom)
+        return f;
+    f.hack = isPropertyHack(name);
+    f.prefixed = !f.hack && hasVendorPrefix(name);
+    // "-webkit-transition: background 1s" names a property, like "transition" does.
+    f.keywordColors = !keywordsAreNames(f.prefixed ? name.sliced(name.indexOf(u'-', 1) + 1) : name);
+    if (name == u"font-family")
+        f.role = PropertyRole::FontFamily;
+    else if (name == u"font")
+        f.role = PropertyRole::Font;
+    else if (name == u"font-size")
+        f.role = PropertyRole::FontSize;
+    else if (name == u"line-height")
+        f.role = PropertyRole::LineHeight;
+    else if (name == u"z-index")
+        f.role = PropertyRole::ZIndex;
+    return f;
+}
+
+// How often each value of one specificity component occurs: small values in a flat array, the
+// rare large ones (a selector of thousands of classes) in a map.
+class Histogram {
+public:
+    void add(quint32 value)
+    {
+        if (value < kFlat) {
+            if (value >= m_counts.size())
+                m_counts.resize(size_t(value) + 1, 0);
+            ++m_counts[value];
+        } else {
+            ++m_large[value];
+        }
+    }
+    // The most frequent value, the smaller one on a tie.
+    quint32 mode() const
+    {
+        quint32 best = 0;
+        qsizetype bestCount = m_counts.empty() ? 0 : m_counts[0];
+        for (quint32 v = 1; v < m_counts.size(); ++v) {
+            if (m_counts[v] > bestCount) {
+                best = v;
+                bestCount = m_counts[v];
+            }
+        }
+        for (const auto& [value, count] : m_large) {
+            if (count > bestCount) {
+                best = value;
+                bestCount = count;
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr quint32 kFlat = 1024;
+    std::vector<qsizetype> m_counts;
+    std::map<quint32, qsizetype> m_large;
+};
+
+bool isCssWideKeyword(QStringView value)
+{
+    for (const char* k : {"inherit", "initial", "unset", "revert", "revert-layer"}) {
+        if (value.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Distinct texts with their counts, numbered in order of first appearance. Either compared as
+// written, or ignoring ASCII letter case and shown as first written.
+class Tally {
+public:
+    explicit Tally(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
+
+    // The text's number in order of first appearance.
+    quint32 add(QStringView text) { return add(m_ignoreCase ? fingerprintOfLower(text) : fingerprintOf(text), text); }
+    quint32 add(const Fingerprint& key, QStringView text)
+    {
+        const auto [id, added] = m_ids.insert(key);
+        if (added) {
+            m_texts.push_back(text.toString());
+            m_counts.push_back(0);
+        }
+        ++m_counts[id];
+        return id;
+    }
+
+    // Most first, then by first appearance; with each entry's number.
+    std::vector<std::pair<Count, quint32>> sortedWithOrder() const
+    {
+        std::vector<quint32> order(m_texts.size());
+        for (quint32 i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](quint32 x, quint32 y) { return m_counts[x] > m_counts[y]; });
+        std::vector<std::pair<Count, quint32>> rows;
+        rows.reserve(order.size());
+        for (const quint32 i : order)
+            rows.emplace_back(Count{m_texts[i], m_counts[i]}, i);
+        return rows;
+    }
+
+    QList<Count> sorted() const
+    {
+        QList<Count> out;
+        out.reserve(qsizetype(m_texts.size()));
+        for (auto& [count, order] : sortedWithOrder())
+            out.append(std::move(count));
+        return out;
+    }
+
+    // The texts in order of first appearance.
+    QStringList texts() const { return QStringList(m_texts.begin(), m_texts.end()); }
+    qsizetype size() const { return qsizetype(m_texts.size()); }
+
+private:
+    bool m_ignoreCase;
+    FingerprintTable m_ids;
+    std::vector<QString> m_texts;
+    std::vector<qsizetype> m_counts;
+};
+
+// Rules that share a key (a selector, a declaration block): the first rule of every key, and
+// the rule lists of the keys met more than once.
+template <typename Duplicate>
+class Occurrences {
+public:
+    // Adds rule under key; makeDuplicate() gives the entry when the key is met a second time.
+    template <typename Make>
+    void add(const Fingerprint& key, qsizetype rule, Make makeDuplicate)
+    {
+        const auto [id, added] = m_ids.insert(key);
+        if (added) {
+            m_first.push_back(First{rule, -1});
+            return;
+        }
+        First& first = m_first[id];
+        if (first.duplicate < 0) {
+            first.duplicate = qsizetype(m_duplicates.size());
+            m_duplicates.emplace_back(id, makeDuplicate());
+            m_duplicates.back().second.rules.append(first.rule);
+        }
+        m_duplicates[size_t(first.duplicate)].second.rules.append(rule);
+    }
+
+    // The duplicates in order of their key's first appearance.
+    QList<Duplicate> take()
+    {
+        std::sort(m_duplicates.begin(), m_duplicates.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        QList<Duplicate> out;
+        out.reserve(qsizetype(m_duplicates.size()));
+        for (auto& [id, d] : m_duplicates)
+            out.append(std::move(d));
+        return out;
+    }
+
+private:
+    struct First {
+        qsizetype rule;
+        qsizetype duplicate;
+    };
+    FingerprintTable m_ids;
+    std::vector<First> m_first;
+    std::vector<std::pair<quint32, Duplicate>> m_duplicates;
+};
+
+}  // namespace
+
+struct StatisticsBuilder::Data {
+    Statistics s;
+
+    // Contexts: 0 is the top level.
+    struct ContextNode {
+        ContextId parent = 0;
+        QString keyword;
+        QString prelude;
+    };
+    std::vector<ContextNode> contexts{ContextNode{}};
+    FingerprintTable contextIds;  // number i is context i + 1
+
+    Tally atRuleKinds;
+    Tally mediaQueries;
+    Tally supportsConditions;
+    Tally prefixedAtRules;
+
+    // Selectors and specificity.
+    FingerprintTable uniqueSelectors;
+    std::vector<SelectorPart> parts;
+    std::vector<QStringView> prefixedPseudos;
+    quint64 sums[3] = {0, 0, 0};
+    Histogram histograms[3];
+    std::vector<RankedSelector> top;  // most specific first, the earlier first on a tie
+
+    // Declarations and values.
+    FingerprintTable uniqueDeclarations;
+    Tally properties{false};  // lower-case names, custom properties as written
+    std::vector<PropertyFacts> propertyFacts;  // by the property's number in the tally
+    // The declarations of the rule being read: property numbers and fingerprints.
+    std::vector<quint32> ruleProperties;
+    std::vector<Fingerprint> ruleDeclarations;
+    Tally customDeclared{false};
+    Tally customUsed{false};
+    Tally importantProperties;
+    Tally prefixedProperties;
+    Tally prefixedValues;
+    Tally prefixedSelectors;
+    Tally units;
+    Tally fontFamilies;
+    Tally fontSizes;
+    Tally lineHeights;
+    Tally zIndexes;
+    ValueScan scan;
+    std::vector<QStringView> items;
+
+    // Colours, and the properties of each in order of first use.
+    Tally colors;
+    std::vector<QStringList> colorProperties;
+    FingerprintTable colorPropertyPairs;
+
+    Tally hacks{false};
+    std::vector<QList<qsizetype>> hackRules;
+
+    Occurrences<DuplicateSelector> selectorRules;
+    Occurrences<DuplicateBlock> blockRules;
+    std::vector<quint32> byProperty;  // a rule's declarations in order of property, then of place
+
+    KeyBuffer lower;
+
+    void rank(const SelectorPart& part, qsizetype rule);
+    void addHack(QStringView name, qsizetype rule);
+    void addColor(QStringView color, QStringView property);
+    void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
+    void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule,
+                  bool fontFace);
+    void addPropertyValues(PropertyRole role, QStringView bare);
+    void addSelectors(const RuleInput& rule, StatisticsBuilder& builder);
+    void addOverridden(const RuleInput& rule);
+};
+
+StatisticsBuilder::StatisticsBuilder() : d(std::make_unique<Data>()) {}
+StatisticsBuilder::~StatisticsBuilder() = default;
+
+void StatisticsBuilder::beginSheet()
+{
+    ++d->s.sheets;
+}
+
+ContextId StatisticsBuilder::context(ContextId parent, QStringView keyword, QStringView prelude)
+{
+    const Fingerprint key = Hasher().add(parent).addLower(keyword).add(prelude).result();
+    const auto [id, added] = d->contextIds.insert(key);
+    if (added)
+        d->contexts.push_back(Data::ContextNode{parent, keyword.toString(), prelude.toString()});
+    return id + 1;
+}
+
+QString StatisticsBuilder::contextText(ContextId id) const
+{
+    QStringList levels;
+    while (id != 0 && id < d->contexts.size()) {
+        const Data::ContextNode& node = d->contexts[id];
+        levels.prepend(node.prelude.isEmpty() ? node.keyword : node.keyword + u' ' + node.prelude);
+        id = node.parent;
+    }
+    return levels.join(QStringLiteral(" > "));
+}
+
+void StatisticsBuilder::addAtRule(const AtRuleInput& atRule)
+{
+    AtRuleFigures& f = d->s.atRules;
+    ++f.total;
+    QStringView name = asciiLower(atRule.keyword.startsWith(u'@') ? atRule.keyword.sliced(1) : atRule.keyword, d->lower);
+    if (hasVendorPrefix(name)) {
+        d->prefixedAtRules.add(atRule.keyword);
+        name = name.sliced(name.indexOf(u'-', 1) + 1);
+        if (name == u"keyframes")
+            ++f.prefixedKeyframes;
+    }
+    d->atRuleKinds.add(name);
+    if (name == u"media") {
+        ++f.media;
+        d->mediaQueries.add(atRule.prelude);
+    } else if (name == u"supports") {
+        ++f.supports;
+        d->supportsConditions.add(atRule.prelude);
+    } else if (name == u"font-face") {
+        ++f.fontFace;
+    } else if (name == u"keyframes") {
+        ++f.keyframes;
+    } else if (name == u"import") {
+        ++f.import;
+    } else if (name == u"layer") {
+        ++f.layer;
+    } else if (name == u"container") {
+        ++f.container;
+    } else if (name == u"page") {
+        ++f.page;
+    } else if (name == u"property") {
+        ++f.property;
+    } else if (name == u"counter-style") {
+        ++f.counterStyle;
+    } else if (name == u"charset") {
+        ++f.charset;
+    } else if (name == u"namespace") {
+        ++f.nameSpace;
+    }
+}
+
+void StatisticsBuilder::Data::rank(const SelectorPart& part, qsizetype rule)
+{
+    if (qsizetype(top.size()) == kTopSelectors && !(top.back().specificity < part.specificity))
+        return;
+    // A later selector goes after the ones as specific as it.
+    const auto at = std::upper_bound(top.begin(), top.end(), part.specificity,
+                                     [](const Specificity& s, const RankedSelector& r) { return r.specificity < s; });
+    top.insert(at, RankedSelector{part.text.toString(), part.specificity, rule});
+    if (qsizetype(top.size()) > kTopSelectors)
+        top.pop_back();
+}
+
+void StatisticsBuilder::Data::addHack(QStringView name, qsizetype rule)
+{
+    const quint32 id = hacks.add(name);
+    if (id == hackRules.size())
+        hackRules.emplace_back();
+    QList<qsizetype>& rules = hackRules[id];
+    if (rules.isEmpty() || rules.last() != rule)
+        rules.append(rule);
+}
+
+void StatisticsBuilder::Data::addColor(QStringView color, QStringView property)
+{
+    const quint32 id = colors.add(color);
+    if (id == colorProperties.size())
+        colorProperties.emplace_back();
+    if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
+        colorProperties[id].append(property.toString());
+}
+
+// What the value of one known property says (font sizes, families, line heights, z-index).
+void StatisticsBuilder::Data::addPropertyValues(PropertyRole role, QStringView bare)
+{
+    const auto addFamilies = [&](QStringView list) {
+        splitTopLevelCommas(list, items);
+        for (const QStringView family : items) {
+            if (!isCssWideKeyword(family))
+                fontFamilies.add(family);
+        }
+    };
+    if (bare.isEmpty())
+        return;
+    switch (role) {
+    case PropertyRole::FontFamily:
+        addFamilies(bare);
+        break;
+    case PropertyRole::Font: {
+        const FontShorthand font = readFontShorthand(bare);
+        if (!font.size.isEmpty())
+            fontSizes.add(font.size);
+        if (!font.lineHeight.isEmpty())
+            lineHeights.add(font.lineHeight);
+        if (!font.families.isEmpty())
+            addFamilies(font.families);
+        break;
+    }
+    case PropertyRole::FontSize:
+        fontSizes.add(bare);
+        break;
+    case PropertyRole::LineHeight:
+        lineHeights.add(bare);
+        break;
+    case PropertyRole::ZIndex:
+        zIndexes.add(bare);
+        break;
+    case PropertyRole::Other:
+        break;
+    }
+}
+
+void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView property, const PropertyFacts& facts,
+                                       qsizetype rule, bool fontFace)
+{
+    const QStringView bare = withoutImportant(decl.value);
+    scanValue(bare, facts.keywordColors, scan);
+    for (const QStringView color : scan.colors)
+        addColor(color, property);
+    for (const QStringView unit : scan.units)
+        units.add(unit);
+    for (const QStringView keyword : scan.prefixed)
+        prefixedValues.add(keyword);
+    for (const QStringView variable : scan.variables)
+        customUsed.add(variable);
+    const auto valueHack = [&](const char* what) {
+        addHack(property.toString() + QStringLiteral(": ") + QLatin1StringView(what), rule);
+    };
+    if (scan.progid)
+        valueHack("progid:");
+    if (scan.expression)
+        valueHack("expression()");
+    if (scan.ieSuffix)
+        valueHack("\\9");
+    // The family @font-face names is the face it defines, no family in use.
+    if (!fontFace)
+        addPropertyValues(facts.role, bare);
+}
+
+void StatisticsBuilder::Data::addSelectors(const RuleInput& rule, StatisticsBuilder& builder)
+{
+    readSelectorList(rule.selector, parts, &prefixedPseudos);
+    for (const SelectorPart& part : parts) {
+        const Specificity& sp = part.specificity;
+        if (s.selectors++ == 0 || s.specificity.max < sp)
+            s.specificity.max = sp;
+        uniqueSelectors.insert(fingerprintOf(part.text));
+        sums[0] += sp.a;
+        sums[1] += sp.b;
+        sums[2] += sp.c;
+        histograms[0].add(sp.a);
+        histograms[1].add(sp.b);
+        histograms[2].add(sp.c);
+        s.specificity.sequence.push_back(sp);
+        s.specificity.sequenceRules.push_back(rule.number);
+        rank(part, rule.number);
+    }
+    for (const QStringView pseudo : prefixedPseudos)
+        prefixedSelectors.add(pseudo);
+
+    selectorRules.add(Hasher().add(quint64(rule.context)).add(rule.selector).result(), rule.number, [&] {
+        return DuplicateSelector{rule.selector.toString(), builder.contextText(rule.context), {}};
+    });
+
+    if (ruleDeclarations.empty())
+        return;
+    Hasher block;
+    block.add(quint64(rule.context));
+    for (const Fingerprint& decl : ruleDeclarations)
+        block.add(decl.h1).add(decl.h2);
+    blockRules.add(block.result(), rule.number, [&] { return DuplicateBlock{builder.contextText(rule.context), {}}; });
+}
+
+// A property declared twice in one rule: every declaration of it but the one that wins (the
+// last !important one, else the last one).
+void StatisticsBuilder::Data::addOverridden(const RuleInput& rule)
+{
+    const size_t n = ruleProperties.size();
+    if (n < 2)
+        return;
+    byProperty.resize(n);
+    for (quint32 i = 0; i < n; ++i)
+        byProperty[i] = i;
+    std::stable_sort(byProperty.begin(), byProperty.end(),
+                     [&](quint32 x, quint32 y) { return ruleProperties[x] < ruleProperties[y]; });
+    const qsizetype firstFound = s.overridden.size();
+    // Each run of one property: all but the winner are overridden.
+    for (size_t run = 0; run < n;) {
+        const quint32 property = ruleProperties[byProperty[run]];
+        size_t end = run + 1;
+        while (end < n && ruleProperties[byProperty[end]] == property)
+            ++end;
+        if (end - run > 1) {
+            size_t winner = end - 1;
+            for (size_t i = end; i-- > run;) {
+                if (rule.declarations[byProperty[i]].important) {
+                    winner = i;
+                    break;
+                }
+            }
+            for (size_t i = run; i < end; ++i) {
+                if (i == winner)
+                    continue;
+                const quint32 index = byProperty[i];
+                s.overridden.append(OverriddenDeclaration{rule.number, qsizetype(index) + 1, rule.declarations[index].name.toString()});
+            }
+        }
+        run = end;
+    }
+    std::sort(s.overridden.begin() + firstFound, s.overridden.end(),
+              [](const OverriddenDeclaration& x, const OverriddenDeclaration& y) { return x.declaration < y.declaration; });
+}
+
+void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsizetype rule, bool fontFace)
+{
+    ++s.declarations;
+    KeyBuffer buffer;
+    const QStringView property = isCustomProperty(decl.name) ? decl.name : asciiLower(decl.name, buffer);
+    const quint32 id = properties.add(property);
+    if (id == propertyFacts.size())
+        propertyFacts.push_back(factsOf(property));
+    const PropertyFacts facts = propertyFacts[id];
+    const Fingerprint fingerprint = Hasher().add(quint64(id)).add(decl.value).result();
+    ruleProperties.push_back(id);
+    ruleDeclarations.push_back(fingerprint);
+    uniqueDeclarations.insert(fingerprint);
+    if (decl.important) {
+        ++s.importants;
+        importantProperties.add(property);
+    }
+    if (facts.custom)
+        customDeclared.add(property);
+    else if (facts.hack)
+        addHack(property, rule);
+    else if (facts.prefixed)
+        prefixedProperties.add(property);
+    addValue(decl, property, facts, rule, fontFace);
+}
+
+void StatisticsBuilder::addRule(const RuleInput& rule)
+{
+    Statistics& s = d->s;
+    ++s.ruleRows;
+    switch (rule.kind) {
+    case RuleKind::Style:
+        if (!rule.continuation) {
+            ++s.rules;
+            if (rule.empty)
+                s.emptyRules.append(rule.number);
+        }
+        break;
+    case RuleKind::AtRuleBlock:
+        ++s.atRuleBlocks;
+        break;
+    case RuleKind::Keyframe:
+        ++s.keyframeFrames;
+        break;
+    }
+
+    d->ruleProperties.clear();
+    d->ruleDeclarations.clear();
+    const bool fontFace = rule.kind == RuleKind::AtRuleBlock
+        && rule.selector.startsWith(QLatin1StringView("@font-face"), Qt::CaseInsensitive);
+    for (const DeclarationInput& decl : rule.declarations)
+        d->addDeclaration(decl, rule.number, fontFace);
+    d->addOverridden(rule);
+    if (rule.kind == RuleKind::Style && !rule.continuation)
+        d->addSelectors(rule, *this);
+}
+
+Statistics StatisticsBuilder::finish()
+{
+    Data& data = *d;
+    Statistics s = std::move(data.s);
+
+    s.uniqueSelectors = qsizetype(data.uniqueSelectors.size());
+    s.uniqueDeclarations = qsizetype(data.uniqueDeclarations.size());
+    s.properties = data.properties.sorted();
+    s.customPropertiesDeclared = data.customDeclared.texts();
+    s.customPropertiesUsed = data.customUsed.texts();
+
+    s.atRules.kinds = data.atRuleKinds.sorted();
+    s.atRules.mediaQueries = data.mediaQueries.sorted();
+    s.atRules.supportsConditions = data.supportsConditions.sorted();
+
+    SpecificityFigures& sp = s.specificity;
+    if (s.selectors > 0) {
+        for (int i = 0; i < 3; ++i)
+            sp.mean[i] = double(data.sums[i]) / double(s.selectors);
+        sp.mode = Specificity{data.histograms[0].mode(), data.histograms[1].mode(), data.histograms[2].mode()};
+    }
+    sp.top = QList<RankedSelector>(std::make_move_iterator(data.top.begin()), std::make_move_iterator(data.top.end()));
+
+    for (auto& [color, id] : data.colors.sortedWithOrder())
+        s.colors.append(ColorCount{std::move(color.text), color.count, std::move(data.colorProperties[id])});
+    s.fontFamilies = data.fontFamilies.sorted();
+    s.fontSizes = data.fontSizes.sorted();
+    s.lineHeights = data.lineHeights.sorted();
+    s.zIndexes = data.zIndexes.sorted();
+    s.units = data.units.sorted();
+    s.importantProperties = data.importantProperties.sorted();
+    s.prefixedProperties = data.prefixedProperties.sorted();
+    s.prefixedValues = data.prefixedValues.sorted();
+    s.prefixedSelectors = data.prefixedSelectors.sorted();
+    s.prefixedAtRules = data.prefixedAtRules.sorted();
+    for (auto& [hack, id] : data.hacks.sortedWithOrder())
+        s.hacks.append(RuleCount{std::move(hack.text), hack.count, std::move(data.hackRules[id])});
+
+    s.duplicateSelectors = data.selectorRules.take();
+    s.duplicateBlocks = data.blockRules.take();
+
+    d = std::make_unique<Data>();
+    return s;
+}
+
+}  // namespace analysis

@@ -1,0 +1,204 @@
+#include "analysis/statistics_report.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr qsizetype kListed = 100;
+
+QString number(qsizetype n)
+{
+    return QString::number(n);
+}
+
+QString ruleList(const QList<qsizetype>& rules)
+{
+    QStringList numbers;
+    const qsizetype shown = std::min(rules.size(), kListed);
+    for (qsizetype i = 0; i < shown; ++i)
+        numbers.append(number(rules[i]));
+    QString text = numbers.join(QStringLiteral("、"));
+    if (rules.size() > shown)
+        text += QStringLiteral(" 等 %1 条").arg(rules.size());
+    return text;
+}
+
+QString meanText(double m)
+{
+    QString text = QString::number(m, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+class Report {
+public:
+    explicit Report(const TextSink& sink) : m_out(sink) {}
+
+    void line(const QString& text = QString())
+    {
+        m_out.writeText(text);
+        m_out.write('\n');
+    }
+    void heading(const QString& text)
+    {
+        line();
+        line(QStringLiteral("【") + text + QStringLiteral("】"));
+    }
+    // Entries of a list, at most kListed, each made by row(i).
+    template <typename Row>
+    void rows(qsizetype size, const QString& empty, Row row)
+    {
+        if (size == 0) {
+            line(QStringLiteral("  ") + empty);
+            return;
+        }
+        const qsizetype shown = std::min(size, kListed);
+        for (qsizetype i = 0; i < shown; ++i)
+            line(QStringLiteral("  ") + row(i));
+        if (size > shown)
+            line(QStringLiteral("  ……另有 %1 项（完整列表见 --json 的输出）").arg(size - shown));
+    }
+    void counts(const QList<Count>& list)
+    {
+        rows(list.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+            return QStringLiteral("%1  %2").arg(list[i].count, 6).arg(list[i].text);
+        });
+    }
+
+private:
+    SinkWriter m_out;
+};
+
+void writeTotals(Report& r, const Statistics& s)
+{
+    r.line(QStringLiteral("样式表统计"));
+    r.line(QStringLiteral("样式表：%1").arg(s.sheets));
+    r.line(QStringLiteral("规则列表的行：%1（样式规则 %2，@规则块 %3，关键帧 %4）")
+               .arg(s.ruleRows).arg(s.rules).arg(s.atRuleBlocks).arg(s.keyframeFrames));
+    r.line(QStringLiteral("空规则：%1").arg(s.emptyRules.size()));
+    r.line(QStringLiteral("选择符：%1（不同的 %2）").arg(s.selectors).arg(s.uniqueSelectors));
+    r.line(QStringLiteral("声明：%1（不同的 %2），其中 !important：%3")
+               .arg(s.declarations).arg(s.uniqueDeclarations).arg(s.importants));
+    r.line(QStringLiteral("属性：%1 种").arg(s.properties.size()));
+    r.line(QStringLiteral("自定义属性：声明 %1 个，使用 %2 个")
+               .arg(s.customPropertiesDeclared.size()).arg(s.customPropertiesUsed.size()));
+    if (!s.emptyRules.isEmpty())
+        r.line(QStringLiteral("空规则所在的规则：") + ruleList(s.emptyRules));
+}
+
+void writeAtRules(Report& r, const AtRuleFigures& a)
+{
+    r.heading(QStringLiteral("@规则（共 %1 个）").arg(a.total));
+    r.line(QStringLiteral("  @media %1，@supports %2，@font-face %3，@keyframes %4（带前缀的 %5），@import %6，"
+                          "@layer %7，@container %8，@page %9，@property %10，@counter-style %11")
+               .arg(a.media).arg(a.supports).arg(a.fontFace).arg(a.keyframes).arg(a.prefixedKeyframes)
+               .arg(a.import).arg(a.layer).arg(a.container).arg(a.page).arg(a.property).arg(a.counterStyle));
+    r.line(QStringLiteral("  各种@规则："));
+    r.counts(a.kinds);
+    r.line(QStringLiteral("  媒体查询："));
+    r.counts(a.mediaQueries);
+    r.line(QStringLiteral("  @supports 条件："));
+    r.counts(a.supportsConditions);
+}
+
+void writeSpecificity(Report& r, const SpecificityFigures& s)
+{
+    r.heading(QStringLiteral("选择符的特异性"));
+    r.line(QStringLiteral("  最高：%1  平均：(%2,%3,%4)  众数：%5")
+               .arg(specificityText(s.max), meanText(s.mean[0]), meanText(s.mean[1]), meanText(s.mean[2]),
+                    specificityText(s.mode)));
+    r.line(QStringLiteral("  最高的 %1 个选择符：").arg(s.top.size()));
+    r.rows(s.top.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const RankedSelector& t = s.top[i];
+        return QStringLiteral("%1  %2（规则 %3）").arg(specificityText(t.specificity), t.selector).arg(t.rule);
+    });
+}
+
+void writeValues(Report& r, const Statistics& s)
+{
+    r.heading(QStringLiteral("颜色（%1 种）").arg(s.colors.size()));
+    r.rows(s.colors.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const ColorCount& c = s.colors[i];
+        return QStringLiteral("%1  %2  用于：%3").arg(c.count, 6).arg(c.value, c.properties.join(QStringLiteral("、")));
+    });
+    r.heading(QStringLiteral("字体（%1 种）").arg(s.fontFamilies.size()));
+    r.counts(s.fontFamilies);
+    r.heading(QStringLiteral("字号（%1 种）").arg(s.fontSizes.size()));
+    r.counts(s.fontSizes);
+    r.heading(QStringLiteral("行高（%1 种）").arg(s.lineHeights.size()));
+    r.counts(s.lineHeights);
+    r.heading(QStringLiteral("z-index（%1 种）").arg(s.zIndexes.size()));
+    r.counts(s.zIndexes);
+    r.heading(QStringLiteral("单位（%1 种）").arg(s.units.size()));
+    r.counts(s.units);
+    r.heading(QStringLiteral("各属性的 !important"));
+    r.counts(s.importantProperties);
+    r.heading(QStringLiteral("属性的使用次数"));
+    r.counts(s.properties);
+}
+
+void writePrefixesAndHacks(Report& r, const Statistics& s)
+{
+    r.heading(QStringLiteral("浏览器前缀"));
+    r.line(QStringLiteral("  属性："));
+    r.counts(s.prefixedProperties);
+    r.line(QStringLiteral("  值："));
+    r.counts(s.prefixedValues);
+    r.line(QStringLiteral("  选择符："));
+    r.counts(s.prefixedSelectors);
+    r.line(QStringLiteral("  @规则："));
+    r.counts(s.prefixedAtRules);
+    r.heading(QStringLiteral("旧浏览器的兼容写法（hack）"));
+    r.rows(s.hacks.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const RuleCount& h = s.hacks[i];
+        return QStringLiteral("%1  %2  规则：%3").arg(h.count, 6).arg(h.text, ruleList(h.rules));
+    });
+}
+
+QString inContext(const QString& context)
+{
+    return context.isEmpty() ? QString() : QStringLiteral("（在 %1 中）").arg(context);
+}
+
+void writeDuplicates(Report& r, const Statistics& s)
+{
+    r.heading(QStringLiteral("重复"));
+    r.line(QStringLiteral("  多条规则用同一个选择符（%1 个）：").arg(s.duplicateSelectors.size()));
+    r.rows(s.duplicateSelectors.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const DuplicateSelector& d = s.duplicateSelectors[i];
+        return QStringLiteral("%1%2  规则：%3").arg(d.selector, inContext(d.context), ruleList(d.rules));
+    });
+    r.line(QStringLiteral("  声明块完全相同的规则（%1 组）：").arg(s.duplicateBlocks.size()));
+    r.rows(s.duplicateBlocks.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const DuplicateBlock& d = s.duplicateBlocks[i];
+        return QStringLiteral("规则：%1%2").arg(ruleList(d.rules), inContext(d.context));
+    });
+    r.line(QStringLiteral("  同一规则里被后面覆盖的声明（%1 条）：").arg(s.overridden.size()));
+    r.rows(s.overridden.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        const OverriddenDeclaration& o = s.overridden[i];
+        return QStringLiteral("规则 %1 的第 %2 条声明：%3").arg(o.rule).arg(o.declaration).arg(o.property);
+    });
+}
+
+}  // namespace
+
+QString specificityText(const Specificity& s)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(s.a).arg(s.b).arg(s.c);
+}
+
+void writeStatisticsReport(const Statistics& s, const TextSink& sink)
+{
+    Report r(sink);
+    writeTotals(r, s);
+    writeAtRules(r, s.atRules);
+    writeSpecificity(r, s.specificity);
+    writeValues(r, s);
+    writePrefixesAndHacks(r, s);
+    writeDuplicates(r, s);
+}
+
+}  // namespace analysis

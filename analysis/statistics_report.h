@@ -1,0 +1,15 @@
+#pragma once
+// The statistics as a readable report in Chinese (what "qinghe-css stats" prints without
+// --json), UTF-8, lines ended by LF. Long lists show their first 100 entries and say how many
+// more there are; the JSON output holds them all.
+#include "analysis/statistics.h"
+#include "analysis/text_sink.h"
+
+namespace analysis {
+
+void writeStatisticsReport(const Statistics& statistics, const TextSink& sink);
+
+// "(0,2,1)"
+QString specificityText(const Specificity& specificity);
+
+}  // namespace analysis

@@ -1,0 +1,85 @@
+#pragma once
+// The old-text pane (原内容) and the sheets' texts it shows. The extraction puts, per sheet, a
+// bold heading line naming the sheet, then the sheet's text, then a line break; the user may
+// type into the pane. The pane keeps track of which lines are headings (an invisible mark in
+// their character format that what is typed into a heading takes on), so that each sheet's
+// current text is known at any time, exactly as written: a line break the user did not touch
+// stays the one the file had, a no-break space stays one.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPlainTextEdit;
+class QTextDocument;
+
+namespace rich_text {
+class 后台文档;
+}
+
+// One sheet of the pane: its heading line (empty: none), its text, and whether the pane holds a
+// line break of its own after the text (the extraction puts one there).
+struct 样式表文本 {
+    QString 标题;
+    QString 文本;
+    bool 加了换行 = true;
+};
+
+class OldTextPane : public QObject {
+    Q_OBJECT
+public:
+    explicit OldTextPane(QPlainTextEdit* pane, QObject* parent = nullptr);
+
+    // Sheet texts of this size and more are best put into a document on a worker thread.
+    static constexpr qsizetype kPrebuildFrom = 64 * 1024;
+    // Starts building, on a worker thread, the part of the pane that holds the sheets' texts
+    // (nullptr when they are small); 填入 then only adds the headings.
+    std::unique_ptr<rich_text::后台文档> 预建(const QStringList& texts) const;
+
+    // The extraction's content: per sheet its heading on a line of its own, its text and a line
+    // break, all in bold.
+    void 填入(QList<样式表文本> sheets, rich_text::后台文档* prebuilt = nullptr);
+    // A file's own text and nothing else (reopen): one sheet without heading or added line break.
+    void 填入原文(const QString& text);
+    void 清空();
+
+    qsizetype 表数() const { return 表_.size(); }
+    // Sheet k's text as it is now, with what the user typed into the pane.
+    QString 当前文本(qsizetype k);
+    QStringList 全部文本();
+    // Replaces [begin, end) of sheet k's current text by text, in the pane too; only that stretch
+    // of the pane changes. False for a sheet that does not exist.
+    bool 替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
+    // Normalises every sheet's text; each heading stays on a line of its own. The sheet keeps
+    // its line-break convention.
+    void 规范化();
+
+private:
+    struct 段位置 {  // in pane positions
+        qsizetype 标题起点 = -1;  // -1: no heading found
+        qsizetype 文本起点 = 0;
+        qsizetype 文本终点 = 0;
+    };
+    struct 面板结构 {
+        QString 原文;              // the pane's text, line breaks as "\n"
+        QList<段位置> 段;          // per sheet
+        qsizetype 前缀终点 = 0;    // text above the first heading, which belongs to sheet 0
+        bool 规整 = false;         // the headings found stand as they were put there
+    };
+    bool 显示(qsizetype k) const;
+    void 渲染(rich_text::后台文档* prebuilt, bool 粗体);
+    void 连接文档();
+    void 同步();
+    面板结构 定位() const;
+
+    QPlainTextEdit* pane_;
+    QList<样式表文本> 表_;
+    QStringList 换行_;           // per sheet: the line break typed lines get
+    bool 正文粗体_ = true;
+    bool 待同步_ = false;        // the pane changed since the texts were last taken from it
+    bool 需要重排_ = false;      // the pane's headings are not as they were put there
+    bool 自己修改_ = false;
+    QPointer<QTextDocument> 文档_;
+};
