@@ -156,7 +156,10 @@ struct 页面内容 {
     for (Token t = tokenizer.next(); !t.is(TokenType::EndOfInput) && tokens.size() < 8; t = tokenizer.next())
         if (!t.is(TokenType::Whitespace))
             tokens.push_back(t);
-    QString keyword = tokenValue(S, tokens.front()).toLower();
+    const QString written = !tokens.empty() && tokens.front().is(TokenType::AtKeyword)
+        ? tokenValue(S, tokens.front())
+        : S.section(u' ', 0, 0).mid(1, 100);
+    QString keyword = written.toLower();
     if (keyword.startsWith(u'-') && keyword.indexOf(u'-', 1) > 0)
         keyword.remove(0, keyword.indexOf(u'-', 1) + 1);  // -webkit-keyframes
     const auto nameAfterKeyword = [&] {
@@ -200,8 +203,7 @@ struct 页面内容 {
             + preview::cssIdentifier(nameAfterKeyword()) + u'}';
         page.目标 = QStringLiteral(".qh-counter");
     } else {
-        page.说明.append(QStringLiteral("“@%1”规则块不作用于页面上的元素，没有可以预览的效果。")
-                           .arg(tokenValue(S, tokens.front())));
+        page.说明.append(QStringLiteral("“@%1”规则块不作用于页面上的元素，没有可以预览的效果。").arg(written));
     }
     if (omitted > 0)
         page.说明.append(QStringLiteral("规则的声明太长，预览里省略了 %1 条。").arg(omitted));

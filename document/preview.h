@@ -35,8 +35,9 @@ QString HTML转义(const QString& text);
 //  B  S has a "." and no ":" after it: the same, T defaulting to "p", K everything after the ".";
 //  C  no "." and S begins with "#":    <p ID="S without its #">CSS效果</p>;
 //  D  otherwise:                       <S>CSS效果</S>.
-// The page keeps these elements for a lone tag, class or id and for tag.class, and for text
-// that is no selector the preview understands.
+// The page keeps these elements for a lone tag, class or id and for tag.class (except tags
+// whose element cannot hold the text alone there: input, td, select …), and for text that is
+// no selector the preview understands.
 QString 预览样例元素(const QString& 规则名);
 
 // The page for a rule: its selector (or at-rule label, "@keyframes spin 50%") and its

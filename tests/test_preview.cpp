@@ -395,21 +395,29 @@ private slots:
     void budgets_data()
     {
         QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("declarations");
         QTest::addColumn<QString>("note");
+        const QString red = QStringLiteral("color: red");
         QTest::newRow("deep nesting") << QStringLiteral(":not(").repeated(200) + u'a' + QStringLiteral(")").repeated(200)
-                                      << "套得太深";
-        QTest::newRow("many compounds") << QStringLiteral("div ").repeated(100) + u'p' << "太多";
-        QTest::newRow("many tokens") << QStringLiteral("div ").repeated(5000) + u'p' << "太长";
-        QTest::newRow("huge nth-child") << "li:nth-child(100000)" << "位置条件";
-        QTest::newRow("huge selector") << QStringLiteral("a").repeated(3'000'000) << "太长";
+                                      << red << "套得太深";
+        QTest::newRow("many compounds") << QStringLiteral("div ").repeated(100) + u'p' << red << "太多";
+        QTest::newRow("many tokens") << QStringLiteral("div ").repeated(5000) + u'p' << red << "太长";
+        QTest::newRow("huge nth-child") << "li:nth-child(100000)" << red << "位置条件";
+        QTest::newRow("huge selector") << QStringLiteral("a").repeated(3'000'000) << red << "太长";
         QTest::newRow("huge class") << QStringLiteral(".a:hover").repeated(10) + QStringLiteral("b").repeated(1'000'000)
-                                    << "太长";
+                                    << red << "太长";
+        QTest::newRow("huge declaration") << ".x:hover"
+                                          << QStringLiteral("background: url(data:image/png,%1); color: red")
+                                                 .arg(QStringLiteral("A").repeated(150'000))
+                                          << "省略了 1 条";
+        QTest::newRow("no at-keyword") << "@ x" << red << "“@”规则块";
     }
     void budgets()
     {
         QFETCH(QString, selector);
+        QFETCH(QString, declarations);
         QFETCH(QString, note);
-        const 预览页面 page = 生成预览页面(selector, 声明表(QStringLiteral("color: red")));
+        const 预览页面 page = 生成预览页面(selector, 声明表(declarations));
         const qsizetype size = page.开头.size() + page.元素.size() + page.结尾.size();
         QVERIFY2(size < 200 * 1024, qPrintable(QString::number(size)));
         QVERIFY2(page.元素.contains(note), qPrintable(page.元素.left(2000)));
