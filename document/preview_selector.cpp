@@ -263,6 +263,8 @@ private:
             const qsizetype afterSpace = skipSpace(i, end);
             if (afterSpace >= end)
                 return true;
+            if (!out->compounds.back().pseudoElement.isEmpty())
+                return false;  // a pseudo-element ends the selector
             if (const int c = combinatorAt(afterSpace)) {
                 out->combinators.push_back(Combinator(char16_t(c)));
                 i = skipSpace(afterSpace + 1, end);

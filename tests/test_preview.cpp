@@ -362,6 +362,8 @@ private slots:
         QTest::newRow("placeholder") << ".form-control::placeholder"
                                      << "<input class=\"form-control\" placeholder=\"CSS效果\">";
         QTest::newRow("attribute value") << "a[href^=http]" << "<a href=\"http\">CSS效果</a>";
+        // No selector (a pseudo-element before a combinator): the plain case's element.
+        QTest::newRow("invalid") << ".tip:after .header" << "<P class=\"tip\">CSS效果</P>";
         QTest::newRow("select") << "select" << "<select><option>CSS效果</option></select>";
         QTest::newRow("input with a class") << "input.form-control"
                                             << "<input class=\"form-control\" value=\"CSS效果\">";
