@@ -56,6 +56,7 @@ void merge(Compound& into, const Compound& from)
     into.hasSibling = into.hasSibling || from.hasSibling;
     into.hasTypeSibling = into.hasTypeSibling || from.hasTypeSibling;
     into.root = into.root || from.root;
+    into.statesAsAttributes = into.statesAsAttributes || from.statesAsAttributes;
     into.negatedTags += from.negatedTags;
     if (into.lang.isEmpty())
         into.lang = from.lang;
@@ -96,7 +97,8 @@ void negate(Compound& into, const Compound& argument)
 // An+B as in :nth-child(): "odd", "even", "3", "-n+2", "2n - 1".
 bool parseAnPlusB(QString text, int* a, int* b)
 {
-    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    text.remove(space);
     text = text.toLower();
     if (text == u"odd") {
         *a = 2;
@@ -198,7 +200,7 @@ private:
         }
     }
 
-    // A selector list in [i, end): each selector read and rewritten; the first kept in *first.
+    // A selector list in [i, end): every selector read into *all, the list rewritten.
     bool list(qsizetype i, qsizetype end, bool relative, int depth, std::vector<ComplexSelector>* all,
               QString* rewritten)
     {
@@ -343,7 +345,9 @@ private:
         if (c.statesAsAttributes)
             for (const QString& state : std::as_const(c.states)) {
                 const QString name = cssIdentifier(stateClass(state));
-                p->main.replace(u'.' + name, QStringLiteral("[data-") + name + u']');
+                const QRegularExpression written(QStringLiteral("\\.") + QRegularExpression::escape(name)
+                                                 + QStringLiteral("(?![-\\w])"));
+                p->main.replace(written, QStringLiteral("[data-") + name + u']');
             }
         if (p->main.isEmpty() && p->pseudo.isEmpty())
             p->main = QStringLiteral("*");  // all it said was :has(…), which the copy leaves out
