@@ -79,6 +79,32 @@ QString 说明(const QString& text)
         + QStringLiteral("</div>");
 }
 
+// A CSS string of the text: quotes and backslashes escaped, line breaks as "\A ".
+QString CSS字符串(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c == u'\n')
+            out += QStringLiteral("\\A ");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += u'\\' + QString::number(c.unicode(), 16) + u' ';
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+// The notes, shown after everything the page holds as generated content of the root: no
+// element of theirs stands beside the sample, so :last-child and its kin still hold.
+QString 说明样式(const QStringList& notes)
+{
+    return QStringLiteral(":root::after{content:") + CSS字符串(notes.join(u'\n'))
+        + QStringLiteral(";display:block;margin:8px;color:#666;font-size:small;white-space:pre-line;"
+                         "font-family:sans-serif;font-style:normal;font-weight:normal}");
+}
+
 bool 是重要声明(const QString& value)
 {
     static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
@@ -275,10 +301,10 @@ QString 预览样例元素(const QString& S)
         + HTML转义(title) + QStringLiteral("</title>");
     if (!content.改写样式.isEmpty())
         page.开头 += QStringLiteral("<style>") + 样式转义(content.改写样式) + QStringLiteral("</style>");
+    if (!content.说明.isEmpty())
+        page.开头 += QStringLiteral("<style>") + 样式转义(说明样式(content.说明)) + QStringLiteral("</style>");
     page.开头 += QStringLiteral("</head><body") + content.body属性 + u'>';
     page.元素 = content.元素;
-    for (const QString& note : content.说明)
-        page.元素 += 说明(note);
     page.结尾 = QStringLiteral("</body></html>");
     page.改写样式 = content.改写样式;
     page.目标选择符 = content.目标;

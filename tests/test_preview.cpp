@@ -105,7 +105,8 @@ class TestPreview : public QObject {
         return evaluate(QStringLiteral(R"((function (target, pseudo, property) {
             var out = { scripts: document.scripts.length, title: document.title,
                         markup: document.documentElement.outerHTML.slice(0, 4000),
-                        text: document.body ? document.body.innerText : '' };
+                        text: (document.body ? document.body.innerText : '')
+                              + getComputedStyle(document.documentElement, '::after').content };
             var style = document.querySelector('head style');
             out.copyRules = style ? style.sheet.cssRules.length : -1;
             if (!target) return JSON.stringify(out);
@@ -236,6 +237,9 @@ private slots:
         row(":not(:first-child)", QStringLiteral(".btn-group > .btn:not(:first-child)"),
             QStringLiteral("margin-left: -1px"), QStringLiteral("margin-left"), QStringLiteral("-1px"));
         colour(".list-group-item:last-child:not(:only-child)");
+        // A note (here: variables from elsewhere) stands beside no sample element.
+        row("note and :last-child", QStringLiteral(".card-footer:last-child"),
+            QStringLiteral("border-radius: var(--r); color: rgb(1, 2, 3)"), QStringLiteral("color"), rgb);
         colour("li:nth-last-child(2)");
         colour("li:nth-child(2n+3)");
         colour("p:first-of-type:not(:last-of-type)");
@@ -420,9 +424,9 @@ private slots:
         QFETCH(QString, declarations);
         QFETCH(QString, note);
         const 预览页面 page = 生成预览页面(selector, 声明表(declarations));
-        const qsizetype size = page.开头.size() + page.元素.size() + page.结尾.size();
-        QVERIFY2(size < 200 * 1024, qPrintable(QString::number(size)));
-        QVERIFY2(page.元素.contains(note), qPrintable(page.元素.left(2000)));
+        const QString whole = page.开头 + page.元素 + page.结尾;
+        QVERIFY2(whole.size() < 200 * 1024, qPrintable(QString::number(whole.size())));
+        QVERIFY2(whole.contains(note), qPrintable(whole.left(2000)));
     }
 
     // The page stays the page it was given: a click on a link or a button of the sample goes
