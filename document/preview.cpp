@@ -96,12 +96,12 @@ QString CSS字符串(const QString& text)
     return out + u'"';
 }
 
-// The notes, shown after everything the page holds as generated content of the root: no
-// element of theirs stands beside the sample, so :last-child and its kin still hold.
+// The notes, shown after the sample as generated content of the body: no element of theirs
+// stands beside the sample, so :last-child and its kin still hold.
 QString 说明样式(const QStringList& notes)
 {
-    return QStringLiteral(":root::after{content:") + CSS字符串(notes.join(u'\n'))
-        + QStringLiteral(";display:block;margin:8px;color:#666;font-size:small;white-space:pre-line;"
+    return QStringLiteral("body::after{content:") + CSS字符串(notes.join(u'\n'))
+        + QStringLiteral(";display:block;margin-top:8px;color:#666;font-size:small;white-space:pre-line;"
                          "font-family:sans-serif;font-style:normal;font-weight:normal}");
 }
 

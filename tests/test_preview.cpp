@@ -106,7 +106,7 @@ class TestPreview : public QObject {
             var out = { scripts: document.scripts.length, title: document.title,
                         markup: document.documentElement.outerHTML.slice(0, 4000),
                         text: (document.body ? document.body.innerText : '')
-                              + getComputedStyle(document.documentElement, '::after').content };
+                              + (document.body ? getComputedStyle(document.body, '::after').content : '') };
             var style = document.querySelector('head style');
             out.copyRules = style ? style.sheet.cssRules.length : -1;
             if (!target) return JSON.stringify(out);
