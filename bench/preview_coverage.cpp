@@ -96,9 +96,10 @@ public:
             properties.append(d.属性名.trimmed().toLower());
         // The plain page's target is its one element; its selector is the rule's own list, each
         // selector without its pseudo-element.
-        const QString script = QStringLiteral(R"((function (target, pseudo, plain, selector, properties) {
+        // The copy of the rule, when there is one, is the head's first style element.
+        const QString script = QStringLiteral(R"((function (target, pseudo, plain, selector, properties, hasCopy) {
             var link = document.querySelector('link[rel=stylesheet]');
-            var copy = document.querySelector('head style');
+            var copy = hasCopy ? document.querySelector('head style') : null;
             var taken = copy ? copy.sheet.cssRules.length === 1 : !!(link && link.sheet && link.sheet.cssRules.length);
             var element = null, matched = false;
             if (plain) {
@@ -132,11 +133,12 @@ public:
             var off = read(), changed = false;
             for (var n = 0; n < on.length; ++n) if (on[n] !== off[n]) changed = true;
             return { matched: matched && taken, changed: changed };
-        })(%1, %2, %3, %4, %5))")
+        })(%1, %2, %3, %4, %5, %6))")
                                    .arg(jsValue(page.目标选择符), jsValue(plainPage ? QString() : page.伪元素),
                                         plainPage ? QStringLiteral("true") : QStringLiteral("false"),
                                         jsValue(rule.selector),
-                                        QString::fromUtf8(QJsonDocument(properties).toJson(QJsonDocument::Compact)));
+                                        QString::fromUtf8(QJsonDocument(properties).toJson(QJsonDocument::Compact)),
+                                        page.改写样式.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"));
         bool answered = false;
         Seen seen;
         view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
