@@ -366,6 +366,9 @@ private slots:
         QTest::newRow("placeholder") << ".form-control::placeholder"
                                      << "<input class=\"form-control\" placeholder=\"CSS效果\">";
         QTest::newRow("attribute value") << "a[href^=http]" << "<a href=\"http\">CSS效果</a>";
+        // Nothing that could run or reload: no event handler, no meta element (a p stands in).
+        QTest::newRow("event handler") << "button[onclick=\"go()\"]:hover" << "<button class=\"qh-hover\">CSS效果</button>";
+        QTest::newRow("meta refresh") << "meta[http-equiv=refresh] + p" << "<p http-equiv=\"refresh\"></p><p>CSS效果</p>";
         // No selector (a pseudo-element before a combinator): the plain case's element.
         QTest::newRow("invalid") << ".tip:after .header" << "<P class=\"tip\">CSS效果</P>";
         QTest::newRow("select") << "select" << "<select><option>CSS效果</option></select>";
