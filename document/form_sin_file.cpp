@@ -635,9 +635,10 @@ QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const
     QList<预览声明> out;
     if (规则 < 0 || 规则 >= 规则数组_.size())
         return out;
-    const QList<CSS声明>& declarations = 规则数组_.at(规则).声明;
-    for (qsizetype j = 1; j < declarations.size(); ++j)
-        out.append({declarations.at(j).属性名, declarations.at(j).属性值});
+    const qsizetype count = 规则数组_.声明数(规则);
+    out.reserve(count);
+    for (qsizetype j = 1; j <= count; ++j)
+        out.append({规则数组_.属性名(规则, j), 规则数组_.属性值(规则, j)});
     return out;
 }
 
