@@ -8,6 +8,7 @@
 #include "document/preview.h"
 #include "document/regenerated_text.h"
 #include "document/rule_list_model.h"
+#include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
@@ -149,6 +151,7 @@ void FormSinFile::创建控件()
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("原内容"));
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("分解规则"));
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("现内容"));
+    SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("统计"));
     SSTab1->setCurrentIndex(0);
 
     Web1 = new html::Browser(this);
@@ -212,6 +215,12 @@ void FormSinFile::创建控件()
     RtbNew->setObjectName(QStringLiteral("RtbNew"));
     RtbNew->setFont(宋体(10.5));
     rich_text::换上文档(RtbNew, rich_text::新文档(RtbNew->font()), 0, QTextCharFormat());
+
+    // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
+    统计页 = new StatisticsTab(SSTab1);
+    connect(统计页, &StatisticsTab::ruleChosen, this, &FormSinFile::转到规则);
+    connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
+    connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
 
     connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
     connect(Check1, &QPushButton::clicked, this,
@@ -283,6 +292,7 @@ QWidget* FormSinFile::控件对象(控件 c) const
     case 控件::Command7: return Command7;
     case 控件::Command5: return Command5;
     case 控件::RtbNew: return RtbNew;
+    case 控件::统计页: return 统计页;
     case 控件::数量: break;
     }
     return nullptr;
@@ -628,6 +638,24 @@ void FormSinFile::显示选中规则()
     标签适应文字(*this, 布局_, 控件::Label3, Label3, false);
     应用布局();
     MListView::AutoSizeColumns(ListView2, MListView::LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void FormSinFile::转到规则(qsizetype 规则号)
+{
+    const int row = int(规则号 - 1);
+    if (row < 0 || row >= 规则列表_->rowCount())
+        return;
+    SSTab1->setCurrentIndex(1);
+    const QModelIndex item = 规则列表_->index(row, 0);
+    {
+        // Selecting the row shows nothing by itself; the click below does.
+        const QScopedValueRollback filling(正在填充_, true);
+        ListView1->setCurrentIndex(item);
+    }
+    // Scrolled to the row, with the start of its selector in sight.
+    ListView1->scrollTo(item, QAbstractItemView::PositionAtCenter);
+    ListView1->horizontalScrollBar()->setValue(0);
+    显示选中规则();
 }
 
 QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const

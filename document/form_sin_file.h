@@ -23,6 +23,7 @@ class QTreeView;
 class QTreeWidget;
 class OldTextPane;
 class RuleListModel;
+class StatisticsTab;
 class UrlListWindow;
 
 namespace html {
@@ -67,6 +68,8 @@ public:
     // The rule list, the declaration view and the preview.
     void 显示到LV();
     void 显示选中规则();  // the row click
+    // Shows rule number 规则号 (1-based in the rule list) on tab 1 as a click on its row does.
+    void 转到规则(qsizetype 规则号);
     // The preview of a rule: its selector (the row's text) and its declarations.
     void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,
                       const QList<预览声明>& 声明);
@@ -138,6 +141,7 @@ public:
     QPushButton* Command7 = nullptr;
     QPushButton* Command5 = nullptr;
     QPlainTextEdit* RtbNew = nullptr;
+    StatisticsTab* 统计页 = nullptr;  // tab 3 "统计"
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;

@@ -11,3 +11,4 @@ qh_add_test(test_form_sin_file_web
           ${CMAKE_CURRENT_LIST_DIR}/support/loopback_http_server.cpp
           ${CMAKE_CURRENT_LIST_DIR}/support/loopback_http_server.h
   LIBS qh_document Qt6::Network TIMEOUT 600)
+qh_add_test(test_statistics_tab SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_statistics_tab.cpp LIBS qh_document)
