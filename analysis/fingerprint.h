@@ -129,16 +129,46 @@ public:
     }
     size_t size() const { return m_size; }
 
+    // Room for n fingerprints without growing (the slots stay where they are until then).
+    void reserve(size_t n)
+    {
+        size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+        while ((n + 1) * 2 > capacity)
+            capacity *= 2;
+        if (capacity != m_slots.size())
+            rehash(capacity);
+    }
+    // Asks the processor for the slot where f's search begins: a loop that inserts many
+    // fingerprints (after reserve) asks for one a few ahead of the one it inserts.
+    void prefetch(const Fingerprint& f) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[size_t(f.h1) & (m_slots.size() - 1)]);
+    }
+
+    // The fingerprints by number, as the table keeps them (96 bits; inserting one of these into
+    // another table finds the same text there).
+    std::vector<Fingerprint> keys() const
+    {
+        std::vector<Fingerprint> out(m_size);
+        for (const Slot& s : m_slots) {
+            if (s.id != 0)
+                out[s.id - 1] = Fingerprint{s.h1, s.h2};
+        }
+        return out;
+    }
+
 private:
     struct Slot {
         quint64 h1 = 0;
         quint32 h2 = 0;
         quint32 id = 0;  // number + 1; 0 for an empty slot
     };
-    void grow()
+    void grow() { rehash(m_slots.empty() ? 64 : m_slots.size() * 2); }
+    void rehash(size_t capacity)
     {
         std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        m_slots.assign(capacity, Slot{});
         const size_t mask = m_slots.size() - 1;
         for (const Slot& s : old) {
             if (s.id == 0)

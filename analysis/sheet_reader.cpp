@@ -1,257 +1,208 @@
 #include "analysis/sheet_reader.h"
 
-#include "analysis/text_keys.h"
 #include "analysis/values.h"
 #include "platform/css/css_engine.h"
-#include "platform/css/css_syntax.h"
 
-#include <vector>
+#include <algorithm>
+#include <thread>
 
 namespace analysis {
 
 namespace {
 
-using namespace css::syntax;
+// A builder reads at least this many rules: fewer are not worth a thread.
+constexpr qsizetype kRulesPerBuilder = 1024;
+constexpr int kMaxBuilders = 16;
 
-// The engine takes blocks nested deeper than this as they stand; so does the walk.
-constexpr int kMaxNesting = 128;
+constexpr ContextId kUnmapped = 0xFFFFFFFF;
 
-// Whose declarations a block holds.
-enum class Owner : quint8 {
-    None,           // the top level, or a grouping rule at the top level
-    Style,          // a style rule
-    AtRuleBlock,    // an at-rule that carries declarations (@font-face, @page ...)
-    KeyframesBlock, // @keyframes: its rules are frames
-    Keyframe,       // a frame of @keyframes
-};
-
-RuleKind kindOf(Owner owner)
+RuleKind kindOf(css::RuleKind kind)
 {
-    switch (owner) {
-    case Owner::Style: return RuleKind::Style;
-    case Owner::Keyframe: return RuleKind::Keyframe;
-    default: return RuleKind::AtRuleBlock;
+    switch (kind) {
+    case css::RuleKind::Style: return RuleKind::Style;
+    case css::RuleKind::Keyframe: return RuleKind::Keyframe;
+    case css::RuleKind::AtRuleBlock: break;
     }
+    return RuleKind::AtRuleBlock;
 }
 
-Owner childOf(Owner owner)
+// Whether the block of rule r holds a nested rule or an at-rule: the engine records both in
+// source order, so the rule after it and the first at-rule from its block on tell.
+bool holdsRulesOrAtRules(const css::Sheet& sheet, qsizetype r)
 {
-    switch (owner) {
-    case Owner::None:
-    case Owner::Style: return Owner::Style;
-    case Owner::KeyframesBlock: return Owner::Keyframe;
-    default: return Owner::AtRuleBlock;
-    }
-}
-
-bool isGroupingRule(QStringView name)
-{
-    for (const char* g : {"media", "supports", "layer", "container", "document", "scope", "starting-style", "when", "else"}) {
-        if (name == QLatin1StringView(g))
+    const css::RuleRecord& rule = sheet.rules[size_t(r)];
+    if (r + 1 < sheet.ruleCount()) {
+        const css::RuleRecord& next = sheet.rules[size_t(r) + 1];
+        if (next.preludeBegin >= rule.blockBegin && next.preludeBegin < rule.end)
             return true;
     }
-    return false;
+    const auto at = std::lower_bound(sheet.atRules.begin(), sheet.atRules.end(), rule.blockBegin,
+                                     [](const css::AtRuleRecord& a, quint32 begin) { return a.begin < begin; });
+    return at != sheet.atRules.end() && at->begin < rule.end;
 }
 
-// What the walk knows of one rule of the engine's list.
-struct Slot {
-    RuleKind kind = RuleKind::Style;
-    ContextId context = 0;
-    bool continuation = false;
-    bool empty = false;
-};
-
-class SheetWalk {
+// One builder's reading of a stretch of the table's rules and of the sheets' at-rules.
+class TableReader {
 public:
-    SheetWalk(QStringView source, StatisticsBuilder& builder, std::vector<Slot>& walked)
-        : m_source(source), m_builder(builder), m_walked(walked)
+    TableReader(const 规则表& table, StatisticsBuilder& builder)
+        : m_table(table), m_builder(builder), m_contexts(size_t(table.样式表数()))
     {
     }
 
-    void stylesheet(qsizetype begin)
+    void readRules(qsizetype begin, qsizetype end)
     {
-        ListParser parser(m_source, Range{begin, m_source.size()}, ListMode::Stylesheet, ListOptions{false, true, false});
-        for (Item item = parser.next(); item.kind != ItemKind::None; item = parser.next()) {
-            if (item.kind == ItemKind::QualifiedRule) {
-                parser.resume(blockContents(item.qualifiedRule.block.begin, Owner::Style, 0, true));
-            } else if (item.kind == ItemKind::AtRule) {
-                const qsizetype end = atRule(item.atRule, Owner::None, 0);
-                if (item.atRule.hasBlock)
-                    parser.resume(end);
+        for (qsizetype i = begin; i < end; ++i)
+            readRule(i);
+    }
+
+    // At-rules [begin, end) of the sequence of every sheet's at-rules, in sheet order.
+    void readAtRules(qsizetype begin, qsizetype end)
+    {
+        qsizetype first = 0;
+        for (qsizetype k = 0; k < m_table.样式表数() && first < end; ++k) {
+            const css::Sheet& sheet = m_table.样式表(k);
+            const qsizetype n = qsizetype(sheet.atRules.size());
+            for (qsizetype j = std::max<qsizetype>(begin - first, 0); j < n && first + j < end; ++j) {
+                const css::AtRuleRecord& a = sheet.atRules[size_t(j)];
+                m_builder.addAtRule(AtRuleInput{sheet.view(a.keyword), sheet.view(a.prelude), contextOf(k, a.context),
+                                                a.hasBlock});
             }
+            first += n;
         }
     }
 
 private:
-    // The folded text of a span: a view of the source when it is its own folded text.
-    QStringView folded(const Span& span)
+    // The builder's context for context c of sheet k, its outer ones given first.
+    ContextId contextOf(qsizetype k, quint32 c)
     {
-        if (span.isEmpty())
-            return QStringView();
-        if (span.plain())
-            return m_source.sliced(span.begin, span.end - span.begin);
-        m_folded.clear();
-        Tokenizer tokens(m_source, span.begin, span.end);
-        bool pendingSpace = false;
-        for (Token t = tokens.next(); t.type != TokenType::EndOfInput; t = tokens.next()) {
-            if (t.type == TokenType::Whitespace) {
-                pendingSpace = !m_folded.isEmpty();
-                continue;
-            }
-            if (pendingSpace)
-                m_folded.append(u' ');
-            pendingSpace = false;
-            m_folded.append(m_source.sliced(t.begin, t.end - t.begin));
+        std::vector<ContextId>& ids = m_contexts[size_t(k)];
+        const css::Sheet& sheet = m_table.样式表(k);
+        if (ids.empty()) {
+            ids.assign(sheet.contexts.size(), kUnmapped);
+            ids[0] = 0;
         }
-        return m_folded;
+        if (c >= ids.size())
+            return 0;
+        // The unmapped chain from c outwards, then mapped from the outside in.
+        m_chain.clear();
+        for (quint32 x = c; ids[x] == kUnmapped; x = sheet.contexts[x].parent)
+            m_chain.push_back(x);
+        for (auto x = m_chain.rbegin(); x != m_chain.rend(); ++x) {
+            const css::ContextRecord& record = sheet.contexts[*x];
+            ids[*x] = m_builder.context(ids[record.parent], sheet.view(record.keyword), sheet.view(record.prelude));
+        }
+        return ids[c];
     }
 
-    qsizetype newSlot(Owner owner, ContextId context, bool continuation)
+    void readRule(qsizetype i)
     {
-        m_walked.push_back(Slot{kindOf(owner), context, continuation, false});
-        return qsizetype(m_walked.size()) - 1;
+        const qsizetype n = m_table.声明数(i);
+        m_declarations.resize(size_t(n));
+        for (qsizetype j = 0; j < n; ++j) {
+            const QStringView value = m_table.属性值视图(i, j + 1);
+            m_declarations[size_t(j)] = DeclarationInput{m_table.属性名视图(i, j + 1), value, isImportant(value)};
+        }
+        RuleInput input;
+        input.number = i;
+        input.selector = m_table.选择符视图(i);
+        input.declarations = m_declarations;
+        const 规则表::位置 at = m_table.所在(i);
+        const css::RuleRecord* record = m_table.规则记录(i);
+        if (record != nullptr && at.样式表 >= 0) {
+            const css::Sheet& sheet = m_table.样式表(at.样式表);
+            input.sheet = int(at.样式表);
+            input.kind = kindOf(record->kind);
+            input.continuation = record->continuation;
+            input.context = contextOf(at.样式表, record->context);
+            input.empty = n == 0 && !record->continuation && !holdsRulesOrAtRules(sheet, at.规则);
+        } else {
+            // A rule the table holds itself: what its selector tells.
+            input.kind = input.selector.startsWith(u'@') ? RuleKind::AtRuleBlock : RuleKind::Style;
+            input.empty = n == 0;
+        }
+        m_builder.addRule(input);
     }
 
-    // The block whose contents begin at begin; returns the position after its "}".
-    qsizetype blockContents(qsizetype begin, Owner owner, ContextId context, bool emitContainer)
-    {
-        qsizetype current = -1;
-        bool madeSlot = false;
-        const bool container = emitContainer && owner != Owner::None;
-        if (container) {
-            current = newSlot(owner, context, false);
-            madeSlot = true;
-        }
-        const qsizetype containerSlot = current;
-        if (m_depth >= kMaxNesting) {
-            Tokenizer tokens(m_source, begin, m_source.size());
-            tokens.skipBlock(TokenType::LeftBrace);
-            return tokens.position();
-        }
-        ++m_depth;
-        bool holdsAnything = false;
-        ListParser parser(m_source, Range{begin, m_source.size()}, ListMode::BlockContents, ListOptions{true, true, true});
-        for (Item item = parser.next(); item.kind != ItemKind::None; item = parser.next()) {
-            switch (item.kind) {
-            case ItemKind::Declaration:
-                holdsAnything = true;
-                if (owner != Owner::None && current < 0) {
-                    current = newSlot(owner, context, madeSlot);
-                    madeSlot = true;
-                }
-                break;
-            case ItemKind::QualifiedRule:
-                holdsAnything = true;
-                parser.resume(blockContents(item.qualifiedRule.block.begin, childOf(owner), context, true));
-                current = -1;
-                break;
-            case ItemKind::AtRule: {
-                holdsAnything = true;
-                const qsizetype end = atRule(item.atRule, owner, context);
-                if (item.atRule.hasBlock) {
-                    parser.resume(end);
-                    current = -1;
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        if (container && !holdsAnything)
-            m_walked[size_t(containerSlot)].empty = true;
-        --m_depth;
-        return parser.position();
-    }
-
-    // Counts an at-rule; reads its block, when it has one, and returns the position after it.
-    qsizetype atRule(const AtRule& rule, Owner owner, ContextId context)
-    {
-        const QStringView keyword = m_source.sliced(rule.name.begin, rule.name.end - rule.name.begin);
-        const QStringView prelude = folded(rule.preludeText);
-        m_builder.addAtRule(AtRuleInput{keyword, prelude, context, rule.hasBlock});
-        if (!rule.hasBlock)
-            return -1;
-        KeyBuffer buffer;
-        QStringView name = asciiLower(keyword.sliced(1), buffer);
-        if (hasVendorPrefix(name))
-            name = name.sliced(name.indexOf(u'-', 1) + 1);
-        if (isGroupingRule(name)) {
-            const ContextId inner = m_builder.context(context, keyword, prelude);
-            return blockContents(rule.block.begin, owner, inner, false);
-        }
-        if (name == u"keyframes")
-            return blockContents(rule.block.begin, Owner::KeyframesBlock, context, false);
-        return blockContents(rule.block.begin, Owner::AtRuleBlock, context, true);
-    }
-
-    QStringView m_source;
+    const 规则表& m_table;
     StatisticsBuilder& m_builder;
-    std::vector<Slot>& m_walked;
-    QString m_folded;
-    int m_depth = 0;
+    std::vector<std::vector<ContextId>> m_contexts;  // per sheet, by the sheet's context number
+    std::vector<quint32> m_chain;
+    std::vector<DeclarationInput> m_declarations;
 };
 
-bool isBlankSelector(QStringView selector)
+qsizetype atRuleCount(const 规则表& table)
 {
-    for (const QChar c : selector) {
-        if (c != u' ')
-            return false;
+    qsizetype n = 0;
+    for (qsizetype k = 0; k < table.样式表数(); ++k)
+        n += qsizetype(table.样式表(k).atRules.size());
+    return n;
+}
+
+int builderCount(qsizetype rules, const ReadOptions& options)
+{
+    if (options.threads > 0)
+        return std::min(options.threads, kMaxBuilders);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qsizetype>(rules / kRulesPerBuilder, 1, std::min(cores, kMaxBuilders)));
+}
+
+// Where the stretches of rules of count builders begin (and the last one ends): about as many
+// declarations in each, a rule counting as one more.
+std::vector<qsizetype> stretches(const 规则表& table, int count)
+{
+    qsizetype total = 0;
+    for (qsizetype i = 1; i < table.size(); ++i)
+        total += 1 + table.声明数(i);
+    std::vector<qsizetype> bounds{1};
+    qsizetype sum = 0;
+    for (qsizetype i = 1; i < table.size() && qsizetype(bounds.size()) < count; ++i) {
+        sum += 1 + table.声明数(i);
+        if (sum * count >= total * qsizetype(bounds.size()))
+            bounds.push_back(i + 1);
     }
-    return true;
+    while (qsizetype(bounds.size()) <= count)
+        bounds.push_back(table.size());
+    return bounds;
 }
 
 }  // namespace
 
-void readStyleSheet(StatisticsBuilder& builder, int sheet, QStringView text, qsizetype* nextRule)
+Statistics analyzeRuleTable(const 规则表& table, const ReadOptions& options)
 {
-    const css::Sheet parsed = css::parseStyleSheet(text.toString());
-    std::vector<Slot> walked;
-    walked.reserve(size_t(parsed.ruleCount()));
-    SheetWalk walk(text, builder, walked);
-    walk.stylesheet(!text.isEmpty() && text[0] == QChar(0xFEFF) ? 1 : 0);
-    // Should the two ever disagree, the rules are still counted: at the top level, their kind
-    // told by the selector.
-    const bool aligned = walked.size() == size_t(parsed.ruleCount());
+    const qsizetype rules = table.size() - 1;
+    const qsizetype atRules = atRuleCount(table);
+    const int count = int(std::min<qsizetype>(builderCount(rules, options), std::max<qsizetype>(rules, 1)));
 
-    std::vector<DeclarationInput> declarations;
-    for (qsizetype i = 0; i < parsed.ruleCount(); ++i) {
-        const QStringView selector = parsed.selector(i);
-        if (isBlankSelector(selector))
-            continue;
-        declarations.clear();
-        for (qsizetype j = 0; j < parsed.declarationCount(i); ++j) {
-            const css::DeclarationRecord& d = parsed.declaration(i, j);
-            declarations.push_back(DeclarationInput{parsed.name(d), parsed.value(d), isImportant(parsed.value(d))});
-        }
-        RuleInput input;
-        input.number = (*nextRule)++;
-        input.sheet = sheet;
-        input.selector = selector;
-        input.declarations = declarations;
-        if (aligned) {
-            const Slot& slot = walked[size_t(i)];
-            input.kind = slot.kind;
-            input.context = slot.context;
-            input.continuation = slot.continuation;
-            input.empty = slot.empty;
-        } else {
-            input.kind = selector.startsWith(u'@') ? RuleKind::AtRuleBlock : RuleKind::Style;
-            input.empty = declarations.empty();
-        }
-        builder.addRule(input);
-    }
+    const std::vector<qsizetype> bounds = stretches(table, count);
+    std::vector<StatisticsBuilder> builders(static_cast<size_t>(count));
+    const auto read = [&](int b) {
+        StatisticsBuilder& builder = builders[size_t(b)];
+        if (b > 0)
+            builder.keepViewsForAppending();  // the table outlives every builder
+        TableReader reader(table, builder);
+        reader.readAtRules(atRules * b / count, atRules * (b + 1) / count);
+        reader.readRules(bounds[size_t(b)], bounds[size_t(b) + 1]);
+    };
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(size_t(count - 1));
+        for (int b = 1; b < count; ++b)
+            workers.emplace_back(read, b);
+        read(0);
+    }  // the workers are joined here
+    StatisticsBuilder& whole = builders.front();
+    for (qsizetype k = 0; k < table.样式表数(); ++k)
+        whole.beginSheet();
+    whole.append(std::span<StatisticsBuilder>(builders).subspan(1));
+    return whole.finish();
 }
 
-Statistics analyzeStyleSheets(const QStringList& texts)
+Statistics analyzeStyleSheets(const QStringList& texts, const ReadOptions& options)
 {
-    StatisticsBuilder builder;
-    qsizetype nextRule = 1;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        builder.beginSheet();
-        readStyleSheet(builder, int(i), texts[i], &nextRule);
-    }
-    return builder.finish();
+    规则表 table;
+    for (const QString& text : texts)
+        table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheetInPieces(text, css::Pieces{options.threads})));
+    return analyzeRuleTable(table, options);
 }
 
 }  // namespace analysis

@@ -5,13 +5,17 @@
 #include "analysis/values.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace analysis {
 
 namespace {
 
 constexpr qsizetype kTopSelectors = 10;
+// How far ahead of the fingerprint it inserts a joining asks for the slot of the next ones.
+constexpr size_t kAhead = 8;
 
 bool isCustomProperty(QStringView name)
 {
@@ -67,6 +71,15 @@ public:
             ++m_large[value];
         }
     }
+    void append(const Histogram& later)
+    {
+        if (later.m_counts.size() > m_counts.size())
+            m_counts.resize(later.m_counts.size(), 0);
+        for (size_t v = 0; v < later.m_counts.size(); ++v)
+            m_counts[v] += later.m_counts[v];
+        for (const auto& [value, count] : later.m_large)
+            m_large[value] += count;
+    }
     // The most frequent value, the smaller one on a tie.
     quint32 mode() const
     {
@@ -109,7 +122,7 @@ public:
     explicit Tally(bool ignoreCase = true) : m_ignoreCase(ignoreCase) {}
 
     // The text's number in order of first appearance.
-    quint32 add(QStringView text) { return add(m_ignoreCase ? fingerprintOfLower(text) : fingerprintOf(text), text); }
+    quint32 add(QStringView text) { return add(keyOf(text), text); }
     quint32 add(const Fingerprint& key, QStringView text)
     {
         const auto [id, added] = m_ids.insert(key);
@@ -119,6 +132,29 @@ public:
         }
         ++m_counts[id];
         return id;
+    }
+    Fingerprint keyOf(QStringView text) const { return m_ignoreCase ? fingerprintOfLower(text) : fingerprintOf(text); }
+
+    // Counts what a later tally counted, as if its texts had been added here after these; map
+    // receives the number here of each of its numbers.
+    void append(const Tally& later, std::vector<quint32>* map = nullptr)
+    {
+        const std::vector<Fingerprint> keys = later.m_ids.keys();
+        if (map != nullptr)
+            map->resize(keys.size());
+        m_ids.reserve(m_ids.size() + keys.size());
+        for (quint32 i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size())
+                m_ids.prefetch(keys[i + kAhead]);
+            const auto [id, added] = m_ids.insert(keys[i]);
+            if (added) {
+                m_texts.push_back(later.m_texts[i]);
+                m_counts.push_back(0);
+            }
+            m_counts[id] += later.m_counts[i];
+            if (map != nullptr)
+                (*map)[i] = id;
+        }
     }
 
     // Most first, then by first appearance; with each entry's number.
@@ -155,37 +191,75 @@ private:
     std::vector<qsizetype> m_counts;
 };
 
-// Rules that share a key (a selector, a declaration block): the first rule of every key, and
-// the rule lists of the keys met more than once.
-template <typename Duplicate>
+// Rules that share a key (a selector in its context, a declaration block in its context): the
+// first rule of every key, and the rule lists of the keys met more than once. A key's text is
+// its selector (empty for blocks), copied when a duplicate is made; a list that will be
+// appended to another keeps a view of the text of every first rule too (the reader keeps the
+// texts), for the duplicates the joining finds.
+struct Duplicate {
+    QString selector;
+    ContextId context = 0;
+    QList<qsizetype> rules;
+};
+
 class Occurrences {
 public:
-    // Adds rule under key; makeDuplicate() gives the entry when the key is met a second time.
-    template <typename Make>
-    void add(const Fingerprint& key, qsizetype rule, Make makeDuplicate)
+    void keepViews() { m_keepViews = true; }
+
+    void add(const Fingerprint& key, qsizetype rule, ContextId context, QStringView selector)
     {
         const auto [id, added] = m_ids.insert(key);
         if (added) {
-            m_first.push_back(First{rule, -1});
+            m_first.push_back(First{rule, -1, context, m_keepViews ? selector : QStringView()});
             return;
         }
         First& first = m_first[id];
-        if (first.duplicate < 0) {
-            first.duplicate = qsizetype(m_duplicates.size());
-            m_duplicates.emplace_back(id, makeDuplicate());
-            m_duplicates.back().second.rules.append(first.rule);
-        }
+        if (first.duplicate < 0)
+            startDuplicate(id, first, selector.toString());
         m_duplicates[size_t(first.duplicate)].second.rules.append(rule);
     }
 
+    // Takes the keys of a later list as if its rules had been added here after these;
+    // contexts gives the number here of each of its contexts.
+    void append(Occurrences&& later, const std::vector<ContextId>& contexts)
+    {
+        const std::vector<Fingerprint> keys = later.m_ids.keys();
+        m_ids.reserve(m_ids.size() + keys.size());
+        m_first.reserve(m_first.size() + keys.size());
+        for (quint32 i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size())
+                m_ids.prefetch(keys[i + kAhead]);
+            First& theirs = later.m_first[i];
+            Duplicate* theirDuplicate = theirs.duplicate >= 0 ? &later.m_duplicates[size_t(theirs.duplicate)].second : nullptr;
+            const auto [id, added] = m_ids.insert(keys[i]);
+            if (added) {
+                m_first.push_back(First{theirs.rule, -1, contexts[theirs.context], theirs.selector});
+                if (theirDuplicate != nullptr) {
+                    theirDuplicate->context = contexts[theirDuplicate->context];
+                    m_first.back().duplicate = qsizetype(m_duplicates.size());
+                    m_duplicates.emplace_back(id, std::move(*theirDuplicate));
+                }
+                continue;
+            }
+            First& first = m_first[id];
+            if (first.duplicate < 0)
+                startDuplicate(id, first, theirDuplicate != nullptr ? theirDuplicate->selector : theirs.selector.toString());
+            QList<qsizetype>& rules = m_duplicates[size_t(first.duplicate)].second.rules;
+            if (theirDuplicate != nullptr)
+                rules.append(theirDuplicate->rules);
+            else
+                rules.append(theirs.rule);
+        }
+    }
+
     // The duplicates in order of their key's first appearance.
-    QList<Duplicate> take()
+    std::vector<Duplicate> take()
     {
         std::sort(m_duplicates.begin(), m_duplicates.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        QList<Duplicate> out;
-        out.reserve(qsizetype(m_duplicates.size()));
+        std::vector<Duplicate> out;
+        out.reserve(m_duplicates.size());
         for (auto& [id, d] : m_duplicates)
-            out.append(std::move(d));
+            out.push_back(std::move(d));
         return out;
     }
 
@@ -193,11 +267,32 @@ private:
     struct First {
         qsizetype rule;
         qsizetype duplicate;
+        ContextId context;
+        QStringView selector;  // only when views are kept
     };
+    void startDuplicate(quint32 id, First& first, QString selector)
+    {
+        first.duplicate = qsizetype(m_duplicates.size());
+        m_duplicates.emplace_back(id, Duplicate{std::move(selector), first.context, {first.rule}});
+    }
+
+    bool m_keepViews = false;
     FingerprintTable m_ids;
     std::vector<First> m_first;
     std::vector<std::pair<quint32, Duplicate>> m_duplicates;
 };
+
+// A set of fingerprints joined with a later one.
+void appendKeys(FingerprintTable& table, const FingerprintTable& later)
+{
+    const std::vector<Fingerprint> keys = later.keys();
+    table.reserve(table.size() + keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size())
+            table.prefetch(keys[i + kAhead]);
+        table.insert(keys[i]);
+    }
+}
 
 }  // namespace
 
@@ -205,10 +300,12 @@ struct StatisticsBuilder::Data {
     Statistics s;
 
     // Contexts: 0 is the top level.
+    // A context is known by the fingerprint of its chain (the same in every builder).
     struct ContextNode {
         ContextId parent = 0;
         QString keyword;
         QString prelude;
+        Fingerprint chain;
     };
     std::vector<ContextNode> contexts{ContextNode{}};
     FingerprintTable contextIds;  // number i is context i + 1
@@ -255,20 +352,25 @@ struct StatisticsBuilder::Data {
     Tally hacks{false};
     std::vector<QList<qsizetype>> hackRules;
 
-    Occurrences<DuplicateSelector> selectorRules;
-    Occurrences<DuplicateBlock> blockRules;
+    Occurrences selectorRules;
+    Occurrences blockRules;
     std::vector<quint32> byProperty;  // a rule's declarations in order of property, then of place
 
     KeyBuffer lower;
 
-    void rank(const SelectorPart& part, qsizetype rule);
+    bool ranks(const Specificity& specificity) const;
+    void rank(RankedSelector&& selector);
+    void appendHacks(Data& later);
+    void appendColors(Data& later);
+    void appendCounts(Data& later);
+    void appendProperties(Data& later);
     void addHack(QStringView name, qsizetype rule);
     void addColor(QStringView color, QStringView property);
     void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
     void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule,
                   bool fontFace);
     void addPropertyValues(PropertyRole role, QStringView bare);
-    void addSelectors(const RuleInput& rule, StatisticsBuilder& builder);
+    void addSelectors(const RuleInput& rule);
     void addOverridden(const RuleInput& rule);
 };
 
@@ -282,10 +384,11 @@ void StatisticsBuilder::beginSheet()
 
 ContextId StatisticsBuilder::context(ContextId parent, QStringView keyword, QStringView prelude)
 {
-    const Fingerprint key = Hasher().add(parent).addLower(keyword).add(prelude).result();
+    const Fingerprint& outer = d->contexts[parent].chain;
+    const Fingerprint key = Hasher().add(outer.h1).add(outer.h2).addLower(keyword).add(prelude).result();
     const auto [id, added] = d->contextIds.insert(key);
     if (added)
-        d->contexts.push_back(Data::ContextNode{parent, keyword.toString(), prelude.toString()});
+        d->contexts.push_back(Data::ContextNode{parent, keyword.toString(), prelude.toString(), key});
     return id + 1;
 }
 
@@ -341,14 +444,18 @@ void StatisticsBuilder::addAtRule(const AtRuleInput& atRule)
     }
 }
 
-void StatisticsBuilder::Data::rank(const SelectorPart& part, qsizetype rule)
+// Whether a selector of this specificity is among the most specific ones so far.
+bool StatisticsBuilder::Data::ranks(const Specificity& specificity) const
 {
-    if (qsizetype(top.size()) == kTopSelectors && !(top.back().specificity < part.specificity))
-        return;
-    // A later selector goes after the ones as specific as it.
-    const auto at = std::upper_bound(top.begin(), top.end(), part.specificity,
+    return qsizetype(top.size()) < kTopSelectors || top.back().specificity < specificity;
+}
+
+// A later selector goes after the ones as specific as it.
+void StatisticsBuilder::Data::rank(RankedSelector&& selector)
+{
+    const auto at = std::upper_bound(top.begin(), top.end(), selector.specificity,
                                      [](const Specificity& s, const RankedSelector& r) { return r.specificity < s; });
-    top.insert(at, RankedSelector{part.text.toString(), part.specificity, rule});
+    top.insert(at, std::move(selector));
     if (qsizetype(top.size()) > kTopSelectors)
         top.pop_back();
 }
@@ -439,7 +546,7 @@ void StatisticsBuilder::Data::addValue(const DeclarationInput& decl, QStringView
         addPropertyValues(facts.role, bare);
 }
 
-void StatisticsBuilder::Data::addSelectors(const RuleInput& rule, StatisticsBuilder& builder)
+void StatisticsBuilder::Data::addSelectors(const RuleInput& rule)
 {
     readSelectorList(rule.selector, parts, &prefixedPseudos);
     for (const SelectorPart& part : parts) {
@@ -455,22 +562,23 @@ void StatisticsBuilder::Data::addSelectors(const RuleInput& rule, StatisticsBuil
         histograms[2].add(sp.c);
         s.specificity.sequence.push_back(sp);
         s.specificity.sequenceRules.push_back(rule.number);
-        rank(part, rule.number);
+        if (ranks(sp))
+            rank(RankedSelector{part.text.toString(), sp, rule.number});
     }
     for (const QStringView pseudo : prefixedPseudos)
         prefixedSelectors.add(pseudo);
 
-    selectorRules.add(Hasher().add(quint64(rule.context)).add(rule.selector).result(), rule.number, [&] {
-        return DuplicateSelector{rule.selector.toString(), builder.contextText(rule.context), {}};
-    });
+    const Fingerprint& chain = contexts[rule.context].chain;
+    selectorRules.add(Hasher().add(chain.h1).add(chain.h2).add(rule.selector).result(), rule.number, rule.context,
+                      rule.selector);
 
     if (ruleDeclarations.empty())
         return;
     Hasher block;
-    block.add(quint64(rule.context));
+    block.add(chain.h1).add(chain.h2);
     for (const Fingerprint& decl : ruleDeclarations)
         block.add(decl.h1).add(decl.h2);
-    blockRules.add(block.result(), rule.number, [&] { return DuplicateBlock{builder.contextText(rule.context), {}}; });
+    blockRules.add(block.result(), rule.number, rule.context, QStringView());
 }
 
 // A property declared twice in one rule: every declaration of it but the one that wins (the
@@ -518,11 +626,12 @@ void StatisticsBuilder::Data::addDeclaration(const DeclarationInput& decl, qsize
     ++s.declarations;
     KeyBuffer buffer;
     const QStringView property = isCustomProperty(decl.name) ? decl.name : asciiLower(decl.name, buffer);
-    const quint32 id = properties.add(property);
+    const Fingerprint propertyKey = properties.keyOf(property);
+    const quint32 id = properties.add(propertyKey, property);
     if (id == propertyFacts.size())
         propertyFacts.push_back(factsOf(property));
     const PropertyFacts facts = propertyFacts[id];
-    const Fingerprint fingerprint = Hasher().add(quint64(id)).add(decl.value).result();
+    const Fingerprint fingerprint = Hasher().add(propertyKey.h1).add(propertyKey.h2).add(decl.value).result();
     ruleProperties.push_back(id);
     ruleDeclarations.push_back(fingerprint);
     uniqueDeclarations.insert(fingerprint);
@@ -567,7 +676,179 @@ void StatisticsBuilder::addRule(const RuleInput& rule)
         d->addDeclaration(decl, rule.number, fontFace);
     d->addOverridden(rule);
     if (rule.kind == RuleKind::Style && !rule.continuation)
-        d->addSelectors(rule, *this);
+        d->addSelectors(rule);
+}
+
+namespace {
+
+// Joins a tally whose entries each hold a list (colours their properties, hacks their rules):
+// each later entry's items go to the entry here through add(id, item).
+template <typename List, typename Add>
+void appendListed(Tally& tally, std::vector<List>& lists, const Tally& later, const std::vector<List>& laterLists, Add add)
+{
+    std::vector<quint32> map;
+    tally.append(later, &map);
+    for (quint32 i = 0; i < map.size(); ++i) {
+        if (map[i] == lists.size())
+            lists.emplace_back();
+        for (const auto& item : laterLists[i])
+            add(map[i], item);
+    }
+}
+
+}  // namespace
+
+void StatisticsBuilder::Data::appendColors(Data& later)
+{
+    appendListed(colors, colorProperties, later.colors, later.colorProperties, [this](quint32 id, const QString& property) {
+        if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
+            colorProperties[id].append(property);
+    });
+}
+
+void StatisticsBuilder::Data::appendHacks(Data& later)
+{
+    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) {
+        if (hackRules[id].isEmpty() || hackRules[id].last() != rule)
+            hackRules[id].append(rule);
+    });
+}
+
+void StatisticsBuilder::keepViewsForAppending()
+{
+    d->selectorRules.keepViews();
+}
+
+// The figures fall into groups that share nothing: each is joined on a thread of its own, over
+// every later builder in order, and frees what it took from them there.
+void StatisticsBuilder::Data::appendCounts(Data& b)
+{
+    Statistics& t = b.s;
+    s.sheets += t.sheets;
+    s.ruleRows += t.ruleRows;
+    s.rules += t.rules;
+    s.atRuleBlocks += t.atRuleBlocks;
+    s.keyframeFrames += t.keyframeFrames;
+    s.declarations += t.declarations;
+    s.importants += t.importants;
+    s.emptyRules.append(t.emptyRules);
+    s.overridden.append(t.overridden);
+
+    AtRuleFigures& f = s.atRules;
+    const AtRuleFigures& g = t.atRules;
+    for (auto field : {&AtRuleFigures::total, &AtRuleFigures::media, &AtRuleFigures::supports, &AtRuleFigures::fontFace,
+                       &AtRuleFigures::keyframes, &AtRuleFigures::prefixedKeyframes, &AtRuleFigures::import,
+                       &AtRuleFigures::layer, &AtRuleFigures::container, &AtRuleFigures::page,
+                       &AtRuleFigures::property, &AtRuleFigures::counterStyle, &AtRuleFigures::charset,
+                       &AtRuleFigures::nameSpace})
+        f.*field += g.*field;
+    atRuleKinds.append(b.atRuleKinds);
+    mediaQueries.append(b.mediaQueries);
+    supportsConditions.append(b.supportsConditions);
+    prefixedAtRules.append(b.prefixedAtRules);
+
+    if (t.selectors > 0 && (s.selectors == 0 || s.specificity.max < t.specificity.max))
+        s.specificity.max = t.specificity.max;
+    s.selectors += t.selectors;
+    for (int i = 0; i < 3; ++i) {
+        sums[i] += b.sums[i];
+        histograms[i].append(b.histograms[i]);
+    }
+    SpecificityFigures& sp = s.specificity;
+    sp.sequence.insert(sp.sequence.end(), t.specificity.sequence.begin(), t.specificity.sequence.end());
+    sp.sequenceRules.insert(sp.sequenceRules.end(), t.specificity.sequenceRules.begin(), t.specificity.sequenceRules.end());
+    for (RankedSelector& r : b.top) {
+        if (!ranks(r.specificity))
+            break;
+        rank(std::move(r));
+    }
+    prefixedSelectors.append(b.prefixedSelectors);
+    b.s = Statistics();
+    for (auto tally : {&Data::atRuleKinds, &Data::mediaQueries, &Data::supportsConditions, &Data::prefixedAtRules,
+                       &Data::prefixedSelectors})
+        b.*tally = Tally();
+    b.top = {};
+}
+
+void StatisticsBuilder::Data::appendProperties(Data& b)
+{
+    std::vector<quint32> map;
+    properties.append(b.properties, &map);
+    for (quint32 i = 0; i < map.size(); ++i) {
+        if (map[i] == propertyFacts.size())
+            propertyFacts.push_back(b.propertyFacts[i]);
+    }
+    for (auto tally : {&Data::properties, &Data::customDeclared, &Data::customUsed, &Data::importantProperties,
+                       &Data::prefixedProperties, &Data::prefixedValues, &Data::units, &Data::fontFamilies,
+                       &Data::fontSizes, &Data::lineHeights, &Data::zIndexes}) {
+        if (tally != &Data::properties)
+            (this->*tally).append(b.*tally);
+        b.*tally = Tally();
+    }
+}
+
+void StatisticsBuilder::append(StatisticsBuilder&& later)
+{
+    append(std::span<StatisticsBuilder>(&later, 1));
+}
+
+void StatisticsBuilder::append(std::span<StatisticsBuilder> later)
+{
+    Data& a = *d;
+    // The later builders' contexts, numbered here.
+    std::vector<std::vector<ContextId>> contexts;
+    for (StatisticsBuilder& builder : later) {
+        const std::vector<Data::ContextNode>& nodes = builder.d->contexts;
+        std::vector<ContextId>& ids = contexts.emplace_back(nodes.size(), 0);
+        for (size_t i = 1; i < nodes.size(); ++i)
+            ids[i] = context(ids[nodes[i].parent], nodes[i].keyword, nodes[i].prelude);
+    }
+    const auto each = [&](auto join) {
+        return [&, join] {
+            for (size_t j = 0; j < later.size(); ++j)
+                join(*later[j].d, contexts[j]);
+        };
+    };
+    const std::function<void()> groups[] = {
+        each([&](Data& b, const std::vector<ContextId>&) { a.appendCounts(b); }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            appendKeys(a.uniqueSelectors, b.uniqueSelectors);
+            b.uniqueSelectors = FingerprintTable();
+        }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            appendKeys(a.uniqueDeclarations, b.uniqueDeclarations);
+            b.uniqueDeclarations = FingerprintTable();
+        }),
+        each([&](Data& b, const std::vector<ContextId>&) { a.appendProperties(b); }),
+        each([&](Data& b, const std::vector<ContextId>&) {
+            a.appendColors(b);
+            a.appendHacks(b);
+            b.colors = Tally();
+            b.colorProperties = {};
+            b.colorPropertyPairs = FingerprintTable();
+            b.hacks = Tally();
+            b.hackRules = {};
+        }),
+        each([&](Data& b, const std::vector<ContextId>& ids) {
+            a.selectorRules.append(std::move(b.selectorRules), ids);
+            b.selectorRules = Occurrences();
+        }),
+        each([&](Data& b, const std::vector<ContextId>& ids) {
+            a.blockRules.append(std::move(b.blockRules), ids);
+            b.blockRules = Occurrences();
+        }),
+    };
+    if (later.size() == 1) {
+        for (const auto& group : groups)
+            group();
+    } else {
+        std::vector<std::jthread> threads;
+        for (size_t g = 1; g < std::size(groups); ++g)
+            threads.emplace_back(groups[g]);
+        groups[0]();
+    }  // the threads are joined here
+    for (StatisticsBuilder& builder : later)
+        builder.d = std::make_unique<Data>();
 }
 
 Statistics StatisticsBuilder::finish()
@@ -608,8 +889,20 @@ Statistics StatisticsBuilder::finish()
     for (auto& [hack, id] : data.hacks.sortedWithOrder())
         s.hacks.append(RuleCount{std::move(hack.text), hack.count, std::move(data.hackRules[id])});
 
-    s.duplicateSelectors = data.selectorRules.take();
-    s.duplicateBlocks = data.blockRules.take();
+    // Each context's text is built once; most duplicates stand at the top level.
+    std::vector<QString> contextTexts(data.contexts.size());
+    std::vector<bool> contextTextBuilt(data.contexts.size(), false);
+    const auto textOf = [&](ContextId id) -> const QString& {
+        if (!contextTextBuilt[id]) {
+            contextTexts[id] = contextText(id);
+            contextTextBuilt[id] = true;
+        }
+        return contextTexts[id];
+    };
+    for (Duplicate& d : data.selectorRules.take())
+        s.duplicateSelectors.append(DuplicateSelector{std::move(d.selector), textOf(d.context), std::move(d.rules)});
+    for (Duplicate& d : data.blockRules.take())
+        s.duplicateBlocks.append(DuplicateBlock{textOf(d.context), std::move(d.rules)});
 
     d = std::make_unique<Data>();
     return s;

@@ -2,12 +2,14 @@
 // Stylesheet statistics: what the rules of one document hold, each figure linked back to the
 // rules it counts. Pure data, no widgets.
 //
-// Input. A reader of the document's sheets (see sheet_reader.h) gives a StatisticsBuilder,
-// sheet by sheet and in rule-list order, every rule of the rule list with its rule number (its
+// Input. A reader of the document's rule table (see sheet_reader.h) gives a StatisticsBuilder,
+// in rule-list order, every rule of a stretch of the rule list with its rule number (its
 // 1-based position in the rule list), kind, resolved selector, grouping context and
-// declarations, and every at-rule it meets. The builder keeps only what the figures need: the
+// declarations, and the at-rules of a stretch of the sheets' at-rules, in order; builders over
+// consecutive stretches are joined with append. The builder keeps only what the figures need: the
 // texts it is given are read during the call and copied only when a figure holds them (a new
-// distinct value, a top selector), so a reader can hand it views into its own buffers.
+// distinct value, a top selector), so a reader can hand it views into its own buffers (a
+// builder to be appended to another keeps views longer: see keepViewsForAppending).
 //
 // Kinds of rules:
 //   Style        a style rule: top level, inside grouping at-rules, nested (selector resolved);
@@ -251,6 +253,19 @@ public:
     void addRule(const RuleInput& rule);
     // The figures; the builder is left empty.
     Statistics finish();
+
+    // Counts what a later builder read as if this one had read it after its own rules: the
+    // figures of builders over consecutive stretches of a document, appended in order, are
+    // those of one builder over the whole. The later builder is left empty; the contexts it
+    // gave mean nothing here.
+    void append(StatisticsBuilder&& later);
+    // The same for several later builders, in order (the figures are joined on several
+    // threads at once).
+    void append(std::span<StatisticsBuilder> later);
+    // Called before a builder reads, when it will be appended to another: it keeps a view of
+    // every selector it meets first, for the duplicates the joining may find. The caller keeps
+    // the texts it gives this builder as they are until the builder it is appended to finishes.
+    void keepViewsForAppending();
 
     // The text of a context chain ("@media print > @supports (display: grid)").
     QString contextText(ContextId id) const;

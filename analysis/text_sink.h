@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <charconv>
 #include <functional>
 
 namespace analysis {
@@ -32,7 +33,12 @@ public:
     }
     // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
     void writeText(QStringView text);
-    void writeNumber(qint64 n) { write(QByteArray::number(n)); }
+    void writeNumber(qint64 n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        write(QByteArrayView(digits, end - digits));
+    }
     void flush()
     {
         if (!m_buffer.isEmpty()) {

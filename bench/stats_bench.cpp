@@ -1,5 +1,6 @@
 // The statistics of one stylesheet file, timed inside the process: the file is read and decoded
-// once, untimed; then the analysis (parsing included) runs several times and the median counts.
+// once, untimed; then the analysis (parsing included) runs once untimed and then several times,
+// and the median counts. Freeing the figures of the run before is not part of a run's time.
 // Prints one line in the form the peer script bench/peers/wallace.js prints its own:
 //
 //   qh-bench stage=stats bytes=... runs=... median_ms=... min_ms=... max_ms=... rules=...
@@ -7,7 +8,9 @@
 //            unique_selectors=... unique_declarations=... atrules=... media=... keyframes=...
 //            font_face=... empty_rules=... properties=... peak_rss_kb=...
 //
-//   stats_bench <file.css> [runs] [--json out.json]
+//   stats_bench <file.css> [runs] [--json out.json] [--threads N]
+//
+// --threads: how many builders read at once (default: as the program chooses).
 #include "analysis/sheet_reader.h"
 #include "analysis/statistics_json.h"
 #include "platform/application.h"
@@ -25,15 +28,18 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: stats_bench <file.css> [runs] [--json out.json]\n");
+        std::fprintf(stderr, "usage: stats_bench <file.css> [runs] [--json out.json] [--threads N]\n");
         return 2;
     }
     platform::tuneMemoryAllocator();  // as the programs run
     int runs = 5;
     QString jsonPath;
+    analysis::ReadOptions options;
     for (int i = 2; i < argc; ++i) {
         if (QByteArrayView(argv[i]) == "--json" && i + 1 < argc)
             jsonPath = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArrayView(argv[i]) == "--threads" && i + 1 < argc)
+            options.threads = std::max(1, std::atoi(argv[++i]));
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
@@ -46,12 +52,15 @@ int main(int argc, char** argv)
     const QStringList texts{css::decodeStyleSheet(bytes).text};
 
     std::vector<double> ms;
-    analysis::Statistics s;
+    // One run first that is not timed, as the peer script does (its warm-up lets the JIT
+    // compile): the memory the analysis takes is then the process's already.
+    analysis::Statistics s = analysis::analyzeStyleSheets(texts, options);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;  // monotonic
         timer.start();
-        s = analysis::analyzeStyleSheets(texts);
+        analysis::Statistics next = analysis::analyzeStyleSheets(texts, options);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        s = std::move(next);  // the figures of the run before go outside the time
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;

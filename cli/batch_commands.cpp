@@ -1,5 +1,9 @@
 #include "cli/batch_commands.h"
 
+#include "analysis/sheet_reader.h"
+#include "analysis/statistics_json.h"
+#include "analysis/statistics_report.h"
+
 #include "cli/json_text.h"
 #include "cli/output_stream.h"
 #include "document/extraction.h"
@@ -101,6 +105,17 @@ void 写分解清单(const html::Document& doc, const 提取结果& r, 输出流
     }
 }
 
+// The statistics of the rule table: one JSON object, or the report in Chinese.
+void 写统计(const 规则表& rules, bool json, 输出流& out)
+{
+    const analysis::Statistics statistics = analysis::analyzeRuleTable(rules);
+    const analysis::TextSink sink = [&out](QByteArrayView utf8) { out.写字节(utf8); };
+    if (json)
+        analysis::writeStatisticsJson(statistics, sink);
+    else
+        analysis::writeStatisticsReport(statistics, sink);
+}
+
 bool 连接(std::unique_ptr<db::Connection>& cnn)
 {
     QString 路径;
@@ -158,6 +173,8 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
             写分解JSON(doc, 结果, out);
         else
             写分解清单(doc, 结果, out);
+    } else if (命令 == QLatin1String("stats")) {
+        写统计(结果.规则数组, options.json, out);
     } else if (urls) {
         // The list needs only the text: the parsed sheets go before it is put together, the
         // sheets' texts before it is normalised.

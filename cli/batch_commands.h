@@ -20,7 +20,7 @@ enum class 退出码 { 成功 = 0, 失败 = 1, 用法错误 = 2 };
 
 struct 源选项 {
     QStringList 源;          // files, or one address
-    bool json = false;       // decompose --json
+    bool json = false;       // decompose --json, stats --json
     bool 记录到库 = true;    // false with --no-store
     int 编号 = -1;           // regenerate: 1 --numbers, 0 --no-numbers, -1 the setting
 };
@@ -33,7 +33,7 @@ bool 是网址(const QString& source);
 // reported together and left out; false then.
 bool 载入文件(html::Document& doc, const QStringList& 源);
 
-// decompose, regenerate or urls on a loaded document: walks it (recording unless --no-store),
+// decompose, regenerate, urls or stats on a loaded document: walks it (recording unless --no-store),
 // writes the output to out. 结果 receives the walk and lives as long as the caller keeps it.
 // 源失败: a source could not be read. urls empties the document once its text is taken.
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,

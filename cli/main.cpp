@@ -39,6 +39,7 @@ const char kUsage[] =
     "  qinghe-css decompose [--json] [--no-store] [--data-dir 目录] 来源...\n"
     "  qinghe-css regenerate [--numbers|--no-numbers] [--no-store] [--data-dir 目录] 来源...\n"
     "  qinghe-css urls [--no-store] [--data-dir 目录] 来源...\n"
+    "  qinghe-css stats [--json] [--no-store] [--data-dir 目录] 来源...\n"
     "  qinghe-css normalise [--data-dir 目录] 文件\n"
     "  qinghe-css store count|list|clear [--data-dir 目录]\n"
     "\n"
@@ -48,6 +49,8 @@ const char kUsage[] =
     "  regenerate   输出“现内容”的文本（CR LF 换行）；--numbers/--no-numbers 是否写编号分隔行，\n"
     "               默认按设置“不显示编号”\n"
     "  urls         输出“提取网址”列出的全部 url(...) 地址\n"
+    "  stats        样式表统计：规则、选择符和特异性、颜色、字体、@规则、浏览器前缀、重复的规则；\n"
+    "               --json 输出一个 UTF-8 JSON 对象\n"
     "  normalise    输出文件规范化以后的文本\n"
     "  store        模板库：count 记录数，list 全部记录（JSON 数组），clear 清空并压缩\n"
     "  --no-store   不打开模板库，不记录声明\n"
@@ -82,7 +85,7 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
     line.命令 = args.constFirst();
     const QString& c = line.命令;
     const bool 读来源 = c == QLatin1String("decompose") || c == QLatin1String("regenerate")
-                        || c == QLatin1String("urls");
+                        || c == QLatin1String("urls") || c == QLatin1String("stats");
     if (!读来源 && c != QLatin1String("normalise") && c != QLatin1String("store")) {
         why = QStringLiteral("未知的命令：") + c;
         return std::nullopt;
@@ -109,7 +112,7 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
                 return std::nullopt;
             }
             line.给出数据文件夹 = true;
-        } else if (a == QLatin1String("--json") && c == QLatin1String("decompose")) {
+        } else if (a == QLatin1String("--json") && (c == QLatin1String("decompose") || c == QLatin1String("stats"))) {
             line.选项.json = true;
         } else if (a == QLatin1String("--no-store") && 读来源) {
             line.选项.记录到库 = false;

@@ -96,6 +96,17 @@ void 输出流::写(QLatin1StringView text)
     used_ += std::size_t(text.size());
 }
 
+void 输出流::写字节(QByteArrayView utf8)
+{
+    while (!utf8.isEmpty()) {
+        腾出(std::min<std::size_t>(std::size_t(utf8.size()), buffer_.size()));
+        const std::size_t n = std::min<std::size_t>(std::size_t(utf8.size()), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, utf8.data(), n);
+        used_ += n;
+        utf8 = utf8.sliced(qsizetype(n));
+    }
+}
+
 void 输出流::写数(qint64 n)
 {
     char digits[24];

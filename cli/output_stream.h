@@ -1,6 +1,7 @@
 #pragma once
 // Standard output of the batch command: texts are converted to UTF-8 piece by piece into one
 // buffer that is written whenever it fills, so that no output is ever held whole in memory.
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QStringView>
 
@@ -20,6 +21,8 @@ public:
     void 写(QLatin1StringView text);
     void 写(char c) { 写(QLatin1StringView(&c, 1)); }
     void 写数(qint64 n);
+    // Text already in UTF-8, as it is, of any length.
+    void 写字节(QByteArrayView utf8);
     // A JSON string literal for text, quotes included.
     void 写json字符串(QStringView text);
     void operator()(QStringView text) { 写(text); }

@@ -9,6 +9,7 @@
 #include "document/regenerated_text.h"
 #include "document/rule_edit_dialog.h"
 #include "document/rule_list_model.h"
+#include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
@@ -172,6 +174,7 @@ void FormSinFile::创建控件()
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("原内容"));
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("分解规则"));
     SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("现内容"));
+    SSTab1->addTab(new QWidget(SSTab1), QStringLiteral("统计"));
     SSTab1->setCurrentIndex(0);
 
     Web1 = new html::Browser(this);
@@ -235,6 +238,12 @@ void FormSinFile::创建控件()
     RtbNew->setObjectName(QStringLiteral("RtbNew"));
     RtbNew->setFont(宋体(10.5));
     rich_text::换上文档(RtbNew, rich_text::新文档(RtbNew->font()), 0, QTextCharFormat());
+
+    // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
+    统计页 = new StatisticsTab(SSTab1);
+    connect(统计页, &StatisticsTab::ruleChosen, this, &FormSinFile::转到规则);
+    connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
+    connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
 
     connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
     connect(Check1, &QPushButton::clicked, this,
@@ -330,6 +339,7 @@ QWidget* FormSinFile::控件对象(控件 c) const
     case 控件::Command7: return Command7;
     case 控件::Command5: return Command5;
     case 控件::RtbNew: return RtbNew;
+    case 控件::统计页: return 统计页;
     case 控件::数量: break;
     }
     return nullptr;
@@ -685,7 +695,7 @@ void FormSinFile::显示选中规则()
         const QString cssPath = platform::dataFilePath(QStringLiteral("temp.css"));
         QString error;
         if (写入文本文件(cssPath, text, QByteArray(), &error))
-            显示效果预览(*WebBrowser1, cssPath, selector);
+            显示效果预览(*WebBrowser1, cssPath, selector, 预览用声明(index));
         else
             platform::showMessage(this, QStringLiteral("无法写入预览用的样式文件 temp.css，"
                                                        "本次不显示效果预览。\n")
@@ -696,12 +706,42 @@ void FormSinFile::显示选中规则()
     MListView::AutoSizeColumns(ListView2, MListView::LVSCW_AUTOSIZE_USEHEADER);
 }
 
+void FormSinFile::转到规则(qsizetype 规则号)
+{
+    const int row = int(规则号 - 1);
+    if (row < 0 || row >= 规则列表_->rowCount())
+        return;
+    SSTab1->setCurrentIndex(1);
+    const QModelIndex item = 规则列表_->index(row, 0);
+    {
+        // Selecting the row shows nothing by itself; the click below does.
+        const QScopedValueRollback filling(正在填充_, true);
+        ListView1->setCurrentIndex(item);
+    }
+    // Scrolled to the row, with the start of its selector in sight.
+    ListView1->scrollTo(item, QAbstractItemView::PositionAtCenter);
+    ListView1->horizontalScrollBar()->setValue(0);
+    显示选中规则();
+}
+
+QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const
+{
+    QList<预览声明> out;
+    if (规则 < 0 || 规则 >= 规则数组_.size())
+        return out;
+    const qsizetype count = 规则数组_.声明数(规则);
+    out.reserve(count);
+    for (qsizetype j = 1; j <= count; ++j)
+        out.append({规则数组_.属性名(规则, j), 规则数组_.属性值(规则, j)});
+    return out;
+}
+
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,
-                               const QString& 规则名)
+                               const QString& 规则名, const QList<预览声明>& 声明)
 {
     // The page goes into the document the browser holds now, after it was sent to
     // about:blank; closing the document makes it the page the browser shows.
-    const 预览页面 page = 生成预览页面(规则名);
+    const 预览页面 page = 生成预览页面(规则名, 声明);
     html::Document* doc = web.document();
     web.navigate(QStringLiteral("about:blank"));
     if (doc == nullptr)

@@ -28,6 +28,7 @@ class OldTextPane;
 class QTimer;
 class RuleEditDialog;
 class RuleListModel;
+class StatisticsTab;
 class UrlListWindow;
 
 namespace html {
@@ -39,6 +40,8 @@ class PreviewBrowser;
 namespace rich_text {
 class 后台文档;
 }
+
+struct 预览声明;
 
 // The frame's popup menu of the rule list; the frame hands it to every document window. The
 // window that opened it last carries out the entry chosen.
@@ -73,7 +76,11 @@ public:
     // The rule list, the declaration view and the preview.
     void 显示到LV();
     void 显示选中规则();  // the row click
-    void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名);
+    // Shows rule number 规则号 (1-based in the rule list) on tab 1 as a click on its row does.
+    void 转到规则(qsizetype 规则号);
+    // The preview of a rule: its selector (the row's text) and its declarations.
+    void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,
+                      const QList<预览声明>& 声明);
 
     // Layout.
     void 窗口布局();
@@ -161,6 +168,7 @@ public:
     QPushButton* Command7 = nullptr;
     QPushButton* Command5 = nullptr;
     QPlainTextEdit* RtbNew = nullptr;
+    StatisticsTab* 统计页 = nullptr;  // tab 3 "统计"
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;
@@ -207,6 +215,7 @@ private:
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
+    QList<预览声明> 预览用声明(qsizetype 规则) const;
     bool 写回原文件();       // 保存 after its question; false when nothing was written
     bool 另存到所选文件();   // 另存为; false when cancelled or failed
     void 显示规则数();

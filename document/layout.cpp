@@ -35,6 +35,8 @@
     t[控件::Command7] = {5121, 360, 1140, 345};
     t[控件::Command5] = {6315, 360, 1140, 345};
     t[控件::RtbNew] = {75, 735, 8535, 3825};
+
+    t[控件::统计页] = {75, 360, 11420, 6490};
     return t;
 }
 
@@ -47,7 +49,9 @@ int 控件所在页(控件 c)
         return 0;
     if (i <= static_cast<std::size_t>(控件::WebBrowser1))
         return 1;
-    return 2;
+    if (i <= static_cast<std::size_t>(控件::RtbNew))
+        return 2;
+    return 3;
 }
 
 bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int height)
@@ -111,6 +115,9 @@ void 调整窗口(布局表& 表, int 当前页)
     }
     case 2:
         填满页(表, 控件::RtbNew);
+        break;
+    case 3:
+        填满页(表, 控件::统计页);
         break;
     default:
         break;

@@ -23,6 +23,8 @@ enum class 控件 : std::size_t {
     Command4, Label2, Label3, ListView1, ListView2, Text4, WebBrowser1,
     // Tab 2 "现内容".
     Check2, Text2, Command9, Command7, Command5, RtbNew,
+    // Tab 3 "统计": one view that fills the tab.
+    统计页,
     数量
 };
 
@@ -44,7 +46,7 @@ inline constexpr int 窗口设计高 = 9630;
 // The design geometry of every control.
 布局表 设计布局();
 
-// The tab a control sits on: 0, 1 or 2; -1 for the header controls.
+// The tab a control sits on: 0, 1, 2 or 3; -1 for the header controls.
 int 控件所在页(控件 c);
 
 // Moves a control; a negative width or height fails the move and the control keeps its

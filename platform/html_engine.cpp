@@ -78,7 +78,8 @@ Rule StyleSheet::rule(qsizetype i) const
 
 void fillRules(StyleSheet* sheet, const QString& text)
 {
-    sheet->parsed = std::make_shared<const css::Sheet>(css::parseStyleSheet(text));
+    // A long sheet is parsed in pieces on several threads; the records are those of one parse.
+    sheet->parsed = std::make_shared<const css::Sheet>(css::parseStyleSheetInPieces(text));
 }
 
 namespace {

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void regenerate();
     void normaliseDecodesTheFile();
     void urls();
+    void stats();
     void webPage();
     void webPageThatNeverCompletes();
     void webPageThatFails();
@@ -216,6 +217,11 @@ void TestCli::exitStatus_data()
     row("normalise a missing file", {"normalise", missing}, 1);
     row("data folder is a file", {"decompose", "--data-dir", notAFolder, a_}, 1);
     row("success", {"decompose", "--no-store", "--json", a_}, 0);
+    row("stats without a source", {"stats", "--json"}, 2);
+    row("stats with an option of another command", {"stats", "--numbers", a_}, 2);
+    row("stats of a missing file", {"stats", "--no-store", "--json", missing}, 1);
+    row("stats of one of several files missing", {"stats", "--no-store", a_, missing}, 1);
+    row("stats", {"stats", "--no-store", a_}, 0);
     row("options after the sources", {"decompose", a_, "--json", "--no-store"}, 0);
 }
 
@@ -356,6 +362,56 @@ void TestCli::urls()
     const Run empty = run({QStringLiteral("urls"), QStringLiteral("--no-store"), none});
     QCOMPARE(empty.code, 0);
     QVERIFY(empty.out.isEmpty());
+}
+
+// The statistics of the sheets as loaded for decompose, with rule numbers of the rule list
+// across the files; the store records what decompose records.
+void TestCli::stats()
+{
+    const QString b = write(QStringLiteral("stats-b.css"), "@media print { h1 { color: #FFF } }\n.y, #z:hover { color: red !important }\n");
+    const QStringList where{QStringLiteral("--data-dir"), dataArg()};
+    Run r = run(QStringList{QStringLiteral("stats"), QStringLiteral("--json"), a_, b} + where);
+    QCOMPARE(r.code, 0);
+    const QJsonValue value = jsonOf(r.out);
+    QVERIFY2(value.isObject(), r.out.constData());
+    QVERIFY(r.out.endsWith("}\n"));
+    const QJsonObject json = value.toObject();
+    QCOMPARE(json.value("sheets").toInt(), 2);
+    QCOMPARE(json.value("rules").toInt(), 6);
+    QCOMPARE(json.value("selectors").toInt(), 7);
+    QCOMPARE(json.value("importants").toInt(), 1);
+    QCOMPARE(json.value("atrules").toObject().value("media").toInt(), 1);
+    const QJsonObject specificity = json.value("specificity").toObject();
+    QCOMPARE(specificity.value("max").toArray(), QJsonArray({1, 1, 0}));
+    QCOMPARE(specificity.value("top").toArray().first().toObject().value("rule").toInt(), 6);
+    // h1 at the top level, twice; the h1 inside @media is in another context.
+    const QJsonArray duplicates = json.value("duplicates").toObject().value("selectors").toArray();
+    QCOMPARE(duplicates.size(), 1);
+    QCOMPARE(duplicates.first().toObject().value("rules").toArray(), QJsonArray({1, 4}));
+    QStringList colors;
+    for (const QJsonValue c : json.value("colors").toArray())
+        colors << c["value"].toString() + QLatin1Char('=') + QString::number(c["count"].toInt());
+    QCOMPARE(colors, (QStringList{QStringLiteral("red=4"), QStringLiteral("#FFF=1")}));
+
+    r = run(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where);
+    const QByteArray afterStats = r.out;
+    QVERIFY(run(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where).code == 0);
+    QCOMPARE(run(QStringList{QStringLiteral("decompose"), a_, b} + where).code, 0);
+    QCOMPARE(run(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where).out, afterStats);
+    QVERIFY(afterStats != "0\n");
+
+    r = run({QStringLiteral("stats"), QStringLiteral("--no-store"), a_, b});
+    QCOMPARE(r.code, 0);
+    const QString report = QString::fromUtf8(r.out);
+    QVERIFY2(report.startsWith(QStringLiteral("样式表统计\n")), r.out.constData());
+    QVERIFY(report.contains(QStringLiteral("选择符：7（不同的 5）")));
+
+    // A web page: its sheets as decompose loads them.
+    r = run({QStringLiteral("stats"), QStringLiteral("--json"), QStringLiteral("--no-store"),
+             site_.url(QStringLiteral("/dir/page.html")).toString()});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(jsonOf(r.out).toObject().value("sheets").toInt(), 3);
+    QCOMPARE(jsonOf(r.out).toObject().value("rules").toInt(), 3);
 }
 
 void TestCli::webPage()

@@ -28,6 +28,8 @@ private slots:
         QCOMPARE(控件所在页(控件::Command4), 1);
         QCOMPARE(控件所在页(控件::WebBrowser1), 1);
         QCOMPARE(控件所在页(控件::Check2), 2);
+        QCOMPARE(控件所在页(控件::RtbNew), 2);
+        QCOMPARE(控件所在页(控件::统计页), 3);
     }
 
     // A resize lays out the header and the current tab; the other tabs follow when chosen.
@@ -55,6 +57,11 @@ private slots:
 
         调整窗口(t, 2);
         QCOMPARE(at(t, 控件::RtbNew), (缇矩形{75, 735, 19725, 10050}));
+
+        // The statistics view fills its tab.
+        QCOMPARE(at(t, 控件::统计页), at(设计布局(), 控件::统计页));
+        调整窗口(t, 3);
+        QCOMPARE(at(t, 控件::统计页), (缇矩形{75, 360, 19725, 10425}));
 
         // Laying out twice gives the same table.
         布局表 again = t;

@@ -203,8 +203,11 @@ private Q_SLOTS:
         QCOMPARE(s.atRules.media, 4);
         QCOMPARE(s.atRules.supports, 2);
         QCOMPARE(s.atRules.layer, 1);
-        // ".r { @media print { color: red } }" lists ".r" twice: itself, then inside @media.
-        QCOMPARE(s.rules, 6);
+        // ".r { @media print { color: red } }" lists ".r" twice, itself, then the declarations
+        // inside @media, which continue it (as CSSOM's nested declarations do): one style rule,
+        // one selector, and not empty.
+        QCOMPARE(s.rules, 5);
+        QCOMPARE(s.selectors, 5);
         QCOMPARE(numbers(s.emptyRules), QString());
     }
 
@@ -217,6 +220,22 @@ private Q_SLOTS:
         QCOMPARE(s.declarations, 2);
         QCOMPARE(numbers(QList<qsizetype>(s.specificity.sequenceRules.begin(), s.specificity.sequenceRules.end())),
                  QStringLiteral("1,2"));
+    }
+
+    // Builders over stretches of the rules, joined, give the figures of one builder: the
+    // same duplicates, first appearances, top selectors and contexts across the joins.
+    void sameFiguresWhateverTheBuilders()
+    {
+        QString css = kFixture;
+        for (int i = 0; i < 12; ++i)
+            css += QStringLiteral("@media (min-width: %1px) { .k%2, a { color: #%3; z-index: %2 } }\n"
+                                  "#i%2 .c { margin: 0 } .z { color: red; color: blue; }\n")
+                       .arg(100 * (i % 3)).arg(i % 4).arg(i % 5, 3, 10, QLatin1Char('0'));
+        const QByteArray one = json(analysis::analyzeStyleSheets({css, kFixture}, analysis::ReadOptions{1}));
+        for (const int builders : {2, 3, 5, 8, 16}) {
+            const QByteArray joined = json(analysis::analyzeStyleSheets({css, kFixture}, analysis::ReadOptions{builders}));
+            QVERIFY2(joined == one, qPrintable(QStringLiteral("%1 builders").arg(builders)));
+        }
     }
 
     void jsonObject()

@@ -5,6 +5,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <thread>
 #include <vector>
 
 namespace css {
@@ -238,7 +240,9 @@ class Builder {
 public:
     Builder(Sheet& sheet, const Limits& limits, qsizetype end);
 
-    void stylesheet(qsizetype begin);
+    // Reads the top-level items from begin on, and stops after the first one that ends at or
+    // after stop (or at the end). Returns where it stopped.
+    qsizetype stylesheet(qsizetype begin, qsizetype stop);
 
 private:
     TextRef sourceRef(qsizetype begin, qsizetype end) const
@@ -273,11 +277,16 @@ private:
     std::vector<SelectorPart> m_childParts;
 };
 
-Builder::Builder(Sheet& sheet, const Limits& limits, qsizetype end)
-    : m_sheet(sheet), m_source(sheet.source), m_end(end), m_limits(limits)
+// How many characters the built texts of a sheet that ends at end may hold.
+qint64 builtBudget(const Limits& limits, qsizetype end)
 {
     const qint64 multiple = qint64(std::max<qsizetype>(limits.builtMultiple, 0)) * qint64(end);
-    m_builtBudget = std::min<qint64>(std::max<qint64>(limits.builtFloor, multiple), kMaxBuiltBudget);
+    return std::min<qint64>(std::max<qint64>(limits.builtFloor, multiple), kMaxBuiltBudget);
+}
+
+Builder::Builder(Sheet& sheet, const Limits& limits, qsizetype end)
+    : m_sheet(sheet), m_source(sheet.source), m_end(end), m_limits(limits), m_builtBudget(builtBudget(limits, end))
+{
 }
 
 void Builder::warn(const QString& warning)
@@ -357,7 +366,7 @@ void Builder::addDeclaration(const syntax::Declaration& d)
     m_sheet.declarations.push_back(record);
 }
 
-void Builder::stylesheet(qsizetype begin)
+qsizetype Builder::stylesheet(qsizetype begin, qsizetype stop)
 {
     Owner top;
     ListParser parser(m_source, Range{begin, m_end}, ListMode::Stylesheet, ListOptions{false, true, false});
@@ -366,7 +375,10 @@ void Builder::stylesheet(qsizetype begin)
             parser.resume(qualifiedRule(item.qualifiedRule, top, 0));
         else if (item.kind == ItemKind::AtRule)
             parser.resume(atRule(item.atRule, top, 0, parser.position()));
+        if (parser.position() >= stop)
+            break;
     }
+    return parser.position();
 }
 
 // Reads the block whose contents begin at `begin` (just after its "{") and returns the
@@ -611,21 +623,241 @@ bool Builder::atRuleLabel(const AtRule& rule, TextRef keyword, TextRef prelude, 
 
 }  // namespace
 
+namespace {
+
+// Where the parse of a sheet runs: from after a byte-order mark to the end, or to the most a
+// sheet may hold (the sheet then says so). The sheet gets its top-level context.
+struct Extent {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+Extent startSheet(Sheet& sheet)
+{
+    Extent extent{0, sheet.source.size()};
+    if (extent.end > kMaxSource) {
+        extent.end = kMaxSource;
+        sheet.warnings.append(kSheetTooLong);
+    }
+    if (extent.end > 0 && sheet.source.at(0) == QChar(0xFEFF))
+        extent.begin = 1;  // a byte-order mark left in the text
+    sheet.contexts.push_back(ContextRecord{0, {}, {}, 0, quint32(extent.end)});
+    return extent;
+}
+
+}  // namespace
+
 Sheet parseStyleSheet(QString text, const Limits& limits)
 {
     Sheet sheet;
     sheet.source = std::move(text);
-    qsizetype end = sheet.source.size();
-    if (end > kMaxSource) {
-        end = kMaxSource;
-        sheet.warnings.append(kSheetTooLong);
+    const Extent extent = startSheet(sheet);
+    Builder builder(sheet, limits, extent.end);
+    builder.stylesheet(extent.begin, extent.end);
+    sheet.built.squeeze();
+    return sheet;
+}
+
+// --- Parsing in pieces ---------------------------------------------------------------------------
+
+namespace {
+
+// Where a piece may begin, found from `from` on and before `limit`: just after a "}" that ends
+// its line, when the next line that is not blank begins at its first column with something
+// other than "}" (".a {\n}\n.b {"). Only a guess, which the piece before confirms; -1 when the
+// text has no such place there (a sheet on one line).
+qsizetype guessCut(QStringView source, qsizetype from, qsizetype limit)
+{
+    for (qsizetype i = source.indexOf(u'}', from); i >= 0 && i < limit; i = source.indexOf(u'}', i + 1)) {
+        qsizetype j = i + 1;
+        bool newLine = false;
+        while (j < limit && isSpaceChar(source[j])) {
+            newLine = source[j] == u'\n';
+            ++j;
+        }
+        if (newLine && j < limit && source[j] != u'}')
+            return i + 1;
     }
-    qsizetype begin = 0;
-    if (end > 0 && sheet.source.at(0) == QChar(0xFEFF))
-        begin = 1;  // a byte-order mark left in the text
-    sheet.contexts.push_back(ContextRecord{0, {}, {}, 0, quint32(end)});
-    Builder builder(sheet, limits, end);
-    builder.stylesheet(begin);
+    return -1;
+}
+
+// The cut found by reading the text from a place at the top level (begin, or a cut before):
+// after the first "}" from target on that closes a block at the top level, with comments,
+// strings and escapes taken into account and brackets of every kind counted; -1 when there is
+// none before the end. Also a guess: bad input may still mislead it.
+qsizetype scanCut(QStringView source, qsizetype from, qsizetype target, qsizetype end)
+{
+    // The characters the reading stops at; it runs over the others in a tight loop.
+    static constexpr auto kStops = [] {
+        std::array<bool, 128> stops{};
+        for (const char c : {'/', '"', '\'', '\\', '{', '(', '[', ')', ']', '}'})
+            stops[std::size_t(c)] = true;
+        return stops;
+    }();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(source.data());
+    qsizetype depth = 0;
+    for (qsizetype i = from; i < end; ++i) {
+        while (i < end && (chars[i] >= 128 || !kStops[chars[i]]))
+            ++i;
+        if (i >= end)
+            break;
+        const char16_t c = chars[i];
+        switch (c) {
+        case u'/':
+            if (i + 1 < end && source[i + 1] == u'*') {
+                const qsizetype close = source.indexOf(QStringView(u"*/"), i + 2);
+                i = close < 0 ? end : close + 1;
+            }
+            break;
+        case u'"':
+        case u'\'':
+            for (++i; i < end && source[i] != c && source[i] != u'\n'; ++i) {
+                if (source[i] == u'\\')
+                    ++i;
+            }
+            break;
+        case u'\\':
+            ++i;
+            break;
+        case u'{':
+        case u'(':
+        case u'[':
+            ++depth;
+            break;
+        case u')':
+        case u']':
+            depth = std::max<qsizetype>(depth - 1, 0);
+            break;
+        case u'}':
+            depth = std::max<qsizetype>(depth - 1, 0);
+            if (depth == 0 && i + 1 >= target)
+                return i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+// The places the pieces begin at: begin, then one cut near each further share of the text:
+// guessed from the lines when the text has lines there, else read for.
+std::vector<qsizetype> findCuts(QStringView source, Extent extent, int pieces)
+{
+    const qsizetype share = (extent.end - extent.begin) / pieces;
+    std::vector<qsizetype> cuts{extent.begin};
+    for (int k = 1; k < pieces; ++k) {
+        const qsizetype target = std::max(extent.begin + share * k, cuts.back() + 1);
+        qsizetype cut = guessCut(source, target, std::min(target + share / 8, extent.end));
+        if (cut < 0)
+            cut = scanCut(source, cuts.back(), target, extent.end);
+        if (cut < 0 || cut >= extent.end)
+            break;
+        cuts.push_back(cut);
+    }
+    return cuts;
+}
+
+struct Piece {
+    Sheet sheet;
+    qsizetype stopped = 0;  // where its parse stopped: after the item that reached its stop
+};
+
+Piece parsePiece(const QString& source, qsizetype begin, qsizetype stop, qsizetype end, const Limits& limits)
+{
+    Piece piece;
+    piece.sheet.source = source;
+    piece.sheet.contexts.push_back(ContextRecord{0, {}, {}, 0, quint32(end)});
+    Builder builder(piece.sheet, limits, end);
+    piece.stopped = builder.stylesheet(begin, stop);
+    return piece;
+}
+
+// Appends the records of a piece to the sheet, their positions in its own buffers moved on.
+void join(Sheet& sheet, Sheet&& piece)
+{
+    const quint32 builtBase = quint32(sheet.built.size());
+    const quint32 declarationBase = quint32(sheet.declarations.size());
+    const quint32 contextBase = quint32(sheet.contexts.size()) - 1;  // piece context 1 comes next
+    sheet.built += piece.built;
+    const auto text = [builtBase](TextRef t) {
+        if (t.built)
+            t.begin += builtBase;
+        return t;
+    };
+    const auto context = [contextBase](quint32 c) { return c == 0 ? 0 : c + contextBase; };
+    for (RuleRecord r : piece.rules) {
+        r.selector = text(r.selector);
+        r.firstDeclaration += declarationBase;
+        r.context = context(r.context);
+        sheet.rules.push_back(r);
+    }
+    for (DeclarationRecord d : piece.declarations) {
+        d.value = text(d.value);
+        sheet.declarations.push_back(d);
+    }
+    for (std::size_t i = 1; i < piece.contexts.size(); ++i) {
+        ContextRecord c = piece.contexts[i];
+        c.parent = context(c.parent);
+        c.keyword = text(c.keyword);
+        c.prelude = text(c.prelude);
+        sheet.contexts.push_back(c);
+    }
+    for (AtRuleRecord a : piece.atRules) {
+        a.keyword = text(a.keyword);
+        a.prelude = text(a.prelude);
+        a.context = context(a.context);
+        sheet.atRules.push_back(a);
+    }
+    for (const QString& warning : std::as_const(piece.warnings)) {
+        if (!sheet.warnings.contains(warning))
+            sheet.warnings.append(warning);
+    }
+}
+
+}  // namespace
+
+Sheet parseStyleSheetInPieces(QString text, const Pieces& pieces, const Limits& limits)
+{
+    Sheet sheet;
+    sheet.source = std::move(text);
+    const Extent extent = startSheet(sheet);
+    const int threads = pieces.threads > 0 ? pieces.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const qsizetype share = std::max<qsizetype>(pieces.minPiece, 1);
+    const int count = int(std::clamp<qsizetype>((extent.end - extent.begin) / share, 1, std::clamp(threads, 1, 16)));
+    std::vector<qsizetype> cuts = count > 1 ? findCuts(sheet.source, extent, count) : std::vector<qsizetype>{};
+    if (cuts.size() < 2) {
+        Builder builder(sheet, limits, extent.end);
+        builder.stylesheet(extent.begin, extent.end);
+        sheet.built.squeeze();
+        return sheet;
+    }
+    cuts.push_back(extent.end);
+
+    std::vector<Piece> parsed(cuts.size() - 1);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t k = 1; k < parsed.size(); ++k) {
+            workers.emplace_back([&, k] { parsed[k] = parsePiece(sheet.source, cuts[k], cuts[k + 1], extent.end, limits); });
+        }
+        parsed[0] = parsePiece(sheet.source, cuts[0], cuts[1], extent.end, limits);
+    }  // the workers are joined here
+
+    // A piece counts when the one before stopped exactly where it begins, after a whole item:
+    // then it holds what one parse of the whole text would have read from there. Text that a
+    // misplaced cut split is read again here, in order.
+    qsizetype at = extent.begin;
+    for (std::size_t k = 0; k < parsed.size(); ++k) {
+        if (at >= cuts[k + 1])
+            continue;  // read already, by an item that ran past this piece
+        Piece piece = at == cuts[k] ? std::move(parsed[k]) : parsePiece(sheet.source, at, cuts[k + 1], extent.end, limits);
+        at = piece.stopped;
+        join(sheet, std::move(piece.sheet));
+    }
+    // Each piece had the budget of the whole sheet: when the texts built over all of them
+    // would not have fitted, one parse says where the budget ends.
+    if (sheet.warnings.contains(kExpansionTruncated) || qint64(sheet.built.size()) > builtBudget(limits, extent.end))
+        return parseStyleSheet(std::move(sheet.source), limits);
     sheet.built.squeeze();
     return sheet;
 }

@@ -158,6 +158,20 @@ struct Sheet {
 // skipped.
 Sheet parseStyleSheet(QString text, const Limits& limits = {});
 
+// How a long text is parsed in pieces.
+struct Pieces {
+    int threads = 0;                  // at most this many at once; 0: one per core (at most 16)
+    qsizetype minPiece = 256 * 1024;  // characters; a text shorter than two pieces is one piece
+};
+
+// The sheet parseStyleSheet gives, record for record, read in pieces on several threads at
+// once: the text is cut between top-level rules, each piece is parsed on its own, and their
+// records are joined in order. A cut is only a guess that the piece before it confirms: that
+// piece must stop exactly there, after a whole item, else the text from where it stopped is
+// read again in order. A sheet whose built texts would not fit their budget is parsed again in
+// one piece, so that the budget ends where it ends for one parse.
+Sheet parseStyleSheetInPieces(QString text, const Pieces& pieces = {}, const Limits& limits = {});
+
 // The decoded text of a stylesheet file and the encoding it was read in (used again to save).
 struct DecodedText {
     QString text;

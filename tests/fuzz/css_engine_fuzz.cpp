@@ -1,6 +1,7 @@
 // libFuzzer harness of the CSS engine: decodes the input as a stylesheet file would be decoded,
 // parses it (with the usual limits, or with tiny ones so that the budgets are hit often) and
-// checks that every record of the compact sheet points where it may. A violation traps.
+// checks that every record of the compact sheet points where it may; parsed again in small
+// pieces, it must give the very same records. A violation traps.
 #include "platform/css/css_engine.h"
 
 #include <algorithm>
@@ -69,6 +70,43 @@ void checkSheet(const css::Sheet& sheet, const css::Limits& limits)
     require(sheet.warnings.size() <= 3);
 }
 
+bool sameRef(css::TextRef a, css::TextRef b)
+{
+    return a.begin == b.begin && a.size == b.size && a.built == b.built;
+}
+
+void checkSameSheet(const css::Sheet& a, const css::Sheet& b)
+{
+    require(a.warnings == b.warnings && a.built == b.built);
+    require(a.rules.size() == b.rules.size() && a.declarations.size() == b.declarations.size());
+    require(a.contexts.size() == b.contexts.size() && a.atRules.size() == b.atRules.size());
+    for (std::size_t i = 0; i < a.rules.size(); ++i) {
+        const css::RuleRecord& x = a.rules[i];
+        const css::RuleRecord& y = b.rules[i];
+        require(sameRef(x.selector, y.selector) && x.firstDeclaration == y.firstDeclaration
+                && x.preludeBegin == y.preludeBegin && x.blockBegin == y.blockBegin && x.end == y.end
+                && x.context == y.context && x.kind == y.kind && x.continuation == y.continuation);
+    }
+    for (std::size_t i = 0; i < a.declarations.size(); ++i) {
+        const css::DeclarationRecord& x = a.declarations[i];
+        const css::DeclarationRecord& y = b.declarations[i];
+        require(x.begin == y.begin && x.nameSize == y.nameSize && x.important == y.important
+                && sameRef(x.value, y.value) && x.end == y.end);
+    }
+    for (std::size_t i = 0; i < a.contexts.size(); ++i) {
+        const css::ContextRecord& x = a.contexts[i];
+        const css::ContextRecord& y = b.contexts[i];
+        require(x.parent == y.parent && sameRef(x.keyword, y.keyword) && sameRef(x.prelude, y.prelude)
+                && x.begin == y.begin && x.end == y.end);
+    }
+    for (std::size_t i = 0; i < a.atRules.size(); ++i) {
+        const css::AtRuleRecord& x = a.atRules[i];
+        const css::AtRuleRecord& y = b.atRules[i];
+        require(sameRef(x.keyword, y.keyword) && sameRef(x.prelude, y.prelude) && x.context == y.context
+                && x.begin == y.begin && x.end == y.end && x.hasBlock == y.hasBlock);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -83,7 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         limits.builtFloor = 16;
         limits.maxDepth = 6;
     }
-    const css::Sheet sheet = css::parseStyleSheet(css::decodeStyleSheet(bytes).text, limits);
+    const QString text = css::decodeStyleSheet(bytes).text;
+    const css::Sheet sheet = css::parseStyleSheet(text, limits);
     checkSheet(sheet, limits);
+    // Cuts every few characters, on up to four threads.
+    const int threads = size > 1 ? 1 + data[1] % 4 : 2;
+    checkSameSheet(sheet, css::parseStyleSheetInPieces(text, css::Pieces{threads, 1 + qsizetype(size % 61)}, limits));
     return 0;
 }

@@ -1,0 +1,373 @@
+#include "document/statistics_tab.h"
+
+#include "analysis/sheet_reader.h"
+#include "analysis/statistics_report.h"
+#include "document/statistics_views.h"
+
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The most rows a table of the tab lists in one group; the JSON output of qinghe-css stats has
+// them all.
+constexpr qsizetype kRows = 500;
+// The most rules a duplicate lists under it when opened.
+constexpr qsizetype kRulesListed = 200;
+
+constexpr int kRuleRole = Qt::UserRole;        // the rule a click shows (0: none)
+constexpr int kRulesRole = Qt::UserRole + 1;   // the rules of a duplicate, listed when opened
+
+QLabel* 标题(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    label->setFont(font);
+    label->setContentsMargins(0, 10, 0, 2);
+    return label;
+}
+
+QTreeWidget* 新表(const QStringList& headers, const QString& name, QWidget* parent)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(name);
+    tree->setAccessibleName(name);
+    tree->setHeaderLabels(headers);
+    tree->setUniformRowHeights(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setMinimumHeight(200);
+    tree->header()->setStretchLastSection(true);
+    return tree;
+}
+
+QString 规则列表文字(const QList<qsizetype>& rules)
+{
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min<qsizetype>(rules.size(), 12); ++i)
+        numbers.append(QString::number(rules[i]));
+    QString text = numbers.join(QStringLiteral("、"));
+    if (rules.size() > 12)
+        text += QStringLiteral(" 等 %1 条").arg(rules.size());
+    return text;
+}
+
+QTreeWidgetItem* 条目(QTreeWidgetItem* parent, const QStringList& texts, qsizetype rule = 0)
+{
+    auto* item = new QTreeWidgetItem(parent, texts);
+    item->setData(0, kRuleRole, qlonglong(rule));
+    if (rule > 0)
+        item->setToolTip(0, QStringLiteral("单击：在“分解规则”页中显示规则 %1").arg(rule));
+    return item;
+}
+
+// The rules of a duplicate: its first one on a click, all of them when it is opened.
+QTreeWidgetItem* 重复条目(QTreeWidgetItem* parent, const QStringList& texts, const QList<qsizetype>& rules)
+{
+    QTreeWidgetItem* item = 条目(parent, texts, rules.value(0));
+    QVariantList list;
+    for (qsizetype i = 0; i < std::min(rules.size(), kRulesListed); ++i)
+        list.append(qlonglong(rules[i]));
+    item->setData(0, kRulesRole, list);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+// "……另有 N 项" after the first kRows entries of a group.
+void 其余(QTreeWidgetItem* group, qsizetype total)
+{
+    if (total > kRows)
+        new QTreeWidgetItem(group, {QStringLiteral("……另有 %1 项（完整列表见 qinghe-css stats --json）").arg(total - kRows)});
+}
+
+template <typename List, typename Row>
+void 填入组(QTreeWidget* tree, const QString& heading, const List& list, Row row)
+{
+    auto* group = new QTreeWidgetItem(tree, {QStringLiteral("%1（%2）").arg(heading).arg(list.size())});
+    group->setFirstColumnSpanned(true);
+    for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), kRows); ++i)
+        row(group, list[i]);
+    其余(group, list.size());
+    group->setExpanded(true);
+}
+
+void 填入计数组(QTreeWidget* tree, const QString& heading, const QList<analysis::Count>& counts)
+{
+    填入组(tree, heading, counts, [](QTreeWidgetItem* group, const analysis::Count& c) {
+        条目(group, {c.text, QString::number(c.count)});
+    });
+}
+
+}  // namespace
+
+StatisticsTab::StatisticsTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StatisticsTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    状态行 = new QLabel(QStringLiteral("打开此页时统计。"), this);
+    状态行->setObjectName(QStringLiteral("统计状态"));
+    状态行->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(状态行);
+}
+
+StatisticsTab::~StatisticsTab()
+{
+    等待工作线程();
+}
+
+void StatisticsTab::等待工作线程()
+{
+    if (工作线程_.joinable())
+        工作线程_.join();
+}
+
+// The views are made when the tab is first shown: a window whose statistics are never looked at
+// does not make them.
+void StatisticsTab::创建视图()
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    滚动区_ = new QScrollArea(this);
+    滚动区_->setWidgetResizable(true);
+    滚动区_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(滚动区_, 1);
+    auto* content = new QWidget(滚动区_);
+    auto* page = new QVBoxLayout(content);
+
+    总数区_ = new QWidget(content);
+    auto* grid = new QGridLayout(总数区_);
+    grid->setHorizontalSpacing(24);
+    const QStringList captions = {
+        QStringLiteral("样式表"), QStringLiteral("样式规则"), QStringLiteral("选择符"), QStringLiteral("不同的选择符"),
+        QStringLiteral("声明"), QStringLiteral("不同的声明"), QStringLiteral("!important"), QStringLiteral("属性"),
+        QStringLiteral("颜色"), QStringLiteral("最高特异性"), QStringLiteral("@media"), QStringLiteral("重复的选择符"),
+        QStringLiteral("相同的声明块"), QStringLiteral("空规则"),
+    };
+    constexpr int kPerRow = 7;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto* figure = new QLabel(QStringLiteral("—"), 总数区_);
+        figure->setTextFormat(Qt::PlainText);
+        figure->setObjectName(QStringLiteral("总数:") + captions[i]);
+        figure->setAccessibleName(captions[i]);
+        QFont big = figure->font();
+        big.setPointSizeF(big.pointSizeF() * 2);
+        big.setBold(true);
+        figure->setFont(big);
+        auto* caption = new QLabel(captions[i], 总数区_);
+        const int row = int(i / kPerRow) * 2;
+        const int column = int(i % kPerRow);
+        grid->addWidget(figure, row, column);
+        grid->addWidget(caption, row + 1, column);
+    }
+    page->addWidget(总数区_);
+
+    page->addWidget(标题(QStringLiteral("特异性（按源顺序；单击一点显示它的规则）"), content));
+    特异性图 = new SpecificityGraph(content);
+    特异性图->setMinimumHeight(180);
+    page->addWidget(特异性图);
+    page->addWidget(标题(QStringLiteral("最特异的选择符"), content));
+    特异选择符表 = 新表({QStringLiteral("选择符"), QStringLiteral("特异性"), QStringLiteral("规则")},
+                      QStringLiteral("最特异的选择符"), content);
+    特异选择符表->setMinimumHeight(160);
+    特异选择符表->setRootIsDecorated(false);
+    page->addWidget(特异选择符表);
+
+    page->addWidget(标题(QStringLiteral("颜色（按色系）"), content));
+    调色板 = new ColorPalette(content);
+    page->addWidget(调色板);
+
+    auto* bars = new QHBoxLayout;
+    const auto barColumn = [&](const QString& heading, CountBars** bar, const QString& name) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(标题(heading, content));
+        *bar = new CountBars(content);
+        (*bar)->setObjectName(name);
+        (*bar)->setAccessibleName(name);
+        column->addWidget(*bar);
+        column->addStretch(1);
+        bars->addLayout(column, 1);
+    };
+    barColumn(QStringLiteral("字号"), &字号条, QStringLiteral("字号"));
+    barColumn(QStringLiteral("字体"), &字体条, QStringLiteral("字体"));
+    barColumn(QStringLiteral("z-index"), &层叠条, QStringLiteral("z-index"));
+    page->addLayout(bars);
+
+    page->addWidget(标题(QStringLiteral("@规则"), content));
+    规则种类表 = 新表({QStringLiteral("@规则"), QStringLiteral("次数")}, QStringLiteral("@规则"), content);
+    page->addWidget(规则种类表);
+    page->addWidget(标题(QStringLiteral("重复（单击显示规则，展开列出每一条）"), content));
+    重复表 = 新表({QStringLiteral("内容"), QStringLiteral("规则")}, QStringLiteral("重复"), content);
+    重复表->setMinimumHeight(260);
+    page->addWidget(重复表);
+    page->addWidget(标题(QStringLiteral("浏览器前缀与旧式写法"), content));
+    前缀表 = 新表({QStringLiteral("名称"), QStringLiteral("次数")}, QStringLiteral("浏览器前缀"), content);
+    page->addWidget(前缀表);
+    page->addStretch(1);
+    滚动区_->setWidget(content);
+
+    for (QTreeWidget* tree : {特异选择符表, 重复表})
+        connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { 点击条目(item); });
+    connect(重复表, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { 展开条目(item); });
+    connect(特异性图, &SpecificityGraph::ruleClicked, this, &StatisticsTab::ruleChosen);
+    特异性图->setDescribe([this](qsizetype rule) { return 已统计的表_.选择符(rule); });
+}
+
+QLabel* StatisticsTab::总数(const QString& caption) const
+{
+    return 总数区_ != nullptr ? 总数区_->findChild<QLabel*>(QStringLiteral("总数:") + caption) : nullptr;
+}
+
+void StatisticsTab::设置规则表(const 规则表& table)
+{
+    规则表_ = table;
+    需要统计_ = true;
+    if (isVisible())
+        开始统计();
+}
+
+void StatisticsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (滚动区_ == nullptr)
+        创建视图();
+    if (需要统计_)
+        开始统计();
+}
+
+void StatisticsTab::开始统计()
+{
+    if (正在统计_)
+        return;  // the table given meanwhile is counted when this count is done
+    需要统计_ = false;
+    正在统计_ = true;
+    状态行->setText(QStringLiteral("正在统计 %1 条规则……").arg(规则表_.size() - 1));
+    等待工作线程();  // done already: it only delivers its figures before it ends
+    已统计的表_ = 规则表_;
+    // The worker has a copy of its own: the window may replace its table meanwhile.
+    工作线程_ = std::thread([this, table = 规则表_] {
+        QElapsedTimer timer;
+        timer.start();
+        auto statistics = std::make_shared<analysis::Statistics>(analysis::analyzeRuleTable(table));
+        const qint64 ms = timer.elapsed();
+        // The tab waits for this thread before it goes: it is there to receive the figures.
+        QMetaObject::invokeMethod(this, [this, statistics, ms] { 统计完成(statistics, ms); }, Qt::QueuedConnection);
+    });
+}
+
+void StatisticsTab::统计完成(std::shared_ptr<analysis::Statistics> statistics, qint64 milliseconds)
+{
+    正在统计_ = false;
+    if (需要统计_ && isVisible()) {
+        开始统计();  // the table changed while it was counted
+        return;
+    }
+    统计_ = std::make_unique<analysis::Statistics>(std::move(*statistics));
+    显示统计();
+    状态行->setText(QStringLiteral("统计了 %1 条规则，用时 %2 毫秒。").arg(统计_->ruleRows).arg(milliseconds));
+    emit statisticsShown();
+}
+
+void StatisticsTab::显示统计()
+{
+    const analysis::Statistics& s = *统计_;
+    填入总数();
+    特异性图->setSequence(s.specificity.sequence, s.specificity.sequenceRules);
+    调色板->setColors(s.colors);
+    字号条->setCounts(s.fontSizes);
+    字体条->setCounts(s.fontFamilies);
+    层叠条->setCounts(s.zIndexes);
+    填入表格();
+}
+
+void StatisticsTab::填入总数()
+{
+    const analysis::Statistics& s = *统计_;
+    const auto set = [this](const QString& caption, const QString& text) { 总数(caption)->setText(text); };
+    set(QStringLiteral("样式表"), QString::number(s.sheets));
+    set(QStringLiteral("样式规则"), QString::number(s.rules));
+    set(QStringLiteral("选择符"), QString::number(s.selectors));
+    set(QStringLiteral("不同的选择符"), QString::number(s.uniqueSelectors));
+    set(QStringLiteral("声明"), QString::number(s.declarations));
+    set(QStringLiteral("不同的声明"), QString::number(s.uniqueDeclarations));
+    set(QStringLiteral("!important"), QString::number(s.importants));
+    set(QStringLiteral("属性"), QString::number(s.properties.size()));
+    set(QStringLiteral("颜色"), QString::number(s.colors.size()));
+    set(QStringLiteral("最高特异性"), analysis::specificityText(s.specificity.max));
+    set(QStringLiteral("@media"), QString::number(s.atRules.media));
+    set(QStringLiteral("重复的选择符"), QString::number(s.duplicateSelectors.size()));
+    set(QStringLiteral("相同的声明块"), QString::number(s.duplicateBlocks.size()));
+    set(QStringLiteral("空规则"), QString::number(s.emptyRules.size()));
+}
+
+void StatisticsTab::填入表格()
+{
+    const analysis::Statistics& s = *统计_;
+    for (QTreeWidget* tree : {特异选择符表, 规则种类表, 重复表, 前缀表}) {
+        tree->setUpdatesEnabled(false);
+        tree->clear();
+    }
+
+    for (const analysis::RankedSelector& r : s.specificity.top)
+        条目(特异选择符表->invisibleRootItem(), {r.selector, analysis::specificityText(r.specificity), QString::number(r.rule)}, r.rule);
+
+    const analysis::AtRuleFigures& a = s.atRules;
+    填入计数组(规则种类表, QStringLiteral("各种@规则"), a.kinds);
+    填入计数组(规则种类表, QStringLiteral("媒体查询"), a.mediaQueries);
+    填入计数组(规则种类表, QStringLiteral("@supports 条件"), a.supportsConditions);
+
+    填入组(重复表, QStringLiteral("同一上下文中重复的选择符"), s.duplicateSelectors,
+          [](QTreeWidgetItem* group, const analysis::DuplicateSelector& d) {
+              const QString where = d.context.isEmpty() ? d.selector : QStringLiteral("%1（在 %2 中）").arg(d.selector, d.context);
+              重复条目(group, {where, 规则列表文字(d.rules)}, d.rules);
+          });
+    填入组(重复表, QStringLiteral("声明块相同的规则"), s.duplicateBlocks, [](QTreeWidgetItem* group, const analysis::DuplicateBlock& d) {
+        const QString where = d.context.isEmpty() ? QStringLiteral("%1 条规则").arg(d.rules.size())
+                                                  : QStringLiteral("%1 条规则（在 %2 中）").arg(d.rules.size()).arg(d.context);
+        重复条目(group, {where, 规则列表文字(d.rules)}, d.rules);
+    });
+    填入组(重复表, QStringLiteral("被后面覆盖的声明"), s.overridden, [](QTreeWidgetItem* group, const analysis::OverriddenDeclaration& o) {
+        条目(group, {QStringLiteral("第 %1 条声明：%2").arg(o.declaration).arg(o.property), QString::number(o.rule)}, o.rule);
+    });
+    填入组(重复表, QStringLiteral("空规则"), s.emptyRules, [](QTreeWidgetItem* group, qsizetype rule) {
+        条目(group, {QStringLiteral("规则 %1").arg(rule), QString::number(rule)}, rule);
+    });
+
+    填入计数组(前缀表, QStringLiteral("带前缀的属性"), s.prefixedProperties);
+    填入计数组(前缀表, QStringLiteral("带前缀的值"), s.prefixedValues);
+    填入计数组(前缀表, QStringLiteral("带前缀的选择符"), s.prefixedSelectors);
+    填入计数组(前缀表, QStringLiteral("带前缀的@规则"), s.prefixedAtRules);
+    填入组(前缀表, QStringLiteral("旧式 hack"), s.hacks, [](QTreeWidgetItem* group, const analysis::RuleCount& h) {
+        重复条目(group, {h.text, QString::number(h.count)}, h.rules);
+    });
+
+    for (QTreeWidget* tree : {特异选择符表, 规则种类表, 重复表, 前缀表}) {
+        tree->resizeColumnToContents(0);
+        tree->setColumnWidth(0, std::min(tree->columnWidth(0), 600));
+        tree->setUpdatesEnabled(true);
+    }
+}
+
+void StatisticsTab::点击条目(QTreeWidgetItem* item)
+{
+    const qsizetype rule = item != nullptr ? qsizetype(item->data(0, kRuleRole).toLongLong()) : 0;
+    if (rule > 0)
+        emit ruleChosen(rule);
+}
+
+void StatisticsTab::展开条目(QTreeWidgetItem* item)
+{
+    if (item->childCount() > 0)
+        return;
+    const QVariantList rules = item->data(0, kRulesRole).toList();
+    for (const QVariant& rule : rules) {
+        const qsizetype n = qsizetype(rule.toLongLong());
+        条目(item, {QStringLiteral("规则 %1：%2").arg(n).arg(已统计的表_.选择符(n)), QString::number(n)}, n);
+    }
+}
