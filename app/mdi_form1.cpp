@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <algorithm>
@@ -98,14 +99,23 @@ void MDIForm1::建立菜单()
     connect(addEntry(help, QStringLiteral("menu定制软件"), QStringLiteral("定制软件")), &QAction::triggered,
             this, &MDIForm1::menu定制软件_Click);
 
-    // The rule list's popup menu: owned by the frame, never in the menu bar; its entries have
-    // no action of their own.
+    // The rule list's popup menu: owned by the frame, never in the menu bar; the document window
+    // that opens it carries out the entry chosen.
     auto* popup = new QMenu(QStringLiteral("LV1"), this);
     popup->setObjectName(QStringLiteral("menuLV1"));
     menuLV1.menu = popup;
     menuLV1.修改 = addEntry(popup, QStringLiteral("menuLV1修改"), QStringLiteral("修改"));
     menuLV1.合并相同 = addEntry(popup, QStringLiteral("menuLV1合并相同"), QStringLiteral("合并相同"));
     menuLV1.删除 = addEntry(popup, QStringLiteral("menuLV1删除"), QStringLiteral("删除"));
+    popup->addSeparator();
+    menuLV1.撤销 = addEntry(popup, QStringLiteral("menuLV1撤销"), QStringLiteral("撤销"));
+    menuLV1.重做 = addEntry(popup, QStringLiteral("menuLV1重做"), QStringLiteral("重做"));
+    // The keys are the document window's own; the menu only shows them.
+    for (auto [action, key] : {std::pair{menuLV1.撤销, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                               std::pair{menuLV1.重做, QKeySequence(Qt::CTRL | Qt::Key_Y)}}) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 // Start-up, in this order.
@@ -131,12 +141,22 @@ void MDIForm1::MDIForm_Load()
 
 void MDIForm1::closeEvent(QCloseEvent* event)
 {
-    mdiArea_->closeAllSubWindows();
-    if (!mdiArea_->subWindowList().isEmpty()) {
+    // A document window whose question about unsaved edits was answered "取消" stays open, and
+    // so does the program with every window after it.
+    if (!关闭全部子窗口() || !mdiArea_->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool MDIForm1::关闭全部子窗口()
+{
+    for (QMdiSubWindow* sub : 子窗口()) {
+        if (!sub->close())
+            return false;
+    }
+    return true;
 }
 
 QList<QMdiSubWindow*> MDIForm1::子窗口() const
@@ -395,8 +415,7 @@ void MDIForm1::menu最小化所有子窗口_Click()
 
 void MDIForm1::menu关闭所有子窗口_Click()
 {
-    for (QMdiSubWindow* sub : 子窗口())
-        sub->close();
+    关闭全部子窗口();
 }
 
 void MDIForm1::menu关于_Click()

@@ -64,6 +64,8 @@ private:
     void 显示文档窗口(FormSinFile* fr);
     void 激活并最大化(FormSinFile* fr);
     QList<QMdiSubWindow*> 子窗口() const;
+    // Closes the child windows in turn; false at the first that stays open (its unsaved edits).
+    bool 关闭全部子窗口();
 
     QMdiArea* mdiArea_ = nullptr;
     QPointer<QMdiSubWindow> 模板子窗口_;

@@ -7,23 +7,28 @@
 #include "document/page_progress.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
+#include "document/rule_edit_dialog.h"
 #include "document/rule_list_model.h"
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
+#include "platform/database_engine.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
 #include "platform/list_view.h"
 #include "platform/program_values.h"
 #include "platform/rich_text.h"
+#include "store/module_database.h"
 #include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/rich_text_settings.h"
 #include "texttools/sheet_text.h"
 #include "texttools/url_extraction.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -44,6 +49,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QVariant>
 #include <cmath>
 
 namespace {
@@ -52,6 +58,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kTwipsPerInch = 1440;
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
+// The property of the rule list's menu naming the document window that opened it.
+constexpr char k菜单所属窗口[] = "menuOwnerWindow";
 
 QFont 宋体(double points, bool bold = false)
 {
@@ -109,6 +117,21 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
     创建控件();
+    编辑器_ = std::make_unique<规则编辑器>(
+        规则数组_,
+        规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
+                              [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+                                  const QScopedValueRollback editing(原文不算改动_, true);
+                                  return 替换样式表文本(k, begin, end, text);
+                              }},
+        规则编辑器::列表接口{[this](qsizetype i, const std::function<void()>& change) {
+                                  规则列表_->删除行(int(i - 1), change);
+                              },
+                              [this](qsizetype i, const std::function<void()>& change) {
+                                  规则列表_->插入行(int(i - 1), change);
+                              },
+                              [this](qsizetype i) { 规则列表_->行已改(int(i - 1)); }});
+    运行编辑对话框_ = [](RuleEditDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
     for (QLabel* label : {Label1, Label4})
@@ -243,6 +266,30 @@ void FormSinFile::创建控件()
     connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
     connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
+
+    // Undo and redo of rule edits. In a text pane or box the keys undo its own typing.
+    auto* undo = new QAction(QStringLiteral("撤销"), this);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    auto* redo = new QAction(QStringLiteral("重做"), this);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* a : {undo, redo}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    connect(undo, &QAction::triggered, this, &FormSinFile::撤销编辑);
+    connect(redo, &QAction::triggered, this, &FormSinFile::重做编辑);
+    // Anything else that changes the pane is an unsaved change from here on (whether the text
+    // really differs is found out when the window closes).
+    connect(RtbOld, &QPlainTextEdit::textChanged, this, [this] {
+        if (原文不算改动_ || 原文另有改动_)
+            return;
+        原文另有改动_ = true;
+        更新标题();
+    });
+    现内容计时_ = new QTimer(this);
+    现内容计时_->setSingleShot(true);
+    现内容计时_->setInterval(1000);
+    connect(现内容计时_, &QTimer::timeout, this, &FormSinFile::预备现内容);
 }
 
 int FormSinFile::缇转像素X(int twips) const
@@ -466,6 +513,11 @@ void FormSinFile::加载()
     default:
         break;
     }
+    if (标题_.isEmpty()) {
+        标题_ = windowTitle();
+        连接规则菜单();
+    }
+    更新标题();
 }
 
 void FormSinFile::准备加载()
@@ -474,6 +526,7 @@ void FormSinFile::准备加载()
     原内容_->清空();
     可写回_ = false;
     设置规则表(新规则表());
+    开始编辑({});
 }
 
 void FormSinFile::设置规则表(规则表 table)
@@ -515,6 +568,14 @@ void FormSinFile::填入提取结果(const 提取结果& 结果, const html::Doc
         原内容_->填入(std::move(sheets), 预建);
     if (Combo1->count() > 0)
         Combo1->setCurrentIndex(0);
+    // The table's sheets are those of the pane that were parsed.
+    QList<qsizetype> 面板序号;
+    for (qsizetype p = 0; p < 结果.样式表.size(); ++p) {
+        const html::StyleSheet* sheet = doc.styleSheets().item(结果.样式表[p].index);
+        if (sheet != nullptr && sheet->parsed)
+            面板序号.append(p);
+    }
+    开始编辑(面板序号);
 }
 
 void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本)
@@ -593,12 +654,17 @@ void FormSinFile::显示到LV()
     // The rows are the table's elements from 1 on: the model shows them as they are.
     规则列表_->显示(&规则数组_);
     ListView1->setCurrentIndex(QModelIndex());
-    Label2->setText(QStringLiteral("规则数：") + QString::number(规则列表_->rowCount()));
-    标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
+    显示规则数();
     MListView::AutoSizeColumns(ListView1, MListView::LVSCW_AUTOSIZE_USEHEADER);
     应用布局();
     预备现内容();
     emit ruleListFilled();
+}
+
+void FormSinFile::显示规则数()
+{
+    Label2->setText(QStringLiteral("规则数：") + QString::number(规则列表_->rowCount()));
+    标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
 }
 
 void FormSinFile::显示选中规则()
@@ -867,8 +933,15 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
         menuLV1.删除->setEnabled(has);
     if (menuLV1.合并相同 != nullptr)
         menuLV1.合并相同->setEnabled(same);
-    if (menuLV1.menu != nullptr)
+    if (menuLV1.撤销 != nullptr)
+        menuLV1.撤销->setEnabled(可撤销());
+    if (menuLV1.重做 != nullptr)
+        menuLV1.重做->setEnabled(可重做());
+    if (menuLV1.menu != nullptr) {
+        // The entry chosen is this window's to carry out.
+        menuLV1.menu->setProperty(k菜单所属窗口, QVariant::fromValue<QObject*>(this));
         menuLV1.menu->popup(globalPos);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -890,10 +963,14 @@ void FormSinFile::重新打开()
     }
     原内容_->填入原文(sheet.cssText);
     记录源格式(文件路径, sheet.encoding, sheet.cssText);
+    原文另有改动_ = true;
+    更新标题();
 }
 
 void FormSinFile::调整行间距()
 {
+    // Only the look of the pane changes, not its text.
+    const QScopedValueRollback spacing(原文不算改动_, true);
     设置行间距(RtbOld, kExtraLineSpacing);
 }
 
@@ -902,6 +979,8 @@ void FormSinFile::规范化()
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
     // are never saved into a file.
     原内容_->规范化();
+    原文另有改动_ = true;
+    更新标题();
 }
 
 void FormSinFile::提取网址()
@@ -1026,11 +1105,20 @@ void FormSinFile::保存()
     }
     if (!platform::askYesNo(this, QStringLiteral("确认替换保存?")))
         return;
+    写回原文件();
+}
+
+bool FormSinFile::写回原文件()
+{
+    const QString path = Text1->text();
     QString error;
     if (未修改()) {
-        if (!写入字节文件(path, 原字节_, &error))
+        if (!写入字节文件(path, 原字节_, &error)) {
             platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
-        return;
+            return false;
+        }
+        记下保存基线();
+        return true;
     }
     const QString text = 要保存的文本();
     std::optional<QByteArray> bytes = 编码文本(text, 源格式_.编码, 源格式_.有BOM);
@@ -1043,14 +1131,14 @@ void FormSinFile::保存()
                                                 "要把文件改为 UTF-8 编码保存吗？")
                                      .arg(编码名称(源格式_.编码));
         if (!platform::askYesNo(this, question))
-            return;
+            return false;
         written文本 = 声明为UTF8(text, &charsetChanged);
         written.编码 = QByteArrayLiteral("UTF-8");
         bytes = 编码文本(written文本, written.编码, 源格式_.有BOM);
     }
     if (!bytes || !写入字节文件(path, *bytes, &error)) {
         platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
-        return;
+        return false;
     }
     // The file now holds this text: the next save with nothing edited writes these bytes.
     if (charsetChanged) {
@@ -1061,21 +1149,38 @@ void FormSinFile::保存()
     源格式_ = written;
     原字节_ = *bytes;
     原文本_ = 原内容_->当前文本(0);
+    记下保存基线();
+    return true;
 }
 
 void FormSinFile::另存为()
 {
+    另存到所选文件();
+}
+
+bool FormSinFile::另存到所选文件()
+{
     const QString chosen = platform::dialogs().saveFile(
         this, QStringLiteral("*.css|*.css|*.txt|*.txt"), QStringLiteral("CSS"));
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = 另存为路径(chosen);
     QString error;
-    const auto fail = [&] { platform::showMessage(this, QStringLiteral("另存为失败。\n") + error); };
+    const auto fail = [&] {
+        platform::showMessage(this, QStringLiteral("另存为失败。\n") + error);
+        return false;
+    };
+    // A document of several files or a web page has no file of its own: what it was saved as
+    // is its saved state. A single file still differs from its own file.
+    const auto saved = [this] {
+        if (处理单个文件 != 1)
+            记下保存基线();
+        return true;
+    };
     if (未修改()) {
         if (!写入字节文件(path, 原字节_, &error))
-            fail();
-        return;
+            return fail();
+        return saved();
     }
     // A single file keeps its encoding, byte-order mark and line breaks; a document of several
     // sheets or a web page is written as UTF-8 with CR LF.
@@ -1096,5 +1201,239 @@ void FormSinFile::另存为()
         }
     }
     if (!bytes || !写入字节文件(path, *bytes, &error))
-        fail();
+        return fail();
+    return saved();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing the rules
+
+void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run)
+{
+    运行编辑对话框_ = std::move(run);
+}
+
+void FormSinFile::连接规则菜单()
+{
+    // The frame's menu is shared by every document window: an entry is carried out by the
+    // window that opened the menu.
+    const auto connectEntry = [this](QAction* action, void (FormSinFile::*handler)()) {
+        if (action == nullptr)
+            return;
+        connect(action, &QAction::triggered, this, [this, handler] {
+            if (menuLV1.menu != nullptr && menuLV1.menu->property(k菜单所属窗口).value<QObject*>() == this)
+                (this->*handler)();
+        });
+    };
+    connectEntry(menuLV1.修改, &FormSinFile::修改选中规则);
+    connectEntry(menuLV1.合并相同, &FormSinFile::合并选中规则);
+    connectEntry(menuLV1.删除, &FormSinFile::删除选中规则);
+    connectEntry(menuLV1.撤销, &FormSinFile::撤销编辑);
+    connectEntry(menuLV1.重做, &FormSinFile::重做编辑);
+}
+
+void FormSinFile::开始编辑(const QList<qsizetype>& 面板序号)
+{
+    编辑器_->重新开始(面板序号);
+    记下保存基线();
+}
+
+qsizetype FormSinFile::选中规则() const
+{
+    const int row = 选中行();
+    return row >= 0 ? 规则列表_->行标签(row) : -1;
+}
+
+bool FormSinFile::可撤销() const
+{
+    return 编辑器_->可撤销();
+}
+
+bool FormSinFile::可重做() const
+{
+    return 编辑器_->可重做();
+}
+
+qsizetype FormSinFile::可编辑的选中规则()
+{
+    const qsizetype index = 选中规则();
+    if (index < 1)
+        return -1;
+    if (const QString why = 编辑器_->不能编辑的原因(index); !why.isEmpty()) {
+        platform::showMessage(this, why);
+        return -1;
+    }
+    return index;
+}
+
+void FormSinFile::修改选中规则()
+{
+    const qsizetype index = 可编辑的选中规则();
+    if (index < 1)
+        return;
+    RuleEditDialog dialog(
+        规则数组_.内容(index), [this, index](const 规则内容& typed) { return 编辑器_->检查(index, typed); }, this);
+    if (!运行编辑对话框_(dialog))
+        return;
+    完成编辑(编辑器_->修改(index, dialog.填写内容()));
+}
+
+void FormSinFile::删除选中规则()
+{
+    const qsizetype index = 可编辑的选中规则();
+    if (index < 1)
+        return;
+    if (!platform::askYesNo(this, QStringLiteral("确定要删除规则“%1”吗？").arg(规则数组_.选择符(index))))
+        return;
+    完成编辑(编辑器_->删除(index));
+}
+
+void FormSinFile::合并选中规则()
+{
+    const qsizetype index = 选中规则();
+    if (index >= 1)
+        完成编辑(编辑器_->合并相同(index));
+}
+
+void FormSinFile::撤销编辑()
+{
+    完成编辑(编辑器_->撤销());
+}
+
+void FormSinFile::重做编辑()
+{
+    完成编辑(编辑器_->重做());
+}
+
+void FormSinFile::完成编辑(const 规则编辑器::结果& r)
+{
+    if (!r.成功) {
+        if (!r.说明.isEmpty())
+            platform::showMessage(this, r.说明);
+        return;
+    }
+    if (!r.说明.isEmpty())
+        platform::showMessage(this, r.说明, platform::MessageIcon::Information);
+    if (!r.有变化)
+        return;
+    // The pane's own undo never takes back a rule edit behind the rule table's back.
+    RtbOld->document()->clearUndoRedoStacks();
+    if (!r.要记录.isEmpty()) {
+        // One store connection for the action.
+        std::unique_ptr<db::Connection> cnn;
+        QString 路径;
+        QString 密码;
+        if (连接数据库(cnn, 路径, 密码)) {
+            for (const 规则内容& rule : r.要记录) {
+                for (const 声明内容& d : rule.声明)
+                    加入数据库(cnn.get(), rule.选择符, d.属性名, d.属性值);
+            }
+            关闭连接(cnn);
+        }
+    }
+    显示规则数();
+    应用布局();
+    选中并显示(r.选中);
+    现内容已过期();
+    更新标题();
+    emit rulesEdited();
+}
+
+void FormSinFile::选中并显示(qsizetype index)
+{
+    {
+        const QScopedValueRollback filling(正在填充_, true);
+        const QModelIndex item = 规则列表_->index(int(index - 1), 0);
+        if (item.isValid()) {
+            ListView1->setCurrentIndex(item);
+            ListView1->scrollTo(item);
+        } else {
+            ListView1->clearSelection();
+        }
+    }
+    显示选中规则();
+}
+
+void FormSinFile::现内容已过期()
+{
+    // A regeneration on its way answers an opening of the tab that is past now.
+    ++现内容请求_;
+    if (预建现内容_ != nullptr && !预建现内容_->已完成()) {
+        // Its worker finishes on its own; the document it makes is thrown away.
+        作废现内容_.push_back(std::move(预建现内容_));
+        作废现内容_.back()->完成时(this, [this] {
+            std::erase_if(作废现内容_, [](const std::unique_ptr<rich_text::后台文档>& d) { return d->已完成(); });
+        });
+    }
+    预建现内容_.reset();
+    if (SSTab1->currentIndex() == 2)
+        数组2文本();
+    else
+        现内容计时_->start();  // prepared again once the edits pause
+}
+
+void FormSinFile::记下保存基线()
+{
+    基线文本_ = 原内容_->全部文本();
+    保存状态_ = 编辑器_->状态();
+    原文另有改动_ = false;
+    更新标题();
+}
+
+namespace {
+
+bool 文本相同(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const bool shared = a[k].constData() == b[k].constData() && a[k].size() == b[k].size();
+        if (!shared && a[k] != b[k])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FormSinFile::有未保存修改()
+{
+    // Rule edits alone: the editor's state tells, without comparing texts. Anything else that
+    // changed the pane: the texts are compared.
+    if (!原文另有改动_)
+        return 编辑器_->状态() != 保存状态_;
+    return !文本相同(原内容_->全部文本(), 基线文本_);
+}
+
+void FormSinFile::更新标题()
+{
+    if (标题_.isEmpty())
+        return;
+    // Without comparing texts: rule edits by the editor's state, anything else by its flag.
+    const bool unsaved = 原文另有改动_ || 编辑器_->状态() != 保存状态_;
+    const QString caption = unsaved ? 标题_ + u'*' : 标题_;
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void FormSinFile::closeEvent(QCloseEvent* event)
+{
+    if (!有未保存修改()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    switch (platform::askYesNoCancel(this, QStringLiteral("文档已修改，是否保存？"))) {
+    case platform::MessageResult::Yes:
+        if (处理单个文件 == 1 && 可写回_ ? 写回原文件() : 另存到所选文件())
+            event->accept();
+        else
+            event->ignore();
+        break;
+    case platform::MessageResult::No:
+        event->accept();
+        break;
+    default:
+        event->ignore();
+        break;
+    }
 }

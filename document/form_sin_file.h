@@ -2,6 +2,7 @@
 // The document window: one per opened source.
 #include "document/extraction.h"
 #include "document/layout.h"
+#include "document/rule_editor.h"
 #include "texttools/find_and_save.h"
 
 #include <QByteArray>
@@ -9,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -22,6 +25,8 @@ class QTabWidget;
 class QTreeView;
 class QTreeWidget;
 class OldTextPane;
+class QTimer;
+class RuleEditDialog;
 class RuleListModel;
 class StatisticsTab;
 class UrlListWindow;
@@ -38,12 +43,15 @@ class 后台文档;
 
 struct 预览声明;
 
-// The frame's popup menu of the rule list; the frame hands it to every document window.
+// The frame's popup menu of the rule list; the frame hands it to every document window. The
+// window that opened it last carries out the entry chosen.
 struct 规则列表菜单 {
     QMenu* menu = nullptr;
     QAction* 修改 = nullptr;
     QAction* 合并相同 = nullptr;
     QAction* 删除 = nullptr;
+    QAction* 撤销 = nullptr;
+    QAction* 重做 = nullptr;
 };
 
 class FormSinFile : public QWidget {
@@ -83,6 +91,25 @@ public:
     bool 判断LV1有相同项(const QString& text) const;
     // The right press on the rule list (other buttons do nothing).
     void 规则列表按下(Qt::MouseButton button, const QPoint& globalPos);
+
+    // Editing the selected rule (the entries of the rule list's menu), undo (Ctrl+Z) and redo
+    // (Ctrl+Y). Each action updates the rule table, the list and its count, the declaration
+    // view, the regenerated text and, in the old-text pane, only the source of the rules it
+    // concerns; then rulesEdited() follows.
+    void 修改选中规则();
+    void 删除选中规则();
+    void 合并选中规则();
+    void 撤销编辑();
+    void 重做编辑();
+    bool 可撤销() const;
+    bool 可重做() const;
+    // Whether the text the saves would write differs from what was opened or last saved (rule
+    // edits and text typed into the old-text pane alike), as the question on closing asks it.
+    // The caption ends with "*" from the first change on: a rule edit not undone, or any other
+    // change to the old-text pane until it is saved.
+    bool 有未保存修改();
+    // How the edit dialog is run: exec() by default; a test answers it in place.
+    void 设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run);
 
     // Button handlers.
     void 重新打开();      // Command1
@@ -157,6 +184,9 @@ Q_SIGNALS:
     void rulesEdited();
 
 protected:
+    // With unsaved edits: "文档已修改，是否保存？" Yes saves (保存 for a single file, 另存为
+    // otherwise; a save that fails or is cancelled keeps the window), No closes, Cancel keeps it.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -186,6 +216,19 @@ private:
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
     QList<预览声明> 预览用声明(qsizetype 规则) const;
+    bool 写回原文件();       // 保存 after its question; false when nothing was written
+    bool 另存到所选文件();   // 另存为; false when cancelled or failed
+    void 显示规则数();
+    // Editing.
+    void 连接规则菜单();
+    void 开始编辑(const QList<qsizetype>& 面板序号);
+    void 完成编辑(const 规则编辑器::结果& r);
+    qsizetype 选中规则() const;  // the tag of the selected row, -1 for none
+    qsizetype 可编辑的选中规则();  // the same, -1 (and why, in a message) when it cannot be edited
+    void 选中并显示(qsizetype index);
+    void 现内容已过期();
+    void 记下保存基线();
+    void 更新标题();
 
     规则表 规则数组_ = 新规则表();
     RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it
@@ -207,4 +250,15 @@ private:
     std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
     qint16 预建编号标志_ = 0;
     quint64 现内容请求_ = 0;  // counts the openings of tab 2
+    // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
+    std::unique_ptr<规则编辑器> 编辑器_;
+    std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
+    QString 标题_;                // the caption without its "*"
+    QStringList 基线文本_;        // the sheets' texts as opened or last saved
+    quint64 保存状态_ = 0;        // the editor's state then
+    bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
+    bool 原文不算改动_ = false;   // a rule edit, or the line spacing, is changing the pane
+    QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
+    // Regenerations an edit made stale, still running on their worker threads.
+    std::vector<std::unique_ptr<rich_text::后台文档>> 作废现内容_;
 };

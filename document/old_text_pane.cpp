@@ -6,6 +6,7 @@
 #include "texttools/sheet_text.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +16,8 @@ namespace {
 
 // The character property that marks a heading; its value is the sheet's number.
 constexpr int kHeadingProperty = QTextFormat::UserProperty + 1;
+// From this many characters on, a pane line is one that takes a noticeable time to lay out.
+constexpr int kLongLine = 16 * 1024;
 
 QTextCharFormat 正文格式(bool bold)
 {
@@ -35,13 +38,33 @@ bool 以换行结束(const QString& text)
     return text.endsWith(u'\n') || text.endsWith(u'\r');
 }
 
+// [pos, pos + len) of text replaced by with, the text copied at most once: a text shared with
+// another (the parsed sheet keeps the text as opened) is built anew in one piece, one of its own
+// is changed in place.
+void 替换片段(QString& text, qsizetype pos, qsizetype len, QStringView with)
+{
+    if (!text.isDetached()) {
+        QString out;
+        out.reserve(text.size() - len + with.size());
+        out.append(QStringView(text).left(pos));
+        out.append(with);
+        out.append(QStringView(text).mid(pos + len));
+        text = std::move(out);
+        return;
+    }
+    text.replace(pos, len, with.data(), with.size());
+}
+
 }  // namespace
 
 OldTextPane::OldTextPane(QPlainTextEdit* pane, QObject* parent) : QObject(parent), pane_(pane)
 {
     connect(pane_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!自己修改_)
+        if (!自己修改_) {
             待同步_ = true;
+            起点有效_ = false;
+            如同渲染_ = false;
+        }
     });
 }
 
@@ -144,6 +167,78 @@ void OldTextPane::连接文档()
     文档_ = pane_->document();
     待同步_ = false;
     需要重排_ = false;
+    丢弃位置缓存();
+    如同渲染_ = true;
+}
+
+void OldTextPane::找出文本起点()
+{
+    文本起点_.assign(std::size_t(表_.size()), -1);
+    if (如同渲染_) {
+        // As 渲染 lays the pane out: per sheet shown its heading line, its text and its own line
+        // break; the last sheet's text need not be measured.
+        qsizetype at = 0;
+        for (qsizetype j = 0; j < 表_.size(); ++j) {
+            if (!显示(j))
+                continue;
+            const 样式表文本& sheet = 表_.at(j);
+            if (!sheet.标题.isEmpty()) {
+                at += rich_text::统一换行(sheet.标题).size() + 1;
+                文本起点_[std::size_t(j)] = at;
+            }
+            if (j + 1 < 表_.size())
+                at += 面板长度(sheet.文本) + (sheet.加了换行 ? 1 : 0);
+        }
+    } else {
+        const 面板结构 found = 定位();
+        for (qsizetype j = 0; j < 表_.size(); ++j) {
+            if (found.段.at(j).标题起点 >= 0)
+                文本起点_[std::size_t(j)] = found.段.at(j).文本起点;
+        }
+    }
+    起点有效_ = true;
+}
+
+void OldTextPane::丢弃位置缓存()
+{
+    起点有效_ = false;
+    回车换行_.assign(std::size_t(表_.size()), {});
+    回车换行有效_.assign(std::size_t(表_.size()), false);
+}
+
+qsizetype OldTextPane::面板位置(qsizetype k, qsizetype i)
+{
+    const std::size_t sheet = std::size_t(k);
+    if (!回车换行有效_[sheet]) {
+        const QString& text = 表_.at(k).文本;
+        std::vector<qsizetype>& pairs = 回车换行_[sheet];
+        pairs.clear();
+        for (qsizetype p = text.indexOf(u'\r'); p >= 0; p = text.indexOf(u'\r', p + 1)) {
+            if (p + 1 < text.size() && text.at(p + 1) == u'\n')
+                pairs.push_back(p);
+        }
+        回车换行有效_[sheet] = true;
+    }
+    const std::vector<qsizetype>& pairs = 回车换行_[sheet];
+    return i - (std::lower_bound(pairs.begin(), pairs.end(), i) - pairs.begin());
+}
+
+void OldTextPane::更新回车换行(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
+{
+    // The stretch never splits a pair: the pairs inside it go, those after it move.
+    std::vector<qsizetype>& pairs = 回车换行_[std::size_t(k)];
+    const auto first = std::lower_bound(pairs.begin(), pairs.end(), begin);
+    const auto last = std::lower_bound(first, pairs.end(), end);
+    const qsizetype shift = text.size() - (end - begin);
+    for (auto it = last; it != pairs.end(); ++it)
+        *it += shift;
+    std::vector<qsizetype> added;
+    for (qsizetype p = text.indexOf(u'\r'); p >= 0; p = text.indexOf(u'\r', p + 1)) {
+        if (p + 1 < text.size() && text.at(p + 1) == u'\n')
+            added.push_back(begin + p);
+    }
+    const auto at = pairs.erase(first, last);
+    pairs.insert(at, added.begin(), added.end());
 }
 
 OldTextPane::面板结构 OldTextPane::定位() const
@@ -224,6 +319,7 @@ void OldTextPane::同步()
     文档_ = pane_->document();
     待同步_ = false;
     需要重排_ = !found.规整;
+    丢弃位置缓存();
 }
 
 QString OldTextPane::当前文本(qsizetype k)
@@ -246,23 +342,56 @@ bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QStr
     同步();
     if (k < 0 || k >= 表_.size())
         return false;
-    const 片段替换 r = 对齐替换(表_.at(k).文本, begin, end, text);
+    片段替换 r = 对齐替换范围(表_.at(k).文本, begin, end, text);
+    r.面板起点 = 面板位置(k, r.begin);
+    r.面板终点 = r.面板起点 + 面板长度(QStringView(表_.at(k).文本).mid(r.begin, r.end - r.begin));
     const bool shown = 显示(k);
-    表_[k].文本.replace(r.begin, r.end - r.begin, r.text);
-    const 面板结构 found = 需要重排_ ? 面板结构{} : 定位();
-    const bool placed = !需要重排_ && shown && (found.段.at(k).标题起点 >= 0 || k == 0);
+    // Where the sheets stand is found from the texts as they are before this replacement.
+    if (!起点有效_ && !需要重排_)
+        找出文本起点();
+    更新回车换行(k, r.begin, r.end, r.text);
+    替换片段(表_[k].文本, r.begin, r.end - r.begin, r.text);
+    const bool placed = !需要重排_ && shown && (文本起点_[std::size_t(k)] >= 0 || k == 0);
     if (!placed) {
         // Headings the user changed, or a sheet that has no place in the pane: the pane is laid
         // out anew from the texts.
         渲染(nullptr, 正文粗体_);
         return true;
     }
-    const qsizetype start = found.段.at(k).标题起点 >= 0 ? found.段.at(k).文本起点 : 0;
-    const QScopedValueRollback guard(自己修改_, true);
-    QTextCursor cursor(pane_->document());
-    cursor.setPosition(int(start + r.面板起点));
-    cursor.setPosition(int(start + r.面板终点), QTextCursor::KeepAnchor);
-    cursor.insertText(面板形式(r.text), 正文格式(正文粗体_));
+    const qsizetype start = std::max<qsizetype>(文本起点_[std::size_t(k)], 0);
+    const QString paneText = 面板形式(r.text);
+    {
+        const QScopedValueRollback guard(自己修改_, true);
+        // In an edit block: the cursor does not measure its line afterwards, which for a line of
+        // a minified sheet (hundreds of kilobytes) means laying the whole line out. A change
+        // within one such line would still have the pane lay it out at once; split off first, the
+        // change joins the pieces again, and the line is laid out only when it is shown.
+        const int from = int(start + r.面板起点);
+        const int to = int(start + r.面板终点);
+        QTextCursor cursor(pane_->document());
+        const QTextBlock block = pane_->document()->findBlock(from);
+        const bool withinLongLine = block.length() > kLongLine && block.contains(to)
+                                    && !paneText.contains(u'\n');
+        if (withinLongLine) {
+            cursor.beginEditBlock();
+            cursor.setPosition(from);
+            cursor.insertText(QStringLiteral("\n"), 正文格式(正文粗体_));
+            cursor.endEditBlock();
+        }
+        const int shift = withinLongLine ? 1 : 0;
+        cursor.beginEditBlock();
+        cursor.setPosition(from);
+        cursor.setPosition(to + shift, QTextCursor::KeepAnchor);
+        cursor.insertText(paneText, 正文格式(正文粗体_));
+        cursor.endEditBlock();
+    }
+    // The sheets after the stretch move with it.
+    const qsizetype at = start + r.面板起点;
+    const qsizetype shift = paneText.size() - (r.面板终点 - r.面板起点);
+    for (qsizetype& s : 文本起点_) {
+        if (s > at)
+            s += shift;
+    }
     return true;
 }
 

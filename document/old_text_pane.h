@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -50,7 +51,10 @@ public:
     QString 当前文本(qsizetype k);
     QStringList 全部文本();
     // Replaces [begin, end) of sheet k's current text by text, in the pane too; only that stretch
-    // of the pane changes. False for a sheet that does not exist.
+    // of the pane changes. False for a sheet that does not exist. One replacement after another
+    // costs in proportion to the stretches, not to the text: where the sheets stand in the pane
+    // and where a sheet's CR LF pairs are is kept from one to the next (typing in the pane
+    // makes them be found again).
     bool 替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
     // Normalises every sheet's text; each heading stays on a line of its own. The sheet keeps
     // its line-break convention.
@@ -69,6 +73,12 @@ private:
         bool 规整 = false;         // the headings found stand as they were put there
     };
     bool 显示(qsizetype k) const;
+    // The pane position of index i of sheet k's text, counted from the sheet's start.
+    qsizetype 面板位置(qsizetype k, qsizetype i);
+    // The CR LF pairs of sheet k's text after [begin, end) is replaced by text.
+    void 更新回车换行(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
+    void 丢弃位置缓存();
+    void 找出文本起点();
     void 渲染(rich_text::后台文档* prebuilt, bool 粗体);
     void 连接文档();
     void 同步();
@@ -82,4 +92,13 @@ private:
     bool 需要重排_ = false;      // the pane's headings are not as they were put there
     bool 自己修改_ = false;
     QPointer<QTextDocument> 文档_;
+    // Where each sheet's text starts in the pane (-1: the sheet has no heading), while the pane
+    // changes only through 替换.
+    std::vector<qsizetype> 文本起点_;
+    bool 起点有效_ = false;
+    bool 如同渲染_ = false;  // the pane is as 渲染 laid it out: the starts follow from the texts
+    // Per sheet: the positions of its CR LF pairs (the pane holds each as one position), with
+    // whether they are known.
+    std::vector<std::vector<qsizetype>> 回车换行_;
+    std::vector<bool> 回车换行有效_;
 };

@@ -13,6 +13,32 @@ void RuleListModel::显示(const 规则表* table)
     endResetModel();
 }
 
+void RuleListModel::删除行(int row, const std::function<void()>& change)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    change();
+    --rows_;
+    endRemoveRows();
+}
+
+void RuleListModel::插入行(int row, const std::function<void()>& change)
+{
+    if (row < 0 || row > rows_ || table_ == nullptr)
+        return;
+    beginInsertRows(QModelIndex(), row, row);
+    change();
+    ++rows_;
+    endInsertRows();
+}
+
+void RuleListModel::行已改(int row)
+{
+    if (row >= 0 && row < rows_)
+        emit dataChanged(index(row), index(row));
+}
+
 qint32 RuleListModel::行标签(int row) const
 {
     return row >= 0 && row < rows_ ? qint32(row + 1) : -1;

@@ -145,6 +145,15 @@ private:
             box.setDefaultButton(defaultButton == MessageResult::No ? QMessageBox::No : QMessageBox::Yes);
             return box.exec() == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
         }
+        if (buttons == MessageButtons::YesNoCancel) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
+            const int answer = box.exec();
+            return answer == QMessageBox::Yes  ? MessageResult::Yes
+                   : answer == QMessageBox::No ? MessageResult::No
+                                               : MessageResult::Cancel;
+        }
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return MessageResult::Ok;
@@ -192,12 +201,23 @@ bool askYesNo(QWidget* owner, const QString& text, const QString& caption, Messa
     return dialogs().question(owner, text, captionOrTitle(caption), defaultButton) == MessageResult::Yes;
 }
 
+MessageResult askYesNoCancel(QWidget* owner, const QString& text, const QString& caption)
+{
+    return dialogs().message(owner, text, captionOrTitle(caption), MessageIcon::Question,
+                             MessageButtons::YesNoCancel);
+}
+
 MessageResult ConsoleDialogs::message(QWidget*, const QString& text, const QString&, MessageIcon,
                                       MessageButtons buttons)
 {
     QTextStream err(stderr);
     err << text << Qt::endl;
-    return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
+    switch (buttons) {
+    case MessageButtons::YesNo: return MessageResult::No;
+    case MessageButtons::YesNoCancel: return MessageResult::Cancel;
+    case MessageButtons::Ok: break;
+    }
+    return MessageResult::Ok;
 }
 
 std::optional<QString> ConsoleDialogs::input(QWidget*, const QString&, const QString&, const QString&)

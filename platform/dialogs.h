@@ -11,8 +11,8 @@ class QWidget;
 namespace platform {
 
 enum class MessageIcon { None, Information, Question, Critical };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageResult { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageResult { Ok, Yes, No, Cancel };
 
 class Dialogs {
 public:
@@ -49,6 +49,8 @@ void showMessage(QWidget* owner, const QString& text, MessageIcon icon = Message
                  const QString& caption = {});
 bool askYesNo(QWidget* owner, const QString& text, const QString& caption = {},
               MessageResult defaultButton = MessageResult::Yes);
+// A Yes/No/Cancel question (question icon, Yes the default); closing the box is Cancel.
+MessageResult askYesNoCancel(QWidget* owner, const QString& text, const QString& caption = {});
 
 // Dialogs that write every message to standard error and answer nothing (batch use).
 class ConsoleDialogs final : public Dialogs {

@@ -486,9 +486,8 @@ private slots:
         menu.hide();
         QTest::mouseRelease(w->ListView1->viewport(), Qt::MouseButton(button), {}, QPoint(5, 5));
 
-        // Choosing an entry changes nothing.
+        // 删除 answered "No" changes nothing (the actions themselves: test_rule_editing).
         m.删除->trigger();
-        m.合并相同->trigger();
         QCOMPARE(行文本(w->ListView1), rowsBefore);
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：") + QString::number(rowsBefore.size()));
     }

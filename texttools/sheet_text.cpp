@@ -106,6 +106,14 @@ QString 合入面板修改(const QString& stored, const QString& paneText, const
 
 片段替换 对齐替换(const QString& text, qsizetype begin, qsizetype end, const QString& newText)
 {
+    片段替换 r = 对齐替换范围(text, begin, end, newText);
+    r.面板起点 = 面板长度(QStringView(text).left(r.begin));
+    r.面板终点 = r.面板起点 + 面板长度(QStringView(text).mid(r.begin, r.end - r.begin));
+    return r;
+}
+
+片段替换 对齐替换范围(const QString& text, qsizetype begin, qsizetype end, const QString& newText)
+{
     片段替换 r;
     r.begin = std::clamp<qsizetype>(begin, 0, text.size());
     r.end = std::clamp<qsizetype>(end, r.begin, text.size());
@@ -130,7 +138,5 @@ QString 合入面板修改(const QString& stored, const QString& paneText, const
         ++r.end;
         r.text = QStringLiteral("\r\n");
     }
-    r.面板起点 = 面板长度(QStringView(text).left(r.begin));
-    r.面板终点 = r.面板起点 + 面板长度(QStringView(text).mid(r.begin, r.end - r.begin));
     return r;
 }

@@ -32,3 +32,6 @@ struct 片段替换 {
 };
 // begin and end are clamped to the text.
 片段替换 对齐替换(const QString& text, qsizetype begin, qsizetype end, const QString& newText);
+// The same without the pane positions (面板起点 and 面板终点 stay 0), for a caller that knows
+// where the stretch lands in the pane without counting the text before it.
+片段替换 对齐替换范围(const QString& text, qsizetype begin, qsizetype end, const QString& newText);

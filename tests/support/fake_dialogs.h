@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs for tests: every message shown is recorded; answers come from queues set by the test.
-// A question or dialog with no queued answer is answered "No"/cancelled, so no test ever blocks.
+// A question or dialog with no queued answer is answered "No" (a Yes/No/Cancel question
+// "Cancel")/cancelled, so no test ever blocks.
 #include "platform/dialogs.h"
 
 #include <QList>
@@ -45,6 +46,8 @@ public:
         messages.append({text, caption, icon, buttons});
         if (buttons == platform::MessageButtons::YesNo)
             return questionAnswers.isEmpty() ? platform::MessageResult::No : questionAnswers.dequeue();
+        if (buttons == platform::MessageButtons::YesNoCancel)
+            return questionAnswers.isEmpty() ? platform::MessageResult::Cancel : questionAnswers.dequeue();
         return platform::MessageResult::Ok;
     }
     platform::MessageResult question(QWidget* owner, const QString& text, const QString& caption,

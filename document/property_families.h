@@ -1,0 +1,39 @@
+#pragma once
+// Property families: the properties whose declarations can decide the same computed value, so
+// that the order of two declarations of one family can matter and that of two declarations of
+// different families never does. Merging rules moves declarations past the rules in between;
+// it is safe only where none of those sets a property of a moved declaration's family.
+//
+// One family holds:
+// - a shorthand and its longhands: margin with margin-top, margin-inline-start …; border with
+//   its sides, widths, styles, colours, radius and image; background, font (with line-height,
+//   which font resets), list-style, outline, flex, grid (with the gaps), columns, transition,
+//   animation, text-decoration, text-emphasis, mask, overflow, white-space and text-wrap,
+//   the scroll margins and paddings, container, offset, the alignment properties (place-*,
+//   align-*, justify-*), inset with top, right, bottom and left, vertical-align with the
+//   baseline properties;
+// - the logical and physical forms of one box side or size (margin-inline-start and margin-left
+//   are already one family; width, height, inline-size, block-size and their min-/max- forms
+//   are one family);
+// - aliases: word-wrap and overflow-wrap, page-break-before and break-before …;
+// - vendor-prefixed and hack forms: -webkit-transition is transition, *zoom and _zoom are zoom.
+// A property in no family of the table is a family of its own. `all` sets every property
+// except the custom ones, so it is of every family; a custom property (--x) is a family of its
+// own, letter case included. The table errs on the generous side (border-collapse counts with
+// border): a family too wide only refuses a merge that would have been safe.
+#include <QString>
+#include <QStringView>
+
+namespace property_families {
+
+// The name as the families compare it: ASCII lower case, without a hack prefix (*, _, +, #) or
+// a vendor prefix (-webkit-, -moz-, -ms-, -o- …); a custom property stays as written.
+QString 规范名(QStringView name);
+
+// Whether declarations of the two properties can decide the same value (see above).
+bool 同族(QStringView a, QStringView b);
+
+// The same, with names already made by 规范名 (for loops over many declarations).
+bool 规范名同族(const QString& a, const QString& b);
+
+}  // namespace property_families
