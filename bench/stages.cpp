@@ -29,7 +29,9 @@
 #include "platform/data_folder.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
+#include "platform/rich_text.h"
 #include "store/module_database.h"
+#include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/url_extraction.h"
 
@@ -106,13 +108,11 @@ std::optional<QString> readDecoded(const QString& path, QString* error)
     return css::decodeStyleSheet(file.readAll()).text;
 }
 
-// The text with every line break as CR LF, as the old-text pane holds it.
-QString asPaneText(QString text)
+// The text with every line break as CR LF, as the old-text pane gives it to the text tools; in
+// two linear passes (a replace of "\r\n" in place moves the rest of the text at every match).
+QString asPaneText(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
+    return 换行转换(rich_text::统一换行(text), QStringLiteral("\r\n"));
 }
 
 // Empties the store: the file goes and an empty one with its table takes its place.
