@@ -24,6 +24,7 @@ class QTreeWidget;
 class OldTextPane;
 class RuleListModel;
 class UrlListWindow;
+class 后台分解;
 
 namespace html {
 class Browser;
@@ -160,6 +161,8 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
+    void 分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建);
+    void 换上分解结果();
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
     QString 要保存的文本();
     bool 未修改();
@@ -184,6 +187,7 @@ private:
     bool 已加载_ = false;
     bool 正在加载_ = false;
     bool 正在填充_ = false;
+    int 已升起页_ = -1;  // the tab whose controls were last raised
     int 标题栏高度_ = 0;
     // The single file's format and its bytes and text as read (or as last saved): with nothing
     // edited since, those very bytes are written again.
@@ -196,6 +200,7 @@ private:
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
     std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
+    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
     qint16 预建编号标志_ = 0;
     quint64 现内容请求_ = 0;  // counts the openings of tab 2
 };

@@ -8,6 +8,7 @@
 // painted and the main thread has been quiet (no event over 50 ms) for 500 ms, the longest
 // stall once the rule list is filled, the same for switching to each tab, and the resident
 // memory after the window is closed. Nothing is asserted about these times.
+#include "bench/window_ready.h"
 #include "document/form_sin_file.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
@@ -47,73 +48,9 @@ double 常驻内存MB()
     return -1;
 }
 
-// Watches the event loop: a timer that should fire every few milliseconds; a longer gap between
-// two firings is a stall of the main thread.
-class 看门狗 : public QObject {
-public:
-    看门狗()
-    {
-        clock_.start();
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.elapsed();
-            const qint64 gap = now - last_;
-            if (gap > longest_)
-                longest_ = gap;
-            if (gap > 50)
-                lastStallEnd_ = now;
-            last_ = now;
-        });
-        last_ = clock_.elapsed();
-        timer_.start();
-    }
-    qint64 now() const { return clock_.elapsed(); }
-    // From now on: the longest gap and the end of the last stall over 50 ms.
-    void 重新计() { longest_ = 0; last_ = clock_.elapsed(); lastStallEnd_ = last_; }
-    qint64 最长停顿() const { return longest_; }
-    qint64 最后停顿结束() const { return lastStallEnd_; }
-
-private:
-    QElapsedTimer clock_;
-    QTimer timer_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 lastStallEnd_ = 0;
-};
-
-// Records when a widget is painted.
-class 绘制记录 : public QObject {
-public:
-    绘制记录(QWidget* w, const 看门狗& dog) : dog_(dog) { w->installEventFilter(this); }
-    qint64 最后绘制 = -1;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            最后绘制 = dog_.now();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    const 看门狗& dog_;
-};
-
-// Turns the event loop until shown() gives the time the view was ready (painted), and the main
-// thread has been quiet for 500 ms since (or the time runs out); how long that took from start,
-// up to the paint or the end of the last stall, whichever came later.
-qint64 等到安静(看门狗& dog, qint64 start, const std::function<qint64()>& shown, qint64 limitMs = 600000)
-{
-    for (;;) {
-        QTest::qWait(20);
-        const qint64 now = dog.now();
-        if (now - start > limitMs)
-            return -1;
-        const qint64 painted = shown();
-        if (painted >= 0 && now - dog.最后停顿结束() >= 500 && now - painted >= 500)
-            return std::max({dog.最后停顿结束(), painted, start}) - start;
-    }
-}
+using window_ready::看门狗;
+using window_ready::绘制记录;
+using window_ready::等到安静;
 
 QByteArray 生成样式表(qint64 bytes)
 {
