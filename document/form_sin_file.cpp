@@ -947,6 +947,16 @@ void FormSinFile::提取网址()
     网址列表_->显示网址(references, 文件名.isEmpty() ? Text1->text() : 文件名);
 }
 
+namespace {
+
+// A find through a document of this many characters and more goes on in slices of about
+// kFindSlice characters, with the window's events handled between them: one search through the
+// 60 MB corpus would hold the window for more than 100 ms.
+constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
+constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
+
+}  // namespace
+
 void FormSinFile::查找原内容()
 {
     查找(Text3, RtbOld);
@@ -959,6 +969,7 @@ void FormSinFile::查找现内容()
 
 void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
 {
+    const quint64 request = ++查找请求_;  // a find still going on in slices ends here
     const QString what = box->text();
     if (what.isEmpty())
         return;
@@ -988,14 +999,46 @@ void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
     } else if (from < doc->characterCount()) {
         // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
         // same matches as in the whole plain text, without copying it.
-        const QTextCursor match = doc->find(what, int(from));
-        if (!match.isNull())
-            found = match.selectionStart();
+        if (doc->characterCount() >= kSlicedFindFrom) {
+            继续查找(box, pane, what, int(from), request);
+            return;
+        }
+        found = 查找文档(doc, what, int(from));
     }
+    显示查找结果(pane, what, found, length);
+}
+
+void FormSinFile::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request)
+{
+    const QTextDocument* doc = pane->document();
+    int next = -1;
+    const int found = 查找文档(doc, what, from, kFindSlice, &next);
+    if (next < 0) {
+        显示查找结果(pane, what, found, int(what.size()));
+        return;
+    }
+    // The rest after the events that came meanwhile; a newer find replaces this one, and a text
+    // changed meanwhile is searched again from the caret, as a new click would.
+    const QPointer<QPlainTextEdit> target(pane);
+    const int revision = doc->revision();
+    QTimer::singleShot(0, this, [this, box, target, doc, what, next, request, revision] {
+        if (request != 查找请求_ || target.isNull())
+            return;
+        if (target->document() != doc || doc->revision() != revision) {
+            查找(box, target);
+            return;
+        }
+        继续查找(box, target, what, next, request);
+    });
+}
+
+void FormSinFile::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
+{
     if (found < 0) {
         platform::showMessage(this, 未找到提示(what));
         return;
     }
+    QTextCursor cursor = pane->textCursor();
     cursor.setPosition(found);
     cursor.setPosition(found + length, QTextCursor::KeepAnchor);
     pane->setTextCursor(cursor);

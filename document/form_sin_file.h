@@ -170,6 +170,8 @@ private:
     void 显示当前页控件();
     void 页切换(int index);
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
+    void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
+    void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
     bool 是最小化() const;
     void 设置规则表(规则表 table);
     int 选中行() const;  // the selected row of ListView1, -1 for none
@@ -203,4 +205,5 @@ private:
     std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
     qint16 预建编号标志_ = 0;
     quint64 现内容请求_ = 0;  // counts the openings of tab 2
+    quint64 查找请求_ = 0;    // counts the finds that go on in slices
 };

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -85,8 +87,34 @@ class TestPanesResponsive : public QObject {
         qint64 切换[4] = {-1, -1, -1, -1}, 切换最长停顿[4] = {-1, -1, -1, -1};  // [3]: 现内容 again
         qint64 滚动最长停顿 = -1;
         qint64 行间距 = -1, 查找 = -1, 保存 = -1;  // the click, start to end
+        qint64 查找最长停顿 = -1;
+        bool 查找结果对 = false;
         double 打开前内存 = 0, 打开后内存 = 0, 关闭后内存 = 0;
     };
+
+    // A find of a text that occurs once, near the end of the old-text pane (the comment of a late
+    // rule of the generated sheet, or the last line of another file), selects what the
+    // document's own find selects.
+    bool 查找结果与文档相同(FormSinFile& w)
+    {
+        const QTextDocument* doc = w.RtbOld->document();
+        QString what = doc->findBlockByNumber(doc->blockCount() - 3).text();
+        if (const qsizetype at = what.indexOf(u'第'); at >= 0)
+            what = what.mid(at, what.indexOf(u'条', at) + 1 - at);
+        what = what.left(40);
+        if (what.isEmpty())
+            return true;
+        const QTextCursor expected = doc->find(what, 0);
+        QTextCursor caret = w.RtbOld->textCursor();
+        caret.setPosition(0);
+        w.RtbOld->setTextCursor(caret);
+        w.Text3->setText(what);
+        w.Command6->click();
+        if (!QTest::qWaitFor([&] { return w.RtbOld->textCursor().hasSelection(); }, 600000))
+            return false;
+        return w.RtbOld->textCursor().selectionStart() == expected.selectionStart()
+               && w.RtbOld->textCursor().selectionEnd() == expected.selectionEnd();
+    }
 
     // Opens the file, shows it, switches through the tabs and scrolls; the figures on the way.
     测量 走一遍(const QString& path)
@@ -145,9 +173,17 @@ class TestPanesResponsive : public QObject {
             click.start();
             w->Command2->click();
             m.行间距 = click.restart();
+            // The find runs to the end, in slices for a big text: until its message is there.
             w->Text3->setText(QStringLiteral("no such text anywhere"));
+            const qsizetype shown = dialogs->messages.size();
+            dog.重新计();
+            click.restart();
             w->Command6->click();
-            m.查找 = click.restart();
+            const bool told = QTest::qWaitFor([&] { return dialogs->messages.size() > shown; }, 600000);
+            m.查找 = told ? click.restart() : -1;
+            m.查找最长停顿 = dog.最长停顿();
+            m.查找结果对 = 查找结果与文档相同(*w);
+            click.restart();
             w->Command7->click();  // the question is answered No
             m.保存 = click.elapsed();
         }
@@ -192,6 +228,9 @@ private slots:
         for (int tab = 0; tab < 4; ++tab)
             QVERIFY2(m.切换最长停顿[tab] < 1000, qPrintable(QString::number(m.切换最长停顿[tab])));
         QVERIFY2(m.滚动最长停顿 < 1000, qPrintable(QString::number(m.滚动最长停顿)));
+        QVERIFY(m.查找 >= 0);
+        QVERIFY2(m.查找最长停顿 < 1000, qPrintable(QString::number(m.查找最长停顿)));
+        QVERIFY(m.查找结果对);
         // Most of what the window took is given back (the text alone was 32 MB in memory).
         QVERIFY2(m.关闭后内存 - m.打开前内存 < (m.打开后内存 - m.打开前内存) / 2,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(m.打开前内存).arg(m.打开后内存).arg(m.关闭后内存)));
@@ -207,12 +246,12 @@ private slots:
             std::printf("%s (%.1f MB): open→painted+quiet %lld ms, longest stall after %lld ms | "
                         "现内容 %lld ms (stall %lld) | 分解规则 %lld ms (stall %lld) | 原内容 %lld ms (stall %lld) | "
                         "现内容 again %lld ms (stall %lld) | "
-                        "scroll stall %lld ms | 调整行间距 %lld ms, 查找 to the end %lld ms | "
+                        "scroll stall %lld ms | 调整行间距 %lld ms, 查找 to the end %lld ms (stall %lld)%s | "
                         "RSS before %.0f, open %.0f, after close %.0f MB\n",
                         qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size() / 1048576.0,
                         m.打开, m.打开后最长停顿, m.切换[2], m.切换最长停顿[2], m.切换[1],
                         m.切换最长停顿[1], m.切换[0], m.切换最长停顿[0], m.切换[3], m.切换最长停顿[3],
-                        m.滚动最长停顿, m.行间距, m.查找, m.打开前内存,
+                        m.滚动最长停顿, m.行间距, m.查找, m.查找最长停顿, m.查找结果对 ? "" : " WRONG MATCH", m.打开前内存,
                         m.打开后内存, m.关闭后内存);
             std::fflush(stdout);
         }
