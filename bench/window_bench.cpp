@@ -6,12 +6,13 @@
 // painted and the main thread has been quiet (no event taking more than 50 ms) for 500 ms; the
 // longest single stall on the way, and the longest after the rule list is filled; then the same
 // for switching to each tab in turn (分解规则, 现内容, 统计 when the window has it, and back to
-// 原内容). Prints one line:
+// 原内容), and a find through the whole text that finds nothing (until its message is shown).
+// Prints one line:
 //
 //   qh-window file=x1.css bytes=3938428 store=fresh open_ms=... filled_ms=... open_stall_ms=...
 //             stall_after_filled_ms=... tab_rules_ms=... tab_rules_stall_ms=... tab_new_ms=...
 //             tab_new_stall_ms=... tab_stats_ms=... tab_stats_stall_ms=... tab_old_ms=...
-//             tab_old_stall_ms=... messages=... peak_rss_kb=...
+//             tab_old_stall_ms=... find_ms=... find_stall_ms=... messages=... peak_rss_kb=...
 //
 // A tab the window does not have reads -1. The store is new and empty (store=fresh), or with
 // --full-store already holds every declaration of the file (store=full). Settings, the data
@@ -32,7 +33,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -266,13 +269,26 @@ int main(int argc, char** argv)
     const 切换结果 stats = 切换到(dog, seen, QStringLiteral("统计"));
     const 切换结果 old = 切换到(dog, seen, QStringLiteral("原内容"));
 
+    // A find through the whole text (nothing found): until its message is shown.
+    seen.window->Text3->setText(QStringLiteral("no such text anywhere"));
+    const int before = dialogs.messages;
+    dog.重新计();
+    const qint64 findStart = dog.now();
+    seen.window->Command6->click();
+    while (dialogs.messages == before && dog.now() - findStart < 600000)
+        QTest::qWait(5);
+    const qint64 findMs = dialogs.messages > before ? dog.now() - findStart : -1;
+    const qint64 findStall = dog.最长停顿();
+    dialogs.messages = before;
+
     std::printf("qh-window file=%s bytes=%lld store=%s open_ms=%lld filled_ms=%lld open_stall_ms=%lld "
                 "stall_after_filled_ms=%lld tab_rules_ms=%lld tab_rules_stall_ms=%lld tab_new_ms=%lld "
                 "tab_new_stall_ms=%lld tab_stats_ms=%lld tab_stats_stall_ms=%lld tab_old_ms=%lld "
-                "tab_old_stall_ms=%lld messages=%d peak_rss_kb=%ld\n",
+                "tab_old_stall_ms=%lld find_ms=%lld find_stall_ms=%lld messages=%d peak_rss_kb=%ld\n",
                 qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size(), fullStore ? "full" : "fresh",
                 openMs, filledMs, openStall, afterFilled, rules.ms, rules.stall, regenerated.ms,
-                regenerated.stall, stats.ms, stats.stall, old.ms, old.stall, dialogs.messages, peakRssKb());
+                regenerated.stall, stats.ms, stats.stall, old.ms, old.stall, findMs, findStall, dialogs.messages,
+                peakRssKb());
     std::fflush(stdout);
     // The figures are out; the window's teardown is not part of what is measured.
     std::_Exit(openMs >= 0 && filledMs >= 0 ? 0 : 1);
