@@ -13,7 +13,11 @@
 #include <QCryptographicHash>
 #include <QStringEncoder>
 
-#include <openssl/evp.h>
+// The plain SHA-1 functions are deprecated in OpenSSL 3 in favour of EVP, whose per-call set-up
+// is what makes its PBKDF2 slow; the derivation below needs the hash state itself.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -462,8 +466,8 @@ void Statement::reset()
 namespace {
 
 // SQLCipher 3 makes the key of a store's pages from the password with PBKDF2-HMAC-SHA1, 64 000
-// rounds, over the 16 bytes at the start of the file (its salt): some 80 ms each time a store is
-// opened. This program does the same derivation once per store and password and hands SQLCipher
+// rounds, over the 16 bytes at the start of the file (its salt): some 90 ms with OpenSSL 3's own
+// PBKDF2 each time a store is opened (pbkdf2HmacSha1 takes a fraction of that). This program does the same derivation once per store and password and hands SQLCipher
 // the key itself ("x'<key><salt>'"), so that every later connection of the run, and the
 // compaction's copy, opens at once. The file and the password are the same either way; a key
 // that does not fit is never kept, and the password itself is tried instead.
@@ -489,19 +493,73 @@ QByteArray rawKeySpec(const QByteArray& key, const QByteArray& salt)
     return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
 }
 
+}  // namespace
+
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int rounds, int bytes)
+{
+    // HMAC-SHA1 with the key's inner and outer pads absorbed once: every round then costs two
+    // compressions of one block each.
+    unsigned char key[SHA_CBLOCK] = {};
+    if (password.size() > SHA_CBLOCK)
+        SHA1(reinterpret_cast<const unsigned char*>(password.constData()), size_t(password.size()), key);
+    else
+        std::memcpy(key, password.constData(), size_t(password.size()));
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner;
+    SHA_CTX outer;
+    for (int i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, SHA_CBLOCK);
+    for (int i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, SHA_CBLOCK);
+    const auto hmac = [&](const unsigned char* data, size_t size, unsigned char* out) {
+        SHA_CTX ctx = inner;
+        SHA1_Update(&ctx, data, size);
+        SHA1_Final(out, &ctx);
+        ctx = outer;
+        SHA1_Update(&ctx, out, SHA_DIGEST_LENGTH);
+        SHA1_Final(out, &ctx);
+    };
+
+    QByteArray derived;
+    derived.reserve(bytes);
+    for (quint32 block = 1; derived.size() < bytes; ++block) {
+        QByteArray first = salt;
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        first.append(index, 4);
+        unsigned char u[SHA_DIGEST_LENGTH];
+        unsigned char t[SHA_DIGEST_LENGTH];
+        hmac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
+        std::memcpy(t, u, sizeof t);
+        for (int round = 1; round < rounds; ++round) {
+            hmac(u, sizeof u, u);
+            for (int i = 0; i < SHA_DIGEST_LENGTH; ++i)
+                t[i] ^= u[i];
+        }
+        derived.append(reinterpret_cast<const char*>(t), int(std::min<qsizetype>(sizeof t, bytes - derived.size())));
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    return derived;
+}
+
+namespace {
+
 QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
 {
     const QByteArray digest = passwordDigest(passphrase);
     for (const KnownKey& known : std::as_const(knownKeys()))
         if (known.salt == salt && known.passwordDigest == digest)
             return known.spec;
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                               kKdfRounds, int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
-        != 1)
-        return {};
-    return rawKeySpec(key, salt);
+    QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
+    const QByteArray spec = rawKeySpec(key, salt);
+    key.fill('\0');
+    return spec;
 }
 
 void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)

@@ -183,6 +183,10 @@ private:
     std::unique_ptr<Statement> cache_[4];
 };
 
+// PBKDF2-HMAC-SHA1 (RFC 8018) of password and salt: a key of the given number of bytes. It makes
+// the page key of a store, as SQLCipher 3 makes it from the password.
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int rounds, int bytes);
+
 // The number of open connections of this program to the file (its canonical path).
 int openConnectionsTo(const QString& path);
 
