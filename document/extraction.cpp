@@ -74,6 +74,12 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 规则表 分解规则(const std::vector<std::shared_ptr<const css::Sheet>>& sheets, db::Connection* cnn)
 {
     规则表 table;
+    if (cnn != nullptr) {
+        qsizetype declarations = 0;
+        for (const auto& sheet : sheets)
+            declarations += qsizetype(sheet->declarations.size());
+        预读模板键(cnn, declarations);
+    }
     for (const auto& sheet : sheets) {
         const qsizetype first = table.size();
         table.加入样式表(sheet);

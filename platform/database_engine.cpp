@@ -435,6 +435,15 @@ Statement::Step Statement::step()
     return Step::Error;
 }
 
+QByteArrayView Statement::columnUtf8(int column) const
+{
+    if (!stmt_)
+        return {};
+    const unsigned char* data = sqlite3_column_text(stmt_, column);
+    const int bytes = sqlite3_column_bytes(stmt_, column);
+    return data ? QByteArrayView(reinterpret_cast<const char*>(data), bytes) : QByteArrayView();
+}
+
 QString Statement::columnText(int column) const
 {
     if (!stmt_)
@@ -860,6 +869,23 @@ Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, c
                         const QString& ABC)
 {
     return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
+}
+
+bool loadTemplateKeys(Connection& cnn, KeySet& keys)
+{
+    Statement query(cnn, QStringLiteral("SELECT ABC FROM CSS"));
+    Statement::Step step = query.step();
+    while (step == Statement::Step::Row) {
+        const QByteArrayView key = query.columnUtf8(0);
+        if (!keys.contains(key))
+            keys.insert(key);
+        step = query.step();
+    }
+    if (step != Statement::Step::Done) {
+        cnn.setError(query.lastError());
+        return false;
+    }
+    return true;
 }
 
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,

@@ -75,6 +75,8 @@ public:
     // Row: a row is ready to be read; Done: no more rows; Error: see lastError().
     Step step();
     QString columnText(int column) const;
+    // The column's text as UTF-8, valid until the next step or reset.
+    QByteArrayView columnUtf8(int column) const;
     qint64 columnInt64(int column) const;
     // Back to the start, bindings cleared. A statement that is reset holds no lock.
     void reset();
@@ -199,6 +201,10 @@ struct TemplateRow {
 };
 
 enum class Lookup { Found, Missing, Failed };
+
+// Adds every key (ABC) of the table to keys, exactly as stored: a key found there needs no
+// statement when it is recorded. False (lastError()) when the table could not be read to the end.
+bool loadTemplateKeys(Connection& cnn, KeySet& keys);
 
 // Creates the table and its key index unless they exist.
 bool createTemplateTable(Connection& cnn);
