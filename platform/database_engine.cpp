@@ -17,6 +17,7 @@
 // is what makes its PBKDF2 slow; the derivation below needs the hash state itself.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <cerrno>
@@ -571,6 +572,16 @@ QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
     return spec;
 }
 
+// The salt of a new store, from the system's secure source as SQLCipher takes its own; empty
+// when there is none (the store is then made by SQLCipher from the password).
+QByteArray newSalt()
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        return {};
+    return salt;
+}
+
 void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)
 {
     const QByteArray digest = passwordDigest(passphrase);
@@ -661,19 +672,22 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
     const QByteArray passphrase = password.toUtf8();
-    // A store that is there is opened with its page key, derived once per run; a new store,
-    // and one the key does not fit, with the password itself.
+    // A store that is there is opened with its page key, derived once per run, and so is a new
+    // one, with a salt chosen here; one the key does not fit with the password itself.
     const QByteArray salt = lock_.header(kSaltBytes);
     sqlite3* handle = nullptr;
     int rc = SQLITE_NOTADB;
     QByteArray keySpec;
-    if (salt.size() == kSaltBytes) {
-        keySpec = derivedKeySpec(passphrase, salt);
+    QByteArray keySalt = salt;
+    if (salt.size() != kSaltBytes && mode == OpenMode::CreateIfMissing && QFileInfo(path).size() == 0)
+        keySalt = newSalt();  // a new store: SQLCipher takes the salt of a raw key for a new file
+    if (keySalt.size() == kSaltBytes) {
+        keySpec = derivedKeySpec(passphrase, keySalt);
         if (!keySpec.isEmpty())
             rc = openHandle(file, flags, keySpec, busyTimeoutMs, &handle, &error_);
     }
     if (rc == SQLITE_OK) {
-        rememberKeySpec(passphrase, salt, keySpec);
+        rememberKeySpec(passphrase, keySalt, keySpec);
     } else if ((rc & 0xff) == SQLITE_NOTADB) {
         keySpec.clear();
         rc = openHandle(file, flags, passphrase, busyTimeoutMs, &handle, &error_);

@@ -285,6 +285,27 @@ private slots:
         QVERIFY(!set.contains(QByteArray("a\0c", 3)));
     }
 
+    // A new store is keyed with a salt of its own and the page key this program derives from
+    // the password: SQLCipher alone, given nothing but the password, reads it, and two new
+    // stores never share a salt.
+    void newStoreIsKeyedAsByThePassword()
+    {
+        const QString other = folder_->filePath(QStringLiteral("other.db"));
+        for (const QString& path : {path_, other}) {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
+            QVERIFY(db::insertTemplate(cnn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a|b|c")));
+            QVERIFY(cnn.Close());
+            QCOMPARE(rowsReadWithThePasswordAlone(path, kPassword), 1);
+            QCOMPARE(rowsReadWithThePasswordAlone(path, QStringLiteral("wrongpasswrd")), -1);
+        }
+        QFile a(path_);
+        QFile b(other);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(a.read(16) != b.read(16));
+    }
+
     void compaction()
     {
         {
