@@ -5,7 +5,7 @@ SPEC is a file of JSON lines, one command each:
   {"input": "x1", "bytes": 3938428, "name": "decompose", "kind": "ours",
    "argv": ["qinghe-css", "decompose", "--no-store", "/…/x1.css"],
    "prepare": ["rm", "-f", "/…/qhd.dll"],            (optional, untimed, before every run)
-   "runs": 5}
+   "runs": 5, "warmup": true}                          (optional: false skips the warm-up)
 The commands of one input run in rounds: round 0 is an untimed warm-up, then in every round
 each command runs once, one after the other (so a slow moment of a shared machine hits every
 command of that round, not all runs of one). Every run is a process of its own, its standard
@@ -58,7 +58,7 @@ def main():
             for r in range(rounds + 1):
                 sys.stderr.write(f"   {tag} 第 {r} 轮（共 {rounds} 轮，第 0 轮预热）\n")
                 for c in group:
-                    if id(c) in failed or (r > c["runs"]):
+                    if id(c) in failed or r > c["runs"] or (r == 0 and not c.get("warmup", True)):
                         continue
                     ms, rss, status, reason = run_once(c["argv"], c.get("prepare"))
                     if status != 0:
