@@ -20,6 +20,7 @@
 // comes first. peak_rss_kb is the process's resident-set high-water mark (getrusage), so every
 // stage is run in a process of its own. Settings, the data folder and the store live in a
 // temporary folder that is removed at the end.
+#include "bench/sandbox.h"
 #include "document/extraction.h"
 #include "document/form_sin_file.h"
 #include "document/loading.h"
@@ -41,12 +42,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,13 +66,6 @@ void say(const QString& line)
 void complain(const QString& line)
 {
     std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 // What a run produced; it is destroyed after the clock has stopped, so that freeing a big
@@ -252,13 +242,7 @@ int main(int argc, char** argv)
         complain(QStringLiteral("无法创建临时文件夹。"));
         return 1;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", sandbox.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (sandbox.path() + QStringLiteral("/data")).toUtf8());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.path() + QStringLiteral("/settings"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    进入沙盒(sandbox);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
@@ -330,6 +314,6 @@ int main(int argc, char** argv)
             .arg(ms.front(), 0, 'f', 2)
             .arg(ms.back(), 0, 'f', 2)
             .arg(items)
-            .arg(peakRssKb()));
+            .arg(峰值内存KB()));
     return 0;
 }

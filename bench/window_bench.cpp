@@ -19,6 +19,7 @@
 // folder and the store live in a temporary folder. The platform is the one QT_QPA_PLATFORM
 // names, offscreen when nothing is set.
 #include "app/mdi_form1.h"
+#include "bench/sandbox.h"
 #include "bench/window_ready.h"
 #include "document/extraction.h"
 #include "document/form_sin_file.h"
@@ -36,14 +37,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +52,6 @@ using window_ready::看门狗;
 void complain(const QString& line)
 {
     std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 // The open-file dialog answers with the file; every message is counted and written to
@@ -197,13 +187,7 @@ int main(int argc, char** argv)
         complain(QStringLiteral("无法创建临时文件夹。"));
         return 1;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", sandbox.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (sandbox.path() + QStringLiteral("/data")).toUtf8());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.path() + QStringLiteral("/settings"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    进入沙盒(sandbox);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
@@ -288,7 +272,7 @@ int main(int argc, char** argv)
                 qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size(), fullStore ? "full" : "fresh",
                 openMs, filledMs, openStall, afterFilled, rules.ms, rules.stall, regenerated.ms,
                 regenerated.stall, stats.ms, stats.stall, old.ms, old.stall, findMs, findStall, dialogs.messages,
-                peakRssKb());
+                峰值内存KB());
     std::fflush(stdout);
     // The figures are out; the window's teardown is not part of what is measured.
     std::_Exit(openMs >= 0 && filledMs >= 0 ? 0 : 1);

@@ -2,8 +2,8 @@
 
 #include "platform/database_engine.h"
 
-#include <QMetaObject>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -39,10 +39,7 @@ std::atomic<int>& 进行中数()
             }
         }
         --进行中数();
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-        if (ready_)
-            QMetaObject::invokeMethod(context_, std::move(ready_), Qt::QueuedConnection);
+        完成_.完成();
     });
 }
 
@@ -54,13 +51,7 @@ std::atomic<int>& 进行中数()
 
 void 后台分解::完成时(QObject* context, std::function<void()> ready)
 {
-    const std::lock_guard lock(mutex_);
-    if (done_) {
-        QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
-        return;
-    }
-    context_ = context;
-    ready_ = std::move(ready);
+    完成_.完成时(context, std::move(ready));
 }
 
 提取结果 后台分解::结束()

@@ -5,11 +5,11 @@
 // this process run one at a time (one transaction on the store at a time), in the order their
 // workers get there.
 #include "document/extraction.h"
+#include "platform/completion.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class 后台分解 {
@@ -38,9 +38,6 @@ private:
     bool 库失败_ = false;
     bool 已结束_ = false;
     规则表 table_;
-    std::mutex mutex_;  // guards done_, context_ and ready_
-    bool done_ = false;
-    QObject* context_ = nullptr;
-    std::function<void()> ready_;
+    完成通知 完成_;
     std::thread worker_;
 };
