@@ -682,7 +682,7 @@ void FormSinFile::显示选中规则()
         const QString cssPath = platform::dataFilePath(QStringLiteral("temp.css"));
         QString error;
         if (写入文本文件(cssPath, text, QByteArray(), &error))
-            显示效果预览(*WebBrowser1, cssPath, selector);
+            显示效果预览(*WebBrowser1, cssPath, selector, 预览用声明(index));
         else
             platform::showMessage(this, QStringLiteral("无法写入预览用的样式文件 temp.css，"
                                                        "本次不显示效果预览。\n")
@@ -693,12 +693,24 @@ void FormSinFile::显示选中规则()
     MListView::AutoSizeColumns(ListView2, MListView::LVSCW_AUTOSIZE_USEHEADER);
 }
 
+QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const
+{
+    QList<预览声明> out;
+    if (规则 < 0 || 规则 >= 规则数组_.size())
+        return out;
+    const qsizetype count = 规则数组_.声明数(规则);
+    out.reserve(count);
+    for (qsizetype j = 1; j <= count; ++j)
+        out.append({规则数组_.属性名(规则, j), 规则数组_.属性值(规则, j)});
+    return out;
+}
+
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,
-                               const QString& 规则名)
+                               const QString& 规则名, const QList<预览声明>& 声明)
 {
     // The page goes into the document the browser holds now, after it was sent to
     // about:blank; closing the document makes it the page the browser shows.
-    const 预览页面 page = 生成预览页面(规则名);
+    const 预览页面 page = 生成预览页面(规则名, 声明);
     html::Document* doc = web.document();
     web.navigate(QStringLiteral("about:blank"));
     if (doc == nullptr)

@@ -36,6 +36,8 @@ namespace rich_text {
 class 后台文档;
 }
 
+struct 预览声明;
+
 // The frame's popup menu of the rule list; the frame hands it to every document window.
 struct 规则列表菜单 {
     QMenu* menu = nullptr;
@@ -66,7 +68,9 @@ public:
     // The rule list, the declaration view and the preview.
     void 显示到LV();
     void 显示选中规则();  // the row click
-    void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名);
+    // The preview of a rule: its selector (the row's text) and its declarations.
+    void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,
+                      const QList<预览声明>& 声明);
 
     // Layout.
     void 窗口布局();
@@ -182,6 +186,7 @@ private:
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
+    QList<预览声明> 预览用声明(qsizetype 规则) const;
 
     规则表 规则数组_ = 新规则表();
     RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it

@@ -49,6 +49,23 @@ QString markupWithLinks(const QString& markup, const QStringList& files)
     return result;
 }
 
+// The preview's page stays the page it was given: the sample elements carry attributes taken
+// from selectors (an href, a meta refresh, a form), and a click or a refresh must not take the
+// view anywhere. Frames inside the page stay empty.
+class PreviewPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            return type == NavigationTypeTyped;  // setHtml() and load() only
+        return url.scheme() == QLatin1String("about");
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
 }  // namespace
 
 struct PreviewBrowser::Impl {
@@ -74,7 +91,7 @@ QWebEngineView* PreviewBrowser::Impl::ensureView()
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setSpellCheckEnabled(false);
     view = new QWebEngineView(q);
-    auto* page = new QWebEnginePage(profile.get(), view);
+    auto* page = new PreviewPage(profile.get(), view);
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
