@@ -3,6 +3,7 @@
 // configuration, data, settings) goes to a temporary folder instead, and the process's peak
 // resident memory.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -10,9 +11,16 @@
 
 #include <sys/resource.h>
 
-// Points the user's folders and settings into sandbox; before the application object exists.
-inline void 进入沙盒(const QTemporaryDir& sandbox)
+#include <cstdio>
+
+// Points the user's folders and settings into sandbox, before the application object exists;
+// false (said on standard error) when the folder could not be made.
+inline bool 进入沙盒(const QTemporaryDir& sandbox)
 {
+    if (!sandbox.isValid()) {
+        std::fputs("无法创建临时文件夹。\n", stderr);
+        return false;
+    }
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", sandbox.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
@@ -20,6 +28,8 @@ inline void 进入沙盒(const QTemporaryDir& sandbox)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.path() + QStringLiteral("/settings"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
 }
 
 // The process's resident-set high-water mark in kilobytes (getrusage).

@@ -238,12 +238,8 @@ int main(int argc, char** argv)
     platform::prepareProcessEnvironment();
     // Everything the program would keep for the user goes to a temporary folder instead.
     QTemporaryDir sandbox;
-    if (!sandbox.isValid()) {
-        complain(QStringLiteral("无法创建临时文件夹。"));
+    if (!进入沙盒(sandbox))
         return 1;
-    }
-    进入沙盒(sandbox);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
