@@ -2,6 +2,7 @@
 #include "data/program_identity.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
+#include "platform/qt_dialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     platform::loadChineseTranslations();
+    platform::useQtDialogs();
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                                 .arg(platform::kVersionMajor)
                                                 .arg(platform::kVersionMinor)

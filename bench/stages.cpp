@@ -20,6 +20,7 @@
 // comes first. peak_rss_kb is the process's resident-set high-water mark (getrusage), so every
 // stage is run in a process of its own. Settings, the data folder and the store live in a
 // temporary folder that is removed at the end.
+#include "bench/sandbox.h"
 #include "document/extraction.h"
 #include "document/form_sin_file.h"
 #include "document/loading.h"
@@ -29,7 +30,9 @@
 #include "platform/data_folder.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
+#include "platform/rich_text.h"
 #include "store/module_database.h"
+#include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/url_extraction.h"
 
@@ -39,12 +42,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -67,13 +66,6 @@ void say(const QString& line)
 void complain(const QString& line)
 {
     std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 // What a run produced; it is destroyed after the clock has stopped, so that freeing a big
@@ -106,13 +98,11 @@ std::optional<QString> readDecoded(const QString& path, QString* error)
     return css::decodeStyleSheet(file.readAll()).text;
 }
 
-// The text with every line break as CR LF, as the old-text pane holds it.
-QString asPaneText(QString text)
+// The text with every line break as CR LF, as the old-text pane gives it to the text tools; in
+// two linear passes (a replace of "\r\n" in place moves the rest of the text at every match).
+QString asPaneText(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
+    return 换行转换(rich_text::统一换行(text), QStringLiteral("\r\n"));
 }
 
 // Empties the store: the file goes and an empty one with its table takes its place.
@@ -248,18 +238,8 @@ int main(int argc, char** argv)
     platform::prepareProcessEnvironment();
     // Everything the program would keep for the user goes to a temporary folder instead.
     QTemporaryDir sandbox;
-    if (!sandbox.isValid()) {
-        complain(QStringLiteral("无法创建临时文件夹。"));
+    if (!进入沙盒(sandbox))
         return 1;
-    }
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", sandbox.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (sandbox.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (sandbox.path() + QStringLiteral("/data")).toUtf8());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sandbox.path() + QStringLiteral("/settings"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
@@ -330,6 +310,6 @@ int main(int argc, char** argv)
             .arg(ms.front(), 0, 'f', 2)
             .arg(ms.back(), 0, 'f', 2)
             .arg(items)
-            .arg(peakRssKb()));
+            .arg(峰值内存KB()));
     return 0;
 }

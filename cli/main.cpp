@@ -20,7 +20,6 @@
 #include "platform/html_engine.h"
 #include "store/module_database.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -195,10 +194,18 @@ qint64 网页等待毫秒()
     return ok && ms >= 0 ? ms : -1;
 }
 
+// The web-page module and what it offers.
+struct 网页模块 {
+    cli::创建应用程序函数 创建 = nullptr;
+    cli::载入网页函数 载入 = nullptr;
+};
+
 // The web-page module: beside the program (the build folder), or where an installation puts it.
-cli::载入网页函数 载入网页模块()
+// Looked for before the application object exists (the module makes it), so the program's
+// folder comes from the process itself.
+std::optional<网页模块> 载入网页模块()
 {
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString name = QString::fromLatin1(cli::k网页模块);
     const QString installed = folder + u'/' + QStringLiteral(QH_WEB_MODULE_FROM_BIN) + u'/' + name;
     QString why;
@@ -206,12 +213,15 @@ cli::载入网页函数 载入网页模块()
         if (!QFileInfo::exists(path))
             continue;
         QLibrary module(path);  // stays loaded for the rest of the run
-        if (auto load = reinterpret_cast<cli::载入网页函数>(module.resolve(cli::k载入网页符号)))
-            return load;
+        网页模块 found;
+        found.创建 = reinterpret_cast<cli::创建应用程序函数>(module.resolve(cli::k创建应用程序符号));
+        found.载入 = reinterpret_cast<cli::载入网页函数>(module.resolve(cli::k载入网页符号));
+        if (found.创建 != nullptr && found.载入 != nullptr)
+            return found;
         why = module.errorString();
     }
     platform::showMessage(nullptr, QStringLiteral("无法加载网页组件 %1，不能打开网址。%2").arg(name, why));
-    return nullptr;
+    return std::nullopt;
 }
 
 // What a source command keeps until the process ends.
@@ -223,16 +233,13 @@ struct 来源运行 {
     cli::输出流 out;
 };
 
-int 运行网页命令(来源运行& run, platform::Dialogs* dialogs)
+int 运行网页命令(const 网页模块& module, 来源运行& run, platform::Dialogs* dialogs)
 {
-    const cli::载入网页函数 load = 载入网页模块();
-    if (load == nullptr)
-        return int(cli::退出码::失败);
     const auto done = [](void* context, html::Document& doc) {
         auto* r = static_cast<来源运行*>(context);
         r->状态 = cli::执行来源命令(r->命令, r->选项, doc, false, r->结果, r->out);
     };
-    const int loop = load(run.选项.源.constFirst(), 网页等待毫秒(), dialogs, done, &run);
+    const int loop = module.载入(run.选项.源.constFirst(), 网页等待毫秒(), dialogs, done, &run);
     return loop != 0 ? int(cli::退出码::失败) : run.状态;
 }
 
@@ -258,19 +265,6 @@ void 写出内存映射()
     std::_Exit(status);
 }
 
-std::unique_ptr<QCoreApplication> 创建应用程序(int& argc, char** argv, bool web)
-{
-    if (!web)
-        return std::make_unique<QCoreApplication>(argc, argv);
-    // Web pages need the browser engine, which needs a GUI application; without a display it
-    // renders offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -291,10 +285,20 @@ int main(int argc, char** argv)
         return 用法错误(why);
     const 命令行& line = *parsed;
 
+    // A run on files needs Qt Core alone; web pages need the browser engine and a GUI
+    // application, both from the module.
     const bool web = 需要网页(line);
-    if (web)
+    std::optional<网页模块> module;
+    std::unique_ptr<QCoreApplication> app;
+    if (web) {
         platform::prepareProcessEnvironment();
-    const std::unique_ptr<QCoreApplication> app = 创建应用程序(argc, argv, web);
+        module = 载入网页模块();
+        if (!module)
+            return int(cli::退出码::失败);
+        app.reset(module->创建(argc, argv));
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     platform::loadChineseTranslations();
     platform::ConsoleDialogs console;
     platform::setDialogs(&console);
@@ -323,7 +327,7 @@ int main(int argc, char** argv)
     if (web) {
         // The browser engine is shut down as usual: the module has destroyed its browser, the
         // application goes on return.
-        int status = 运行网页命令(run, &console);
+        int status = 运行网页命令(*module, run, &console);
         if (!run.out.完成() || std::fflush(stdout) != 0)
             status = int(cli::退出码::失败);
         写出内存映射();

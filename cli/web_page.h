@@ -4,6 +4,8 @@
 // never loads it. This is what the program and the module agree on.
 #include <QString>
 
+class QCoreApplication;
+
 namespace html {
 class Document;
 }
@@ -23,7 +25,13 @@ using 网页完成函数 = void (*)(void* context, html::Document& document);
 using 载入网页函数 = int (*)(const QString& address, qint64 waitMs, platform::Dialogs* dialogs,
                             网页完成函数 done, void* context);
 
+// Makes the GUI application the browser engine needs (owned by the caller), before any other
+// application object exists; without a display it renders offscreen. The program itself links
+// no Qt Widgets.
+using 创建应用程序函数 = QCoreApplication* (*)(int& argc, char** argv);
+
 inline constexpr char k网页模块[] = "libqinghe-css-web.so";
 inline constexpr char k载入网页符号[] = "qinghe_css_load_web_page";
+inline constexpr char k创建应用程序符号[] = "qinghe_css_create_application";
 
 }  // namespace cli

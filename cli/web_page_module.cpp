@@ -5,8 +5,17 @@
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
+
+extern "C" Q_DECL_EXPORT QCoreApplication* qinghe_css_create_application(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return new QApplication(argc, argv);  // the caller owns it
+}
 
 extern "C" Q_DECL_EXPORT int qinghe_css_load_web_page(const QString& address, qint64 waitMs,
                                                       platform::Dialogs* dialogs,
@@ -34,5 +43,6 @@ extern "C" Q_DECL_EXPORT int qinghe_css_load_web_page(const QString& address, qi
     return result;
 }
 
-// The type the program resolves the symbol as.
+// The types the program resolves the symbols as.
 static_assert(std::is_same_v<decltype(&qinghe_css_load_web_page), cli::载入网页函数>);
+static_assert(std::is_same_v<decltype(&qinghe_css_create_application), cli::创建应用程序函数>);

@@ -12,9 +12,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The document's load errors and the sheets' warnings, shown once, together.
-void 显示文档问题(const html::Document& d, const QStringList& warnings)
+void 显示文档问题(const QStringList& errors, const QStringList& warnings)
 {
-    const QStringList errors = d.errors();
     if (errors.isEmpty() && warnings.isEmpty())
         return;
     platform::showMessage(nullptr, (errors + warnings).join(QLatin1Char('\n')),
@@ -35,20 +34,11 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 
 }  // namespace
 
-提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库)
+分解准备 准备分解(const html::Document& d)
 {
-    提取结果 result;
+    分解准备 prepared;
+    prepared.问题 = d.errors();
     const QString docUrl = d.url();
-
-    // One connection for the whole walk. When it cannot be opened, 连接数据库 has said so once
-    // and cnn stays empty: the walk goes on and nothing is recorded.
-    std::unique_ptr<db::Connection> cnn;
-    if (记录到库) {
-        QString 路径;
-        QString 密码;
-        result.库失败 = !连接数据库(cnn, 路径, 密码);
-    }
-
     const html::StyleSheetCollection& HssC = d.styleSheets();
     const int n = HssC.length();
     for (int i = 0; i < n; ++i) {
@@ -73,19 +63,61 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
         }
         if (Hss->parsed) {
             for (const QString& warning : Hss->parsed->warnings)
-                result.警告.append(warning + QStringLiteral("：") + entry.entry);
-            const qsizetype first = result.规则数组.size();
-            result.规则数组.加入样式表(Hss->parsed);
-            if (cnn)
-                记录规则(cnn.get(), result.规则数组, first);
+                prepared.警告.append(warning + QStringLiteral("：") + entry.entry);
+            prepared.样式表内容.push_back(Hss->parsed);
         }
-        result.样式表.append(std::move(entry));
+        prepared.样式表.append(std::move(entry));
     }
+    return prepared;
+}
 
-    if (!关闭连接(cnn))
+规则表 分解规则(const std::vector<std::shared_ptr<const css::Sheet>>& sheets, db::Connection* cnn)
+{
+    规则表 table;
+    if (cnn != nullptr) {
+        qsizetype declarations = 0;
+        for (const auto& sheet : sheets)
+            declarations += qsizetype(sheet->declarations.size());
+        预读模板键(cnn, declarations);
+    }
+    for (const auto& sheet : sheets) {
+        const qsizetype first = table.size();
+        table.加入样式表(sheet);
+        if (cnn != nullptr)
+            记录规则(cnn, table, first);
+    }
+    return table;
+}
+
+bool 结束分解(std::unique_ptr<db::Connection>& cnn, const 分解准备& prepared)
+{
+    const bool closed = 关闭连接(cnn);
+    显示文档问题(prepared.问题, prepared.警告);
+    return closed;
+}
+
+提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库)
+{
+    提取结果 result;
+    // One connection for the whole walk. When it cannot be opened, 连接数据库 has said so once
+    // and cnn stays empty: the walk goes on and nothing is recorded.
+    std::unique_ptr<db::Connection> cnn;
+    if (记录到库)
+        result.库失败 = !打开分解连接(cnn);
+    const 分解准备 prepared = 准备分解(d);
+    result.规则数组 = 分解规则(prepared.样式表内容, cnn.get());
+    if (!结束分解(cnn, prepared))
         result.库失败 = true;
-    显示文档问题(d, result.警告);
+    result.样式表 = prepared.样式表;
+    result.警告 = prepared.警告;
     return result;
+}
+
+bool 打开分解连接(std::unique_ptr<db::Connection>& cnn)
+{
+    QString 路径;
+    QString 密码;
+    return 连接数据库(cnn, 路径, 密码);
 }
 
 QString 旧文本全文(const html::Document& d, const QList<样式表条目>& sheets)

@@ -9,6 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
 // A table holding only the placeholder.
 inline 规则表 新规则表() { return 规则表(); }
 
@@ -35,6 +42,26 @@ struct 提取结果 {
 // false (one connection for the whole walk; a store that cannot be opened is reported once and
 // the walk goes on without recording). The declarations are the engine's own, as parsed.
 提取结果 加载DocCss到数组(const html::Document& d, bool 记录到库 = true);
+
+// The walk in its three steps, for a caller that takes the rules apart on a worker thread
+// (加载DocCss到数组 is these three in a row):
+//  1. 准备分解, on the thread of d: the sheet-list entries and headings, the sheets' warnings and
+//     the document's errors, and the parsed sheets in order;
+//  2. 分解规则, on any thread: the rule table of the sheets, every declaration recorded through
+//     cnn (null: nothing recorded); it shows no message (a failed recording is noted in cnn);
+//  3. 结束分解, on the thread of the dialogs: commits and closes cnn (a failure is shown) and
+//     shows the document's errors and the warnings once; false when the recording failed.
+// The connection is opened beforehand with 打开分解连接 (a failure is shown; false then).
+struct 分解准备 {
+    QList<样式表条目> 样式表;
+    QStringList 警告;
+    QStringList 问题;  // the document's load errors
+    std::vector<std::shared_ptr<const css::Sheet>> 样式表内容;
+};
+bool 打开分解连接(std::unique_ptr<db::Connection>& cnn);
+分解准备 准备分解(const html::Document& d);
+规则表 分解规则(const std::vector<std::shared_ptr<const css::Sheet>>& sheets, db::Connection* cnn);
+bool 结束分解(std::unique_ptr<db::Connection>& cnn, const 分解准备& prepared);
 
 // The old-text pane's whole text for the sheets of a walk: heading, CR LF, sheet text, CR LF per
 // sheet, built in one piece (everything from the first heading on is bold in the pane).

@@ -1,6 +1,7 @@
 #include "document/form_sin_file.h"
 
 #include "about/contact_links.h"
+#include "document/background_extraction.h"
 #include "document/banner.h"
 #include "document/loading.h"
 #include "document/old_text_pane.h"
@@ -141,6 +142,8 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
 
 FormSinFile::~FormSinFile()
 {
+    // A walk still running is waited for and ended: what it recorded is committed.
+    后台分解_.reset();
     // The window's texts and documents are freed after this body; the memory they held goes back
     // to the system once they are gone.
     if (QCoreApplication::instance() != nullptr)
@@ -365,6 +368,10 @@ void FormSinFile::应用布局()
 void FormSinFile::显示当前页控件()
 {
     const int current = SSTab1->currentIndex();
+    // The current tab's controls are raised over the tab's page when the tab changes; raising
+    // them at every layout would repaint them all each time.
+    const bool raise = current != 已升起页_;
+    已升起页_ = current;
     for (std::size_t i = 0; i < 控件数; ++i) {
         const auto c = static_cast<控件>(i);
         const int page = 控件所在页(c);
@@ -372,7 +379,7 @@ void FormSinFile::显示当前页控件()
         if (w == nullptr || page < 0)
             continue;
         w->setVisible(page == current);
-        if (page == current)
+        if (page == current && raise)
             w->raise();
     }
 }
@@ -589,6 +596,23 @@ void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编�
     原文本_ = 文本;
 }
 
+namespace {
+
+// From this much sheet text on, the rules are taken apart on a worker thread while the sheets'
+// texts are already shown (the 3.9 MB corpus takes a few hundred milliseconds with its store);
+// a smaller document is taken apart at once.
+constexpr qsizetype kBackgroundFrom = 512 * 1024;
+
+qsizetype 文本总长(const html::Document& doc)
+{
+    qsizetype size = 0;
+    for (int i = 0; i < doc.styleSheets().length(); ++i)
+        size += doc.styleSheets().item(i)->cssText.size();
+    return size;
+}
+
+}  // namespace
+
 void FormSinFile::打开单个CSS文件(const QString& 路径)
 {
     准备加载();
@@ -600,20 +624,18 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
     const auto& sheets = doc->styleSheets();
     if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
         记录源格式(路径, sheet->encoding, sheet->cssText);
-    const auto 预建 = 预建旧文本(*doc);
-    填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
-    显示到LV();
+    分解并显示(*doc, 预建旧文本(*doc));
 }
 
 void FormSinFile::打开多个CSS文件()
 {
     准备加载();
-    if (html::Document* doc = 载入多个文件(*Web1, 多文件)) {
-        const auto 预建 = 预建旧文本(*doc);
-        填入提取结果(加载DocCss到数组(*doc), *doc, 预建.get());
-    }
+    html::Document* doc = 载入多个文件(*Web1, 多文件);
+    if (doc != nullptr)
+        分解并显示(*doc, 预建旧文本(*doc));
     Web1->navigate(QStringLiteral("about:blank"));
-    显示到LV();
+    if (doc == nullptr)
+        显示到LV();
 }
 
 void FormSinFile::打开网页(const QString& 路径)
@@ -632,17 +654,57 @@ void FormSinFile::打开网页(const QString& 路径)
         if (进度)
             进度->finish();
         self->正在加载_ = false;
-        if (doc != nullptr) {
-            const auto 预建 = self->预建旧文本(*doc);
-            const 提取结果 结果 = 加载DocCss到数组(*doc);
-            // The extraction's message box runs events of its own: the window may have been
-            // closed meanwhile.
-            if (self.isNull())
-                return;
-            self->填入提取结果(结果, *doc, 预建.get());
-        }
-        self->显示到LV();
+        if (doc != nullptr)
+            self->分解并显示(*doc, self->预建旧文本(*doc));
+        else
+            self->显示到LV();
     });
+}
+
+void FormSinFile::分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建)
+{
+    const QPointer<FormSinFile> self(this);
+    if (文本总长(doc) < kBackgroundFrom && !后台分解::有进行中()) {
+        const 提取结果 结果 = 加载DocCss到数组(doc);
+        // The extraction's message box runs events of its own: the window may have been
+        // closed meanwhile.
+        if (self.isNull())
+            return;
+        填入提取结果(结果, doc, 预建.get());
+        显示到LV();
+        return;
+    }
+    // The sheets' texts are shown at once; the rule list is filled when the worker is done.
+    std::unique_ptr<db::Connection> cnn;
+    const bool 库失败 = !打开分解连接(cnn);
+    分解准备 prepared = 准备分解(doc);
+    if (self.isNull())
+        return;
+    提取结果 sheets;
+    sheets.样式表 = prepared.样式表;
+    填入提取结果(sheets, doc, 预建.get());
+    Label2->setText(QStringLiteral("正在分解规则……"));
+    标签适应文字(*this, 布局_, 控件::Label2, Label2, true);
+    应用布局();
+    后台分解_ = std::make_unique<后台分解>(std::move(prepared), std::move(cnn), 库失败);
+    后台分解_->完成时(this, [this] { 换上分解结果(); });
+}
+
+void FormSinFile::换上分解结果()
+{
+    if (后台分解_ == nullptr)
+        return;
+    // Ending the walk may show messages, whose event loop may close the window: the walk is
+    // held here meanwhile.
+    const std::unique_ptr<后台分解> job = std::move(后台分解_);
+    const QPointer<FormSinFile> self(this);
+    提取结果 结果 = job->结束();
+    if (self.isNull())
+        return;
+    设置规则表(std::move(结果.规则数组));
+    显示到LV();
+    if (SSTab1->currentIndex() == 2)
+        数组2文本();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -840,7 +902,15 @@ void FormSinFile::数组2文本()
     if (RtbNew->font() != 现内容字体())
         RtbNew->setFont(现内容字体());
     RtbNew->setEnabled(false);
+    RtbNew->setPlaceholderText(QString());
     ++现内容请求_;
+
+    if (后台分解_ != nullptr) {
+        // The rules are still being taken apart: the tab is filled once they are there.
+        rich_text::换上文档(RtbNew, rich_text::新文档(现内容字体()), 0, 现内容输入格式());
+        RtbNew->setPlaceholderText(QStringLiteral("正在分解规则……"));
+        return;
+    }
 
     if (预建现内容_ != nullptr && 预建编号标志_ != 隐藏编号分隔符)
         预建现内容_.reset();
@@ -995,6 +1065,16 @@ void FormSinFile::提取网址()
     网址列表_->显示网址(references, 文件名.isEmpty() ? Text1->text() : 文件名);
 }
 
+namespace {
+
+// A find through a document of this many characters and more goes on in slices of about
+// kFindSlice characters, with the window's events handled between them: one search through the
+// 60 MB corpus would hold the window for more than 100 ms.
+constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
+constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
+
+}  // namespace
+
 void FormSinFile::查找原内容()
 {
     查找(Text3, RtbOld);
@@ -1007,6 +1087,7 @@ void FormSinFile::查找现内容()
 
 void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
 {
+    const quint64 request = ++查找请求_;  // a find still going on in slices ends here
     const QString what = box->text();
     if (what.isEmpty())
         return;
@@ -1036,14 +1117,46 @@ void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
     } else if (from < doc->characterCount()) {
         // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
         // same matches as in the whole plain text, without copying it.
-        const QTextCursor match = doc->find(what, int(from));
-        if (!match.isNull())
-            found = match.selectionStart();
+        if (doc->characterCount() >= kSlicedFindFrom) {
+            继续查找(box, pane, what, int(from), request);
+            return;
+        }
+        found = 查找文档(doc, what, int(from));
     }
+    显示查找结果(pane, what, found, length);
+}
+
+void FormSinFile::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request)
+{
+    const QTextDocument* doc = pane->document();
+    int next = -1;
+    const int found = 查找文档(doc, what, from, kFindSlice, &next);
+    if (next < 0) {
+        显示查找结果(pane, what, found, int(what.size()));
+        return;
+    }
+    // The rest after the events that came meanwhile; a newer find replaces this one, and a text
+    // changed meanwhile is searched again from the caret, as a new click would.
+    const QPointer<QPlainTextEdit> target(pane);
+    const int revision = doc->revision();
+    QTimer::singleShot(0, this, [this, box, target, doc, what, next, request, revision] {
+        if (request != 查找请求_ || target.isNull())
+            return;
+        if (target->document() != doc || doc->revision() != revision) {
+            查找(box, target);
+            return;
+        }
+        继续查找(box, target, what, next, request);
+    });
+}
+
+void FormSinFile::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
+{
     if (found < 0) {
         platform::showMessage(this, 未找到提示(what));
         return;
     }
+    QTextCursor cursor = pane->textCursor();
     cursor.setPosition(found);
     cursor.setPosition(found + length, QTextCursor::KeepAnchor);
     pane->setTextCursor(cursor);

@@ -30,6 +30,7 @@ class RuleEditDialog;
 class RuleListModel;
 class StatisticsTab;
 class UrlListWindow;
+class 后台分解;
 
 namespace html {
 class Browser;
@@ -198,6 +199,8 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
+    void 分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建);
+    void 换上分解结果();
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
     QString 要保存的文本();
     bool 未修改();
@@ -205,6 +208,8 @@ private:
     void 显示当前页控件();
     void 页切换(int index);
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
+    void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
+    void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
     bool 是最小化() const;
     void 设置规则表(规则表 table);
     int 选中行() const;  // the selected row of ListView1, -1 for none
@@ -236,6 +241,7 @@ private:
     bool 已加载_ = false;
     bool 正在加载_ = false;
     bool 正在填充_ = false;
+    int 已升起页_ = -1;  // the tab whose controls were last raised
     int 标题栏高度_ = 0;
     // The single file's format and its bytes and text as read (or as last saved): with nothing
     // edited since, those very bytes are written again.
@@ -248,6 +254,7 @@ private:
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
     std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
+    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
     qint16 预建编号标志_ = 0;
     quint64 现内容请求_ = 0;  // counts the openings of tab 2
     // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
@@ -261,4 +268,5 @@ private:
     QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
     // Regenerations an edit made stale, still running on their worker threads.
     std::vector<std::unique_ptr<rich_text::后台文档>> 作废现内容_;
+    quint64 查找请求_ = 0;    // counts the finds that go on in slices
 };

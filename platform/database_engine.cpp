@@ -13,7 +13,12 @@
 #include <QCryptographicHash>
 #include <QStringEncoder>
 
-#include <openssl/evp.h>
+// The plain SHA-1 functions are deprecated in OpenSSL 3 in favour of EVP, whose per-call set-up
+// is what makes its PBKDF2 slow; the derivation below needs the hash state itself.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -431,6 +436,15 @@ Statement::Step Statement::step()
     return Step::Error;
 }
 
+QByteArrayView Statement::columnUtf8(int column) const
+{
+    if (!stmt_)
+        return {};
+    const unsigned char* data = sqlite3_column_text(stmt_, column);
+    const int bytes = sqlite3_column_bytes(stmt_, column);
+    return data ? QByteArrayView(reinterpret_cast<const char*>(data), bytes) : QByteArrayView();
+}
+
 QString Statement::columnText(int column) const
 {
     if (!stmt_)
@@ -462,8 +476,8 @@ void Statement::reset()
 namespace {
 
 // SQLCipher 3 makes the key of a store's pages from the password with PBKDF2-HMAC-SHA1, 64 000
-// rounds, over the 16 bytes at the start of the file (its salt): some 80 ms each time a store is
-// opened. This program does the same derivation once per store and password and hands SQLCipher
+// rounds, over the 16 bytes at the start of the file (its salt): some 90 ms with OpenSSL 3's own
+// PBKDF2 each time a store is opened (pbkdf2HmacSha1 takes a fraction of that). This program does the same derivation once per store and password and hands SQLCipher
 // the key itself ("x'<key><salt>'"), so that every later connection of the run, and the
 // compaction's copy, opens at once. The file and the password are the same either way; a key
 // that does not fit is never kept, and the password itself is tried instead.
@@ -489,19 +503,83 @@ QByteArray rawKeySpec(const QByteArray& key, const QByteArray& salt)
     return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
 }
 
+}  // namespace
+
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int rounds, int bytes)
+{
+    // HMAC-SHA1 with the key's inner and outer pads absorbed once: every round then costs two
+    // compressions of one block each.
+    unsigned char key[SHA_CBLOCK] = {};
+    if (password.size() > SHA_CBLOCK)
+        SHA1(reinterpret_cast<const unsigned char*>(password.constData()), size_t(password.size()), key);
+    else
+        std::memcpy(key, password.constData(), size_t(password.size()));
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner;
+    SHA_CTX outer;
+    for (int i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, SHA_CBLOCK);
+    for (int i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, SHA_CBLOCK);
+    const auto hmac = [&](const unsigned char* data, size_t size, unsigned char* out) {
+        SHA_CTX ctx = inner;
+        SHA1_Update(&ctx, data, size);
+        SHA1_Final(out, &ctx);
+        ctx = outer;
+        SHA1_Update(&ctx, out, SHA_DIGEST_LENGTH);
+        SHA1_Final(out, &ctx);
+    };
+
+    QByteArray derived;
+    derived.reserve(bytes);
+    for (quint32 block = 1; derived.size() < bytes; ++block) {
+        QByteArray first = salt;
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        first.append(index, 4);
+        unsigned char u[SHA_DIGEST_LENGTH];
+        unsigned char t[SHA_DIGEST_LENGTH];
+        hmac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
+        std::memcpy(t, u, sizeof t);
+        for (int round = 1; round < rounds; ++round) {
+            hmac(u, sizeof u, u);
+            for (int i = 0; i < SHA_DIGEST_LENGTH; ++i)
+                t[i] ^= u[i];
+        }
+        derived.append(reinterpret_cast<const char*>(t), int(std::min<qsizetype>(sizeof t, bytes - derived.size())));
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    return derived;
+}
+
+namespace {
+
 QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
 {
     const QByteArray digest = passwordDigest(passphrase);
     for (const KnownKey& known : std::as_const(knownKeys()))
         if (known.salt == salt && known.passwordDigest == digest)
             return known.spec;
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                               kKdfRounds, int(key.size()), reinterpret_cast<unsigned char*>(key.data()))
-        != 1)
+    QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
+    const QByteArray spec = rawKeySpec(key, salt);
+    key.fill('\0');
+    return spec;
+}
+
+// The salt of a new store, from the system's secure source as SQLCipher takes its own; empty
+// when there is none (the store is then made by SQLCipher from the password).
+QByteArray newSalt()
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
         return {};
-    return rawKeySpec(key, salt);
+    return salt;
 }
 
 void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)
@@ -594,19 +672,22 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = QFile::encodeName(path);
     const QByteArray passphrase = password.toUtf8();
-    // A store that is there is opened with its page key, derived once per run; a new store,
-    // and one the key does not fit, with the password itself.
+    // A store that is there is opened with its page key, derived once per run, and so is a new
+    // one, with a salt chosen here; one the key does not fit with the password itself.
     const QByteArray salt = lock_.header(kSaltBytes);
     sqlite3* handle = nullptr;
     int rc = SQLITE_NOTADB;
     QByteArray keySpec;
-    if (salt.size() == kSaltBytes) {
-        keySpec = derivedKeySpec(passphrase, salt);
+    QByteArray keySalt = salt;
+    if (salt.size() != kSaltBytes && mode == OpenMode::CreateIfMissing && QFileInfo(path).size() == 0)
+        keySalt = newSalt();  // a new store: SQLCipher takes the salt of a raw key for a new file
+    if (keySalt.size() == kSaltBytes) {
+        keySpec = derivedKeySpec(passphrase, keySalt);
         if (!keySpec.isEmpty())
             rc = openHandle(file, flags, keySpec, busyTimeoutMs, &handle, &error_);
     }
     if (rc == SQLITE_OK) {
-        rememberKeySpec(passphrase, salt, keySpec);
+        rememberKeySpec(passphrase, keySalt, keySpec);
     } else if ((rc & 0xff) == SQLITE_NOTADB) {
         keySpec.clear();
         rc = openHandle(file, flags, passphrase, busyTimeoutMs, &handle, &error_);
@@ -802,6 +883,23 @@ Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, c
                         const QString& ABC)
 {
     return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
+}
+
+bool loadTemplateKeys(Connection& cnn, KeySet& keys)
+{
+    Statement query(cnn, QStringLiteral("SELECT ABC FROM CSS"));
+    Statement::Step step = query.step();
+    while (step == Statement::Step::Row) {
+        const QByteArrayView key = query.columnUtf8(0);
+        if (!keys.contains(key))
+            keys.insert(key);
+        step = query.step();
+    }
+    if (step != Statement::Step::Done) {
+        cnn.setError(query.lastError());
+        return false;
+    }
+    return true;
 }
 
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,

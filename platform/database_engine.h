@@ -75,6 +75,8 @@ public:
     // Row: a row is ready to be read; Done: no more rows; Error: see lastError().
     Step step();
     QString columnText(int column) const;
+    // The column's text as UTF-8, valid until the next step or reset.
+    QByteArrayView columnUtf8(int column) const;
     qint64 columnInt64(int column) const;
     // Back to the start, bindings cleared. A statement that is reset holds no lock.
     void reset();
@@ -183,6 +185,10 @@ private:
     std::unique_ptr<Statement> cache_[4];
 };
 
+// PBKDF2-HMAC-SHA1 (RFC 8018) of password and salt: a key of the given number of bytes. It makes
+// the page key of a store, as SQLCipher 3 makes it from the password.
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int rounds, int bytes);
+
 // The number of open connections of this program to the file (its canonical path).
 int openConnectionsTo(const QString& path);
 
@@ -195,6 +201,10 @@ struct TemplateRow {
 };
 
 enum class Lookup { Found, Missing, Failed };
+
+// Adds every key (ABC) of the table to keys, exactly as stored: a key found there needs no
+// statement when it is recorded. False (lastError()) when the table could not be read to the end.
+bool loadTemplateKeys(Connection& cnn, KeySet& keys);
 
 // Creates the table and its key index unless they exist.
 bool createTemplateTable(Connection& cnn);

@@ -4,11 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTranslator>
-#include <memory>
 
 namespace platform {
 namespace {
@@ -80,24 +77,6 @@ QString runningProgramPath()
 {
     const QString path = QCoreApplication::applicationFilePath();
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-}
-
-bool loadChineseTranslations()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return false;
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    bool base = false;
-    for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
-        auto translator = std::make_unique<QTranslator>();
-        if (!translator->load(catalogue + QStringLiteral("_zh_CN"), folder))
-            continue;
-        translator->setParent(app);  // the application owns it from here on
-        app->installTranslator(translator.release());
-        base = base || catalogue == QStringLiteral("qtbase");
-    }
-    return base;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The one seam through which the program shows message boxes, the input box and the file
-// dialogs. The program uses the real Qt dialogs; tests install their own answers and read
-// what was shown; the batch command writes messages to standard error.
+// dialogs. The window program uses the real Qt dialogs (platform/qt_dialogs.h); tests install
+// their own answers and read what was shown; the batch command writes messages to standard
+// error. This header and its source need nothing of Qt Widgets.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,8 +38,15 @@ public:
 
 // The dialogs in use. Never null.
 Dialogs& dialogs();
-// Installs other dialogs (not owned); nullptr puts the real ones back.
+// Installs other dialogs (not owned); nullptr puts the standard ones back.
 void setDialogs(Dialogs* replacement);
+// The standard dialogs, used when no others are installed (not owned): console dialogs until
+// the window program puts the Qt dialogs there (platform/qt_dialogs.h); nullptr puts the
+// console ones back.
+void setStandardDialogs(Dialogs* standard);
+
+// The caption a dialog shows: the one given, else the application title.
+QString captionOrTitle(const QString& caption);
 
 // The filter of the file dialogs, "*.css|*.css|*.*|*.*", in Qt's syntax; "*.*" lists every
 // file, also those without an extension.

@@ -163,28 +163,18 @@ void 后台文档::开始(std::function<QList<文本片段>()> produce, QFont fo
         cursor.endEditBlock();
         doc->moveToThread(owner);
         document_ = std::move(doc);
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-        if (ready_)
-            QMetaObject::invokeMethod(context_, std::move(ready_), Qt::QueuedConnection);
+        完成_.完成();
     });
 }
 
 bool 后台文档::已完成()
 {
-    const std::lock_guard lock(mutex_);
-    return done_;
+    return 完成_.已完成();
 }
 
 void 后台文档::完成时(QObject* context, std::function<void()> ready)
 {
-    const std::lock_guard lock(mutex_);
-    if (done_) {
-        QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
-        return;
-    }
-    context_ = context;
-    ready_ = std::move(ready);
+    完成_.完成时(context, std::move(ready));
 }
 
 后台文档::~后台文档()

@@ -10,9 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
+#include "platform/completion.h"
+
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class QObject;
@@ -92,10 +93,7 @@ private:
     const QStringList texts_;
     QList<int> starts_;
     std::unique_ptr<QTextDocument> document_;
-    std::mutex mutex_;  // guards done_, context_ and ready_
-    bool done_ = false;
-    QObject* context_ = nullptr;
-    std::function<void()> ready_;
+    完成通知 完成_;
     std::thread worker_;
 };
 

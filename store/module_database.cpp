@@ -246,6 +246,23 @@ void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStrin
     state.seenKeys.insert(key);
 }
 
+void 预读模板键(db::Connection* cnn, qsizetype 声明数)
+{
+    if (!cnn || cnn->State() != 1 || cnn->hasFailure() || 声明数 <= 0)
+        return;
+    // A row of the corpus takes about 220 bytes of the file; counting 160 guesses more rows than
+    // there are. A scan reads a row for a fraction of what one keyed probe costs, and there is at
+    // most one probe per declaration: beyond twice the declarations the probes are cheaper, and
+    // the keys read stay proportional to the walk.
+    constexpr qint64 kBytesPerRow = 160;
+    const qint64 rows = QFileInfo(db::storeFile(cnn->path())).size() / kBytesPerRow;
+    if (rows > 2 * qint64(声明数))
+        return;
+    // Keys read before a failure are keys of the store all the same; a store that cannot be
+    // read is reported by the recording itself.
+    db::loadTemplateKeys(*cnn, cnn->recording().seenKeys);
+}
+
 bool 准备数据库文件(const QString& 路径)
 {
     if (路径.isEmpty())

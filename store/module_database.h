@@ -58,6 +58,11 @@ QString 数据库正被使用的说明();
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA);
 void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA);
 
+// Before a walk that records about 声明数 declarations through cnn: a store that is small beside
+// them has all its keys read at once (one scan), so that a declaration it holds already costs no
+// statement at all; a bigger store is asked key by key as before. cnn may be null.
+void 预读模板键(db::Connection* cnn, qsizetype 声明数);
+
 // Start-up: a store that is missing while the compaction copy exists is restored from the copy;
 // a store still missing (or an empty file) is created empty with its table. A store that is
 // there is not opened here: the first connection checks it. False when no store could be made.

@@ -544,13 +544,26 @@ void TestCli::writeFailureIsAFailure()
     QCOMPARE(QString::fromUtf8(r.err).count(QStringLiteral("写出结果失败")), 1);
 }
 
-// A run on files maps no part of the browser engine; a run on an address loads it.
+// A run on files maps Qt Core and, with the store, SQLCipher, and no other part of Qt (no
+// widgets, no GUI, no D-Bus, no browser engine); a run on an address loads the browser engine.
 void TestCli::filesDoNotLoadTheBrowserEngine()
 {
-    const QByteArray files = mapsOf({QStringLiteral("decompose"), QStringLiteral("--no-store"), a_});
-    QVERIFY(files.contains("libQt6Core"));
-    QVERIFY2(!files.contains("libQt6WebEngine"), files.constData());
-    QVERIFY(!files.contains("libqinghe-css-web"));
+    const QList<QStringList> fileRuns = {
+        {QStringLiteral("decompose"), QStringLiteral("--no-store"), a_},
+        {QStringLiteral("decompose"), QStringLiteral("--data-dir"), dataArg(), a_},
+        {QStringLiteral("regenerate"), QStringLiteral("--data-dir"), dataArg(), a_},
+        {QStringLiteral("urls"), QStringLiteral("--no-store"), a_},
+        {QStringLiteral("normalise"), a_},
+    };
+    for (const QStringList& args : fileRuns) {
+        const QByteArray files = mapsOf(args);
+        const QByteArray what = args.join(u' ').toUtf8();
+        QVERIFY2(files.contains("libQt6Core"), what.constData());
+        for (const char* library : {"libQt6Widgets", "libQt6Gui", "libQt6DBus", "libQt6WebEngine", "libqinghe-css-web"})
+            QVERIFY2(!files.contains(library), (what + " maps " + library).constData());
+        if (args.contains(QStringLiteral("--data-dir")))
+            QVERIFY2(files.contains("libsqlcipher"), what.constData());
+    }
     const QByteArray page = mapsOf({QStringLiteral("decompose"), QStringLiteral("--no-store"),
                                     site_.url(QStringLiteral("/dir/page.html")).toString()});
     QVERIFY(page.contains("libqinghe-css-web"));

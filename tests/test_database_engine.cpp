@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QFile>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,49 @@ private slots:
         folder_ = std::make_unique<QTemporaryDir>();
         QVERIFY(folder_->isValid());
         path_ = folder_->filePath(QStringLiteral("store.db"));
+    }
+
+    // The page key's derivation: the vectors of RFC 6070, and OpenSSL's own PBKDF2 for the
+    // store's parameters (a 12-letter password, a 16-byte salt, 64 000 rounds, 32 bytes) and for
+    // a password longer than a SHA-1 block.
+    void pageKeyDerivation_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QByteArray>("expected");  // hex; empty: as OpenSSL derives it
+        QTest::newRow("RFC 6070, 1 round") << QByteArray("password") << QByteArray("salt") << 1 << 20
+                                           << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+        QTest::newRow("RFC 6070, 2 rounds") << QByteArray("password") << QByteArray("salt") << 2 << 20
+                                            << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+        QTest::newRow("RFC 6070, 4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096 << 20
+                                               << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+        QTest::newRow("RFC 6070, 25 bytes") << QByteArray("passwordPASSWORDpassword")
+                                            << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096 << 25
+                                            << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+        QTest::newRow("the store's parameters") << QByteArray("abcdefghijkl")
+                                                << QByteArray::fromHex("00112233445566778899aabbccddeeff") << 64000
+                                                << 32 << QByteArray();
+        QTest::newRow("a password longer than a block") << QByteArray(100, 'p') << QByteArray("salt") << 3 << 32
+                                                        << QByteArray();
+    }
+    void pageKeyDerivation()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, rounds);
+        QFETCH(int, bytes);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty()) {
+            QByteArray key(bytes, Qt::Uninitialized);
+            QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                                           reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                           rounds, bytes, reinterpret_cast<unsigned char*>(key.data()))
+                    == 1);
+            expected = key.toHex();
+        }
+        QCOMPARE(db::pbkdf2HmacSha1(password, salt, rounds, bytes).toHex(), expected);
     }
 
     void openRefusals()
@@ -239,6 +283,27 @@ private slots:
         set.insert(QByteArray("a\0b", 3));
         QVERIFY(set.contains(QByteArray("a\0b", 3)));
         QVERIFY(!set.contains(QByteArray("a\0c", 3)));
+    }
+
+    // A new store is keyed with a salt of its own and the page key this program derives from
+    // the password: SQLCipher alone, given nothing but the password, reads it, and two new
+    // stores never share a salt.
+    void newStoreIsKeyedAsByThePassword()
+    {
+        const QString other = folder_->filePath(QStringLiteral("other.db"));
+        for (const QString& path : {path_, other}) {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(path, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
+            QVERIFY(db::insertTemplate(cnn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a|b|c")));
+            QVERIFY(cnn.Close());
+            QCOMPARE(rowsReadWithThePasswordAlone(path, kPassword), 1);
+            QCOMPARE(rowsReadWithThePasswordAlone(path, QStringLiteral("wrongpasswrd")), -1);
+        }
+        QFile a(path_);
+        QFile b(other);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(a.read(16) != b.read(16));
     }
 
     void compaction()

@@ -3,6 +3,7 @@
 // "*.*" filter listing every file.
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/qt_dialogs.h"
 #include "support/test_main.h"
 
 #include <QDialogButtonBox>
@@ -69,7 +70,11 @@ QStringList listedNames(QFileDialog* dialog, int atLeast)
 class TestDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(platform::loadChineseTranslations()); }
+    void initTestCase()
+    {
+        QVERIFY(platform::loadChineseTranslations());
+        platform::useQtDialogs();
+    }
 
     void standardButtonsSpeakChinese()
     {

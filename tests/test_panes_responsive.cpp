@@ -8,6 +8,7 @@
 // painted and the main thread has been quiet (no event over 50 ms) for 500 ms, the longest
 // stall once the rule list is filled, the same for switching to each tab, and the resident
 // memory after the window is closed. Nothing is asserted about these times.
+#include "bench/window_ready.h"
 #include "document/form_sin_file.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -47,73 +50,9 @@ double 常驻内存MB()
     return -1;
 }
 
-// Watches the event loop: a timer that should fire every few milliseconds; a longer gap between
-// two firings is a stall of the main thread.
-class 看门狗 : public QObject {
-public:
-    看门狗()
-    {
-        clock_.start();
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.elapsed();
-            const qint64 gap = now - last_;
-            if (gap > longest_)
-                longest_ = gap;
-            if (gap > 50)
-                lastStallEnd_ = now;
-            last_ = now;
-        });
-        last_ = clock_.elapsed();
-        timer_.start();
-    }
-    qint64 now() const { return clock_.elapsed(); }
-    // From now on: the longest gap and the end of the last stall over 50 ms.
-    void 重新计() { longest_ = 0; last_ = clock_.elapsed(); lastStallEnd_ = last_; }
-    qint64 最长停顿() const { return longest_; }
-    qint64 最后停顿结束() const { return lastStallEnd_; }
-
-private:
-    QElapsedTimer clock_;
-    QTimer timer_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 lastStallEnd_ = 0;
-};
-
-// Records when a widget is painted.
-class 绘制记录 : public QObject {
-public:
-    绘制记录(QWidget* w, const 看门狗& dog) : dog_(dog) { w->installEventFilter(this); }
-    qint64 最后绘制 = -1;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            最后绘制 = dog_.now();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    const 看门狗& dog_;
-};
-
-// Turns the event loop until shown() gives the time the view was ready (painted), and the main
-// thread has been quiet for 500 ms since (or the time runs out); how long that took from start,
-// up to the paint or the end of the last stall, whichever came later.
-qint64 等到安静(看门狗& dog, qint64 start, const std::function<qint64()>& shown, qint64 limitMs = 600000)
-{
-    for (;;) {
-        QTest::qWait(20);
-        const qint64 now = dog.now();
-        if (now - start > limitMs)
-            return -1;
-        const qint64 painted = shown();
-        if (painted >= 0 && now - dog.最后停顿结束() >= 500 && now - painted >= 500)
-            return std::max({dog.最后停顿结束(), painted, start}) - start;
-    }
-}
+using window_ready::看门狗;
+using window_ready::绘制记录;
+using window_ready::等到安静;
 
 QByteArray 生成样式表(qint64 bytes)
 {
@@ -148,8 +87,34 @@ class TestPanesResponsive : public QObject {
         qint64 切换[4] = {-1, -1, -1, -1}, 切换最长停顿[4] = {-1, -1, -1, -1};  // [3]: 现内容 again
         qint64 滚动最长停顿 = -1;
         qint64 行间距 = -1, 查找 = -1, 保存 = -1;  // the click, start to end
+        qint64 查找最长停顿 = -1;
+        bool 查找结果对 = false;
         double 打开前内存 = 0, 打开后内存 = 0, 关闭后内存 = 0;
     };
+
+    // A find of a text that occurs once, near the end of the old-text pane (the comment of a late
+    // rule of the generated sheet, or the last line of another file), selects what the
+    // document's own find selects.
+    bool 查找结果与文档相同(FormSinFile& w)
+    {
+        const QTextDocument* doc = w.RtbOld->document();
+        QString what = doc->findBlockByNumber(doc->blockCount() - 3).text();
+        if (const qsizetype at = what.indexOf(u'第'); at >= 0)
+            what = what.mid(at, what.indexOf(u'条', at) + 1 - at);
+        what = what.left(40);
+        if (what.isEmpty())
+            return true;
+        const QTextCursor expected = doc->find(what, 0);
+        QTextCursor caret = w.RtbOld->textCursor();
+        caret.setPosition(0);
+        w.RtbOld->setTextCursor(caret);
+        w.Text3->setText(what);
+        w.Command6->click();
+        if (!QTest::qWaitFor([&] { return w.RtbOld->textCursor().hasSelection(); }, 600000))
+            return false;
+        return w.RtbOld->textCursor().selectionStart() == expected.selectionStart()
+               && w.RtbOld->textCursor().selectionEnd() == expected.selectionEnd();
+    }
 
     // Opens the file, shows it, switches through the tabs and scrolls; the figures on the way.
     测量 走一遍(const QString& path)
@@ -208,9 +173,17 @@ class TestPanesResponsive : public QObject {
             click.start();
             w->Command2->click();
             m.行间距 = click.restart();
+            // The find runs to the end, in slices for a big text: until its message is there.
             w->Text3->setText(QStringLiteral("no such text anywhere"));
+            const qsizetype shown = dialogs->messages.size();
+            dog.重新计();
+            click.restart();
             w->Command6->click();
-            m.查找 = click.restart();
+            const bool told = QTest::qWaitFor([&] { return dialogs->messages.size() > shown; }, 600000);
+            m.查找 = told ? click.restart() : -1;
+            m.查找最长停顿 = dog.最长停顿();
+            m.查找结果对 = 查找结果与文档相同(*w);
+            click.restart();
             w->Command7->click();  // the question is answered No
             m.保存 = click.elapsed();
         }
@@ -255,6 +228,9 @@ private slots:
         for (int tab = 0; tab < 4; ++tab)
             QVERIFY2(m.切换最长停顿[tab] < 1000, qPrintable(QString::number(m.切换最长停顿[tab])));
         QVERIFY2(m.滚动最长停顿 < 1000, qPrintable(QString::number(m.滚动最长停顿)));
+        QVERIFY(m.查找 >= 0);
+        QVERIFY2(m.查找最长停顿 < 1000, qPrintable(QString::number(m.查找最长停顿)));
+        QVERIFY(m.查找结果对);
         // Most of what the window took is given back (the text alone was 32 MB in memory).
         QVERIFY2(m.关闭后内存 - m.打开前内存 < (m.打开后内存 - m.打开前内存) / 2,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(m.打开前内存).arg(m.打开后内存).arg(m.关闭后内存)));
@@ -270,12 +246,12 @@ private slots:
             std::printf("%s (%.1f MB): open→painted+quiet %lld ms, longest stall after %lld ms | "
                         "现内容 %lld ms (stall %lld) | 分解规则 %lld ms (stall %lld) | 原内容 %lld ms (stall %lld) | "
                         "现内容 again %lld ms (stall %lld) | "
-                        "scroll stall %lld ms | 调整行间距 %lld ms, 查找 to the end %lld ms | "
+                        "scroll stall %lld ms | 调整行间距 %lld ms, 查找 to the end %lld ms (stall %lld)%s | "
                         "RSS before %.0f, open %.0f, after close %.0f MB\n",
                         qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size() / 1048576.0,
                         m.打开, m.打开后最长停顿, m.切换[2], m.切换最长停顿[2], m.切换[1],
                         m.切换最长停顿[1], m.切换[0], m.切换最长停顿[0], m.切换[3], m.切换最长停顿[3],
-                        m.滚动最长停顿, m.行间距, m.查找, m.打开前内存,
+                        m.滚动最长停顿, m.行间距, m.查找, m.查找最长停顿, m.查找结果对 ? "" : " WRONG MATCH", m.打开前内存,
                         m.打开后内存, m.关闭后内存);
             std::fflush(stdout);
         }

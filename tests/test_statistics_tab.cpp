@@ -200,7 +200,9 @@ private Q_SLOTS:
         auto w = 单文件窗口(样式(big));
         w->show();
         w->SSTab1->setCurrentIndex(3);
-        QVERIFY(w->统计页->正在统计() || w->统计页->统计() != nullptr);
+        // A sheet this size is taken apart on a worker thread: the count starts once the rules
+        // are there.
+        QTRY_VERIFY_WITH_TIMEOUT(w->统计页->正在统计() || w->统计页->统计() != nullptr, 20000);
         w.reset();
         QTest::qWait(50);
     }

@@ -751,6 +751,36 @@ private slots:
         QCOMPARE(storedCount(), qint64(3));
     }
 
+    // With the store's keys read ahead (a store small beside the walk) or asked key by key (a
+    // big one), the same rows come out: exact repeats, repeats in another letter case, keys
+    // that are cleaned ("'" and "%"), and new declarations.
+    void keysReadAhead_data()
+    {
+        QTest::addColumn<qsizetype>("declarations");
+        QTest::newRow("read ahead") << qsizetype(1000000);
+        QTest::newRow("asked key by key") << qsizetype(0);
+    }
+    void keysReadAhead()
+    {
+        QFETCH(qsizetype, declarations);
+        QVERIFY(准备数据库文件(数据库路径));
+        const Triple first{{QStringLiteral("body"), QStringLiteral("margin"), QStringLiteral("0")},
+                           {QStringLiteral("a"), QStringLiteral("content"), QStringLiteral("'it''s'")},
+                           {QStringLiteral("p"), QStringLiteral("width"), QStringLiteral("50%")}};
+        record(first);
+        std::unique_ptr<db::Connection> cnn = openStore();
+        QVERIFY(cnn);
+        预读模板键(cnn.get(), declarations);
+        const Triple second = first + Triple{{QStringLiteral("BODY"), QStringLiteral("Margin"), QStringLiteral("0")},
+                                             {QStringLiteral("A"), QStringLiteral("content"), QStringLiteral("'IT''S'")},
+                                             {QStringLiteral("p"), QStringLiteral("width"), QStringLiteral("60%")}};
+        for (const QStringList& d : second)
+            加入数据库(cnn.get(), d.at(0), d.at(1), d.at(2));
+        QVERIFY(关闭连接(cnn));
+        QCOMPARE(stored(), (Triple{first.at(1), first.at(0), first.at(2), second.last()}));
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
     // One connection is one transaction: others see its records once it is closed, and a
     // reader that stays open (the template browser) blocks neither the recording nor its commit.
     void recordsAppearWhenConnectionCloses()

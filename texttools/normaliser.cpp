@@ -28,16 +28,24 @@ constexpr std::array<Replacement, 13> kBreakSteps = {{
 }};
 
 // Every occurrence of find, scanning left to right without overlaps; the inserted text is not
-// scanned again. One pass over the text, written into out; false (out untouched) when find does
-// not occur. out keeps its capacity from step to step, so a long text does not get fresh memory
-// at every step.
+// scanned again. Written into out; false (out untouched) when find does not occur. out keeps its
+// capacity from step to step, so a long text does not get fresh memory at every step; a step
+// that makes the text longer counts its matches first and asks for exactly the room it needs
+// (growing as it appends would hold up to twice the text at the moment it grows).
 bool replaceInto(const QString& text, QStringView find, QStringView replaceWith, QString& out)
 {
     qsizetype hit = text.indexOf(find);
     if (hit < 0)
         return false;
+    qsizetype size = text.size();
+    if (replaceWith.size() > find.size()) {
+        qsizetype hits = 0;
+        for (qsizetype at = hit; at >= 0; at = text.indexOf(find, at + find.size()))
+            ++hits;
+        size += hits * (replaceWith.size() - find.size());
+    }
     out.resize(0);
-    out.reserve(text.size() + (replaceWith.size() > find.size() ? text.size() / 8 : 0));
+    out.reserve(size);
     qsizetype from = 0;
     while (hit >= 0) {
         out.append(QStringView(text).sliced(from, hit - from));

@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 // node peer.js <peer> <file> [runs]
+// node peer.js --once <peer> <file>
 //
 // Times one peer CSS parser on one stylesheet file inside this Node.js process and prints one
 // line in the form bench_stages prints its own:
@@ -18,6 +19,10 @@
 // timed runs (process.hrtime, monotonic). items counts rules + declarations read (for
 // lightningcss: the bytes of its output), so that a run that read nothing shows.
 // Packages are resolved from NODE_PATH (the cache folder bench/run installed them into).
+//
+// With --once the whole process is what is measured (bench/run times it from outside): the file
+// is read, the peer runs once and its result goes to standard output (lightningcss: the CSS it
+// writes; the others: the count of rules and declarations read), then the process ends.
 'use strict';
 
 const fs = require('fs');
@@ -27,7 +32,8 @@ function usage() {
     process.exit(2);
 }
 
-const [, , peer, file, runsArg] = process.argv;
+const once = process.argv[2] === '--once';
+const [peer, file, runsArg] = process.argv.slice(once ? 3 : 2);
 if (!peer || !file) usage();
 const runs = runsArg === undefined ? 5 : Number(runsArg);
 if (!Number.isInteger(runs) || runs < 1) usage();
@@ -83,6 +89,8 @@ function makeRun() {
         const lightningcss = require('lightningcss');
         return () => {
             const result = lightningcss.transform({ filename: file, code: bytes, errorRecovery: true, minify: false });
+            if (once)
+                fs.writeSync(1, result.code);
             return result.code.length;
         };
     }
@@ -91,6 +99,12 @@ function makeRun() {
 }
 
 const run = makeRun();
+if (once) {
+    const items = run();
+    if (peer !== 'lightningcss')
+        fs.writeSync(1, `${items}\n`);
+    process.exit(items > 0 ? 0 : 1);
+}
 const ms = [];
 let items = 0;
 for (let i = 0; i <= runs; ++i) { // run 0 is the warm-up
