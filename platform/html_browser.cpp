@@ -334,6 +334,7 @@ struct Fetch {
     StyleSheet sheet;  // text, rules and encoding once read (href is the listed sheet's own)
     QString error;     // why it was not read; empty when it was
     qint64 reserved = 0;  // bytes of the document's budget it holds
+    quint64 order = 0;    // the page asked for it after every fetch with a smaller number
 };
 
 // What one navigation has fetched and holds.
@@ -345,6 +346,7 @@ struct Load {
     std::vector<std::shared_ptr<Fetch>> requested;      // asked for by the page, in order
     std::deque<std::shared_ptr<Fetch>> queue;           // not yet started
     int running = 0;
+    quint64 fetchesMade = 0;
     QString rendererGone;  // why the page's renderer ended; empty while it runs
     bool cancelled = false;
 };
@@ -418,6 +420,10 @@ struct Browser::Impl {
     void watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     void dropFetch(const std::shared_ptr<Fetch>& fetch);
+    // Room in the budget for a text of the page itself at entry `at`, or for a fetched sheet.
+    bool makeRoom(Snapshot& snapshot, std::size_t at, qint64 bytes);
+    bool admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes);
+    void giveUpForBudget(const std::shared_ptr<Fetch>& fetch);
 
     // Snapshots.
     void startListing(const std::shared_ptr<Snapshot>& snapshot);
@@ -625,6 +631,7 @@ std::shared_ptr<Fetch> Browser::Impl::fetchFor(const QUrl& url)
     if (!fetch) {
         fetch = std::make_shared<Fetch>();
         fetch->url = url;
+        fetch->order = ++load->fetchesMade;
         load->queue.push_back(fetch);
         startFetches();
     }
@@ -659,19 +666,18 @@ void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
                      [this, fetch, reply] { fetchFinished(fetch, reply); });
 }
 
-// A sheet past its own limit, or one that does not fit into what is left of the document's
-// budget, is given up while it arrives: never more than that is held.
+// A sheet past its own limit is given up while it arrives: a fetch never holds more than that
+// (and at most kParallelFetches run at once). The document's budget is charged when a sheet is
+// complete, so that a sheet still arriving, which may yet prove too large, takes no other
+// sheet's place.
 void Browser::Impl::watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
 {
-    auto check = [this, fetch, reply] {
+    Q_UNUSED(fetch);
+    auto check = [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 announced = length.isValid() ? length.toLongLong() : 0;
-        const qint64 have = reply->bytesAvailable();
-        if (announced > sheetLimit || have > sheetLimit) {
+        if (announced > sheetLimit || reply->bytesAvailable() > sheetLimit) {
             reply->setProperty("qhTooLarge", true);
-            reply->abort();
-        } else if (!reserve(fetch->reserved, std::max(announced, have))) {
-            reply->setProperty("qhOverBudget", true);
             reply->abort();
         }
     };
@@ -690,9 +696,6 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkR
     const QString shown = reply->request().url().toDisplayString();
     if (reply->property("qhTooLarge").toBool()) {
         fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
-    } else if (reply->property("qhOverBudget").toBool()) {
-        fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
-                           .arg(sizeText(documentLimit), shown);
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
         fetch->error = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
     } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
@@ -706,7 +709,7 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkR
         QString error;
         if (bytes.size() > sheetLimit) {
             fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
-        } else if (!reserve(fetch->reserved, bytes.size())) {
+        } else if (!admit(fetch, bytes.size())) {
             fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
                                .arg(sizeText(documentLimit), shown);
         } else if (!decodeAndFillSheet(bytes, charset, &fetch->sheet, &error)) {
@@ -901,6 +904,63 @@ void Browser::Impl::dropUnlisted(const Snapshot& snapshot)
     startFetches();  // the places they held go to listed sheets
 }
 
+// The linked sheets that stand after a text of the page in the document give their part of the
+// budget back, the last first, until the text fits: which sheets are kept follows the document's
+// order, not the order in which the fetches happened to end. A fetch an earlier sheet also uses
+// stays.
+bool Browser::Impl::makeRoom(Snapshot& snapshot, std::size_t at, qint64 bytes)
+{
+    const auto usedUpTo = [&](const Fetch* fetch) {
+        for (std::size_t k = 0; k <= at; ++k)
+            if (snapshot.entries[k].fetch.get() == fetch)
+                return true;
+        return false;
+    };
+    for (std::size_t j = snapshot.entries.size(); j-- > at + 1 && load->used + bytes > documentLimit;) {
+        const std::shared_ptr<Fetch> fetch = snapshot.entries[j].fetch;
+        if (!fetch || fetch->reserved == 0 || usedUpTo(fetch.get()))
+            continue;
+        giveUpForBudget(fetch);
+    }
+    return load->used + bytes <= documentLimit;
+}
+
+// A complete sheet takes its part of the budget; when it does not fit, the sheets the page asked
+// for after it give theirs back, the last first, so that the sheets kept are the first ones
+// whatever order the fetches ended in.
+bool Browser::Impl::admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes)
+{
+    if (reserve(fetch->reserved, bytes))
+        return true;
+    std::vector<std::shared_ptr<Fetch>> later;
+    qint64 freed = 0;
+    for (const auto& [key, other] : load->fetches) {
+        if (other->order > fetch->order && other->reserved > 0) {
+            later.push_back(other);
+            freed += other->reserved;
+        }
+    }
+    if (load->used - freed + bytes - fetch->reserved > documentLimit)
+        return false;
+    std::sort(later.begin(), later.end(),
+              [](const auto& a, const auto& b) { return a->order > b->order; });
+    for (const std::shared_ptr<Fetch>& other : later) {
+        if (reserve(fetch->reserved, bytes))
+            return true;
+        giveUpForBudget(other);
+    }
+    return reserve(fetch->reserved, bytes);
+}
+
+void Browser::Impl::giveUpForBudget(const std::shared_ptr<Fetch>& fetch)
+{
+    dropFetch(fetch);
+    release(fetch->reserved);
+    fetch->sheet = StyleSheet{};
+    fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+                       .arg(sizeText(documentLimit), fetch->url.toDisplayString());
+}
+
 void Browser::Impl::takePageTexts(const std::shared_ptr<Snapshot>& snapshot)
 {
     std::vector<std::vector<std::size_t>> batches;
@@ -914,7 +974,7 @@ void Browser::Impl::takePageTexts(const std::shared_ptr<Snapshot>& snapshot)
             entry.error = QStringLiteral("网页内的样式表 %1 太大（%2，最多 %3），没有读取。")
                               .arg(entry.name, sizeText(entry.size), sizeText(sheetLimit));
             entry.resolved = true;
-        } else if (!reserve(held, entry.size)) {
+        } else if (!reserve(held, entry.size) && !(makeRoom(*snapshot, i, entry.size) && reserve(held, entry.size))) {
             entry.error = QStringLiteral("网页内的样式表 %1（%2）超出了整个网页的样式表总量上限（%3），没有读取。")
                               .arg(entry.name, sizeText(entry.size), sizeText(documentLimit));
             entry.resolved = true;

@@ -518,7 +518,8 @@ void TestHtmlWeb::oneBudgetForTheWholeDocument()
     QVERIFY2(errors.contains(QStringLiteral("[网页内CSS]1 太大")), qPrintable(errors));
 
     // Four of the five linked sheets fit into what the document may hold; the one that broke
-    // the budget is named, the others are whole.
+    // the budget is named, the others are whole. A sheet still arriving takes no room: the
+    // endless one, given up at its own limit, never pushes another out.
     qint64 kept = sheetAt(document, 0)->cssText.size();
     int refused = 0;
     for (int i = 2; i <= 6; ++i) {
@@ -533,6 +534,8 @@ void TestHtmlWeb::oneBudgetForTheWholeDocument()
         }
     }
     QCOMPARE(refused, 1);
+    // The sheets kept are the first ones in the document, whatever order the fetches ended in.
+    QVERIFY(sheetAt(document, 6)->cssText.isEmpty());
     QVERIFY(kept <= kDocumentLimit);
 
     // The endless sheets are given up at the sheet limit, by the program: the page never
