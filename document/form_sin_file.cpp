@@ -576,13 +576,14 @@ void FormSinFile::填入提取结果(const 提取结果& 结果, const html::Doc
     if (Combo1->count() > 0)
         Combo1->setCurrentIndex(0);
     // The table's sheets are those of the pane that were parsed.
-    QList<qsizetype> 面板序号;
+    面板序号_.clear();
     for (qsizetype p = 0; p < 结果.样式表.size(); ++p) {
         const html::StyleSheet* sheet = doc.styleSheets().item(结果.样式表[p].index);
         if (sheet != nullptr && sheet->parsed)
-            面板序号.append(p);
+            面板序号_.append(p);
     }
-    开始编辑(面板序号);
+    载入规则表_ = 规则数组_;
+    开始编辑(面板序号_);
 }
 
 void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本)
@@ -702,6 +703,10 @@ void FormSinFile::换上分解结果()
     if (self.isNull())
         return;
     设置规则表(std::move(结果.规则数组));
+    载入规则表_ = 规则数组_;
+    // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
+    // meanwhile is not taken as saved).
+    编辑器_->重新开始(面板序号_);
     显示到LV();
     if (SSTab1->currentIndex() == 2)
         数组2文本();
@@ -1019,6 +1024,15 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 
 void FormSinFile::重新打开()
 {
+    // The file's text takes the place of whatever the pane holds: changes not saved yet are not
+    // thrown away without asking.
+    if (有未保存修改()
+        && !platform::askYesNo(this, QStringLiteral("文档有未保存的修改，重新打开会放弃这些修改。是否继续？"), {},
+                               platform::MessageResult::No))
+        return;
+    // The rules go back to what the load made of the file: the edits go with the text.
+    设置规则表(载入规则表_);
+    显示到LV();
     原内容_->清空();
     if (!判断文件存在(文件路径)) {
         platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
@@ -1033,8 +1047,9 @@ void FormSinFile::重新打开()
     }
     原内容_->填入原文(sheet.cssText);
     记录源格式(文件路径, sheet.encoding, sheet.cssText);
-    原文另有改动_ = true;
-    更新标题();
+    // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
+    // when the file is still the text that was taken apart.
+    开始编辑(面板序号_);
 }
 
 void FormSinFile::调整行间距()

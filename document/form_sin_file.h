@@ -236,6 +236,10 @@ private:
     void 更新标题();
 
     规则表 规则数组_ = 新规则表();
+    // The table as the load made it, and the pane sheet of each of its sheets: reopening the
+    // file puts the table back to it.
+    规则表 载入规则表_ = 新规则表();
+    QList<qsizetype> 面板序号_;
     RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it
     布局表 布局_ = 设计布局();
     bool 已加载_ = false;

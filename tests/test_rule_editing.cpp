@@ -552,6 +552,51 @@ private slots:
         QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
     }
 
+    // A sheet big enough to be taken apart on a worker thread is edited like any other once its
+    // rules are there.
+    void sheetTakenApartInTheBackground()
+    {
+        QByteArray css("a{x:1}\n");
+        for (int i = 0; i < 60000; ++i)
+            css += ".r" + QByteArray::number(i) + "{y:2}\n";
+        auto w = 打开(css);
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListView1->model()->rowCount(), 60001, 30000);
+        删除(*w, 0);
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css.mid(7)));
+        修改(*w, 1, {QStringLiteral(".r1"), 声明表(QStringLiteral("y:3"))});
+        QVERIFY(w->样式表当前文本(0).startsWith(QStringLiteral(".r0{y:2}\n.r1\n{\ny:3;\n}\n.r2{y:2}")));
+        w->撤销编辑();
+        w->撤销编辑();
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
+        QCOMPARE(行文本(w->ListView1).first(), QStringLiteral("a"));
+    }
+
+    // 重新打开 asks before it gives up unsaved edits; on Yes the pane holds the file and the
+    // rules are those the load made, and editing goes on from there.
+    void reopenAsksAndPutsTheRulesBack()
+    {
+        const QByteArray css("a{x:1}\nb{y:2}\nc{z:3}\n");
+        auto w = 打开(css);
+        删除(*w, 0);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        w->重新打开();
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("b{y:2}\nc{z:3}\n"));
+        QCOMPARE(行文本(w->ListView1), (QStringList{"b", "c"}));
+        QVERIFY(dialogs->texts().last().contains(QStringLiteral("重新打开会放弃这些修改")));
+
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->重新打开();
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
+        QCOMPARE(w->RtbOld->toPlainText(), QString::fromUtf8(css));
+        QCOMPARE(行文本(w->ListView1), (QStringList{"a", "b", "c"}));
+        QVERIFY(!w->windowTitle().endsWith(u'*'));
+        删除(*w, 1);
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{x:1}\nc{z:3}\n"));
+        w->撤销编辑();
+        QVERIFY(!w->可撤销());
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
+    }
+
     // Closing with unsaved edits asks; Yes saves, No discards, Cancel keeps the window.
     void unsavedEditsQuestion_data()
     {
