@@ -484,7 +484,7 @@ namespace {
 struct KnownKey {
     QByteArray salt;
     QByteArray passwordDigest;
-    QByteArray spec;
+    QByteArray keyText;
 };
 
 QList<KnownKey>& knownKeys()
@@ -498,7 +498,7 @@ QByteArray passwordDigest(const QByteArray& passphrase)
     return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
 }
 
-QByteArray rawKeySpec(const QByteArray& key, const QByteArray& salt)
+QByteArray rawKeyText(const QByteArray& key, const QByteArray& salt)
 {
     return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
 }
@@ -560,16 +560,16 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
 
 namespace {
 
-QByteArray derivedKeySpec(const QByteArray& passphrase, const QByteArray& salt)
+QByteArray derivedKeyText(const QByteArray& passphrase, const QByteArray& salt)
 {
     const QByteArray digest = passwordDigest(passphrase);
     for (const KnownKey& known : std::as_const(knownKeys()))
         if (known.salt == salt && known.passwordDigest == digest)
-            return known.spec;
+            return known.keyText;
     QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
-    const QByteArray spec = rawKeySpec(key, salt);
+    const QByteArray keyText = rawKeyText(key, salt);
     key.fill('\0');
-    return spec;
+    return keyText;
 }
 
 // The salt of a new store, from the system's secure source as SQLCipher takes its own; empty
@@ -582,13 +582,13 @@ QByteArray newSalt()
     return salt;
 }
 
-void rememberKeySpec(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& spec)
+void rememberKeyText(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& keyText)
 {
     const QByteArray digest = passwordDigest(passphrase);
     for (const KnownKey& known : std::as_const(knownKeys()))
         if (known.salt == salt && known.passwordDigest == digest)
             return;
-    knownKeys().append({salt, digest, spec});
+    knownKeys().append({salt, digest, keyText});
 }
 
 // Opens the file, keys it, sets the page size and the collation, and reads the schema once:
@@ -682,12 +682,12 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     if (salt.size() != kSaltBytes && mode == OpenMode::CreateIfMissing && QFileInfo(path).size() == 0)
         keySalt = newSalt();  // a new store: SQLCipher takes the salt of a raw key for a new file
     if (keySalt.size() == kSaltBytes) {
-        keySpec = derivedKeySpec(passphrase, keySalt);
+        keySpec = derivedKeyText(passphrase, keySalt);
         if (!keySpec.isEmpty())
             rc = openHandle(file, flags, keySpec, busyTimeoutMs, &handle, &error_);
     }
     if (rc == SQLITE_OK) {
-        rememberKeySpec(passphrase, keySalt, keySpec);
+        rememberKeyText(passphrase, keySalt, keySpec);
     } else if ((rc & 0xff) == SQLITE_NOTADB) {
         keySpec.clear();
         rc = openHandle(file, flags, passphrase, busyTimeoutMs, &handle, &error_);

@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(analysis::Specificity)
 
 namespace {
 
-analysis::Specificity spec(quint32 a, quint32 b, quint32 c)
+analysis::Specificity abc(quint32 a, quint32 b, quint32 c)
 {
     return analysis::Specificity{a, b, c};
 }
@@ -32,53 +32,53 @@ private Q_SLOTS:
             QTest::newRow(selector) << QString::fromUtf8(selector) << expected;
         };
         // Simple selectors.
-        row("div", spec(0, 0, 1));
-        row(".a", spec(0, 1, 0));
-        row("#a", spec(1, 0, 0));
-        row("[href]", spec(0, 1, 0));
-        row("a[href^='http'][target=_blank i]", spec(0, 2, 1));
-        row(":hover", spec(0, 1, 0));
-        row("a:hover", spec(0, 1, 1));
-        row(":lang(en)", spec(0, 1, 0));
-        row("li:nth-of-type(2n+1)", spec(0, 1, 1));
-        row("*", spec(0, 0, 0));
-        row("*.a", spec(0, 1, 0));
-        row("svg|rect", spec(0, 0, 1));
-        row("*|*", spec(0, 0, 0));
-        row("#a#b.c.d e f", spec(2, 2, 2));
-        row(".a.b:hover::after", spec(0, 3, 1));
+        row("div", abc(0, 0, 1));
+        row(".a", abc(0, 1, 0));
+        row("#a", abc(1, 0, 0));
+        row("[href]", abc(0, 1, 0));
+        row("a[href^='http'][target=_blank i]", abc(0, 2, 1));
+        row(":hover", abc(0, 1, 0));
+        row("a:hover", abc(0, 1, 1));
+        row(":lang(en)", abc(0, 1, 0));
+        row("li:nth-of-type(2n+1)", abc(0, 1, 1));
+        row("*", abc(0, 0, 0));
+        row("*.a", abc(0, 1, 0));
+        row("svg|rect", abc(0, 0, 1));
+        row("*|*", abc(0, 0, 0));
+        row("#a#b.c.d e f", abc(2, 2, 2));
+        row(".a.b:hover::after", abc(0, 3, 1));
         // Pseudo-elements count as type selectors, the legacy single-colon ones too.
-        row("::before", spec(0, 0, 1));
-        row(":before", spec(0, 0, 1));
-        row("p:after", spec(0, 0, 2));
-        row("p::first-line", spec(0, 0, 2));
-        row("p:first-letter", spec(0, 0, 2));
-        row("input::-webkit-input-placeholder", spec(0, 0, 2));
-        row("input:-ms-input-placeholder", spec(0, 1, 1));
-        row("::part(label)", spec(0, 0, 1));
-        row("::slotted(.a)", spec(0, 1, 1));
+        row("::before", abc(0, 0, 1));
+        row(":before", abc(0, 0, 1));
+        row("p:after", abc(0, 0, 2));
+        row("p::first-line", abc(0, 0, 2));
+        row("p:first-letter", abc(0, 0, 2));
+        row("input::-webkit-input-placeholder", abc(0, 0, 2));
+        row("input:-ms-input-placeholder", abc(0, 1, 1));
+        row("::part(label)", abc(0, 0, 1));
+        row("::slotted(.a)", abc(0, 1, 1));
         // Combinators count nothing.
-        row("ul > li + li ~ p", spec(0, 0, 4));
-        row("a  b", spec(0, 0, 2));
+        row("ul > li + li ~ p", abc(0, 0, 4));
+        row("a  b", abc(0, 0, 2));
         // Functional pseudo-classes.
-        row(":is(#a, .b, c)", spec(1, 0, 0));
-        row(":matches(.a, b)", spec(0, 1, 0));
-        row(":where(#a, .b) .c", spec(0, 1, 0));
-        row(":not(.a, #b)", spec(1, 0, 0));
-        row("a:not(.b)", spec(0, 1, 1));
-        row(":has(> img, .x)", spec(0, 1, 0));
-        row(":nth-child(2n of .a)", spec(0, 2, 0));
-        row(":nth-child(2n+1)", spec(0, 1, 0));
-        row(":nth-last-child(odd of li.x, #y)", spec(1, 1, 0));
-        row(":is(:not(#a), .b)", spec(1, 0, 0));
-        row(":where(:is(#a))", spec(0, 0, 0));
-        row(":is(:where(#a), .b)", spec(0, 1, 0));
-        row(":host(.dark)", spec(0, 2, 0));
-        row(":-webkit-any(#a, .b)", spec(0, 1, 0));
+        row(":is(#a, .b, c)", abc(1, 0, 0));
+        row(":matches(.a, b)", abc(0, 1, 0));
+        row(":where(#a, .b) .c", abc(0, 1, 0));
+        row(":not(.a, #b)", abc(1, 0, 0));
+        row("a:not(.b)", abc(0, 1, 1));
+        row(":has(> img, .x)", abc(0, 1, 0));
+        row(":nth-child(2n of .a)", abc(0, 2, 0));
+        row(":nth-child(2n+1)", abc(0, 1, 0));
+        row(":nth-last-child(odd of li.x, #y)", abc(1, 1, 0));
+        row(":is(:not(#a), .b)", abc(1, 0, 0));
+        row(":where(:is(#a))", abc(0, 0, 0));
+        row(":is(:where(#a), .b)", abc(0, 1, 0));
+        row(":host(.dark)", abc(0, 2, 0));
+        row(":-webkit-any(#a, .b)", abc(0, 1, 0));
         // Bad or unfinished input still gives a figure.
-        row(":is(.a", spec(0, 1, 0));
-        row("a:", spec(0, 0, 1));
-        row("", spec(0, 0, 0));
+        row(":is(.a", abc(0, 1, 0));
+        row("a:", abc(0, 0, 1));
+        row("", abc(0, 0, 0));
     }
     void selector()
     {

@@ -50,7 +50,7 @@ QString counts(const QList<analysis::Count>& list)
     return out.join(u' ');
 }
 
-QString spec(const analysis::Specificity& s)
+QString abcText(const analysis::Specificity& s)
 {
     return analysis::specificityText(s);
 }
@@ -111,8 +111,8 @@ private Q_SLOTS:
     {
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
         const analysis::SpecificityFigures& f = s.specificity;
-        QCOMPARE(spec(f.max), QStringLiteral("(1,0,1)"));
-        QCOMPARE(spec(f.mode), QStringLiteral("(0,1,0)"));
+        QCOMPARE(abcText(f.max), QStringLiteral("(1,0,1)"));
+        QCOMPARE(abcText(f.mode), QStringLiteral("(0,1,0)"));
         QCOMPARE(f.mean[0], 1.0 / 17);
         QCOMPARE(f.mean[1], 12.0 / 17);
         QCOMPARE(f.mean[2], 6.0 / 17);
@@ -326,11 +326,11 @@ private Q_SLOTS:
         // A selector of thousands of classes, twice, is the mode of b.
         const QString classes = QString(QStringLiteral(".k")).repeated(3000);
         const analysis::Statistics wide = analysis::analyzeStyleSheets({classes + QStringLiteral("{x:1} .c{x:1} ") + classes + QStringLiteral("{y:2}")});
-        QCOMPARE(spec(wide.specificity.mode), QStringLiteral("(0,3000,0)"));
-        QCOMPARE(spec(wide.specificity.max), QStringLiteral("(0,3000,0)"));
+        QCOMPARE(abcText(wide.specificity.mode), QStringLiteral("(0,3000,0)"));
+        QCOMPARE(abcText(wide.specificity.max), QStringLiteral("(0,3000,0)"));
         const analysis::Statistics empty = analysis::analyzeStyleSheets({QString()});
         QCOMPARE(empty.rules, 0);
-        QCOMPARE(spec(empty.specificity.max), QStringLiteral("(0,0,0)"));
+        QCOMPARE(abcText(empty.specificity.max), QStringLiteral("(0,0,0)"));
         QVERIFY(!json(empty).isEmpty());
     }
 };
