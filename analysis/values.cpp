@@ -102,21 +102,6 @@ bool isHexColor(QStringView hash)
     return true;
 }
 
-bool isSpaceChar(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-QStringView trimmedSpace(QStringView text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && isSpaceChar(text[b]))
-        ++b;
-    while (e > b && isSpaceChar(text[e - 1]))
-        --e;
-    return text.sliced(b, e - b);
-}
 
 QStringView functionName(QStringView source, const Token& t)
 {
@@ -289,19 +274,19 @@ bool isColorKeyword(QStringView ident)
 
 QStringView withoutImportant(QStringView value)
 {
-    QStringView v = trimmedSpace(value);
+    QStringView v = css::syntax::trimmedWhitespace(value);
     constexpr QLatin1StringView important("important");
     if (v.size() < important.size() + 1 || !v.endsWith(important, Qt::CaseInsensitive))
         return v;
-    QStringView rest = trimmedSpace(v.chopped(important.size()));
+    QStringView rest = css::syntax::trimmedWhitespace(v.chopped(important.size()));
     if (!rest.endsWith(u'!'))
         return v;
-    return trimmedSpace(rest.chopped(1));
+    return css::syntax::trimmedWhitespace(rest.chopped(1));
 }
 
 bool isImportant(QStringView value)
 {
-    return withoutImportant(value).size() != trimmedSpace(value).size();
+    return withoutImportant(value).size() != css::syntax::trimmedWhitespace(value).size();
 }
 
 bool hasVendorPrefix(QStringView name)
@@ -360,14 +345,14 @@ FontShorthand readFontShorthand(QStringView value)
                 state = State::LineHeight;
                 break;
             }
-            font.families = trimmedSpace(value.sliced(t.begin));
+            font.families = css::syntax::trimmedWhitespace(value.sliced(t.begin));
             return font;
         case State::LineHeight:
             font.lineHeight = whole;
             state = State::Families;
             break;
         case State::Families:
-            font.families = trimmedSpace(value.sliced(t.begin));
+            font.families = css::syntax::trimmedWhitespace(value.sliced(t.begin));
             return font;
         }
     }
@@ -380,7 +365,7 @@ void splitTopLevelCommas(QStringView list, std::vector<QStringView>& out)
     Tokenizer tokens(list);
     qsizetype itemBegin = 0;
     const auto finish = [&](qsizetype end) {
-        const QStringView item = trimmedSpace(list.sliced(itemBegin, end - itemBegin));
+        const QStringView item = css::syntax::trimmedWhitespace(list.sliced(itemBegin, end - itemBegin));
         if (!item.isEmpty())
             out.push_back(item);
     };

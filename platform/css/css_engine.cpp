@@ -20,11 +20,6 @@ constexpr qsizetype kMaxSource = 0x7FFFFFFF;
 // The most its built texts may hold beyond the folded ones (which never exceed the source).
 constexpr qint64 kMaxBuiltBudget = 0x7FFFFFFF;
 
-bool isSpaceChar(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
 bool isDigitChar(char16_t c)
 {
     return c >= '0' && c <= '9';
@@ -188,9 +183,9 @@ void splitSelectorList(QStringView text, std::vector<SelectorPart>& parts)
     const auto finish = [&](qsizetype end) {
         qsizetype b = partBegin;
         qsizetype e = end;
-        while (b < e && isSpaceChar(text[b]))
+        while (b < e && isWhitespace(text[b]))
             ++b;
-        while (e > b && isSpaceChar(text[e - 1]))
+        while (e > b && isWhitespace(text[e - 1]))
             --e;
         SelectorPart part{b, e - b, {}};
         part.ampersands.reserve(ampersands.size());
@@ -671,7 +666,7 @@ qsizetype guessCut(QStringView source, qsizetype from, qsizetype limit)
     for (qsizetype i = source.indexOf(u'}', from); i >= 0 && i < limit; i = source.indexOf(u'}', i + 1)) {
         qsizetype j = i + 1;
         bool newLine = false;
-        while (j < limit && isSpaceChar(source[j])) {
+        while (j < limit && isWhitespace(source[j])) {
             newLine = source[j] == u'\n';
             ++j;
         }

@@ -128,6 +128,21 @@ private:
     std::vector<TokenType> m_closers;  // reused by skipBlock
 };
 
+// White space as CSS knows it (line breaks, tabs, spaces; form feed).
+inline bool isWhitespace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+// The text without CSS white space at either end.
+inline QStringView trimmedWhitespace(QStringView text)
+{
+    while (!text.isEmpty() && isWhitespace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isWhitespace(text.back()))
+        text.chop(1);
+    return text;
+}
+
 // --- Values of tokens (escapes resolved), for callers that need more than the source text ---
 
 // The name of an Ident, Function, AtKeyword or Hash, the value of a String or Url, escapes
