@@ -769,41 +769,50 @@ Piece parsePiece(const QString& source, qsizetype begin, qsizetype stop, qsizety
 }
 
 // Appends the records of a piece to the sheet, their positions in its own buffers moved on.
+// Moves the records of one deque to the end of another, the first first; the blocks of the one
+// they leave are given back as they empty, so that the records are never held twice.
+template <typename Record, typename Adjust>
+void moveRecords(std::deque<Record>& from, std::deque<Record>& to, Adjust adjust)
+{
+    while (!from.empty()) {
+        Record r = from.front();
+        adjust(r);
+        to.push_back(r);
+        from.pop_front();
+    }
+}
+
 void join(Sheet& sheet, Sheet&& piece)
 {
     const quint32 builtBase = quint32(sheet.built.size());
     const quint32 declarationBase = quint32(sheet.declarations.size());
     const quint32 contextBase = quint32(sheet.contexts.size()) - 1;  // piece context 1 comes next
     sheet.built += piece.built;
+    piece.built = QString();
     const auto text = [builtBase](TextRef t) {
         if (t.built)
             t.begin += builtBase;
         return t;
     };
     const auto context = [contextBase](quint32 c) { return c == 0 ? 0 : c + contextBase; };
-    for (RuleRecord r : piece.rules) {
+    moveRecords(piece.rules, sheet.rules, [&](RuleRecord& r) {
         r.selector = text(r.selector);
         r.firstDeclaration += declarationBase;
         r.context = context(r.context);
-        sheet.rules.push_back(r);
-    }
-    for (DeclarationRecord d : piece.declarations) {
-        d.value = text(d.value);
-        sheet.declarations.push_back(d);
-    }
-    for (std::size_t i = 1; i < piece.contexts.size(); ++i) {
-        ContextRecord c = piece.contexts[i];
+    });
+    moveRecords(piece.declarations, sheet.declarations, [&](DeclarationRecord& d) { d.value = text(d.value); });
+    if (!piece.contexts.empty())
+        piece.contexts.pop_front();  // its top level is the sheet's
+    moveRecords(piece.contexts, sheet.contexts, [&](ContextRecord& c) {
         c.parent = context(c.parent);
         c.keyword = text(c.keyword);
         c.prelude = text(c.prelude);
-        sheet.contexts.push_back(c);
-    }
-    for (AtRuleRecord a : piece.atRules) {
+    });
+    moveRecords(piece.atRules, sheet.atRules, [&](AtRuleRecord& a) {
         a.keyword = text(a.keyword);
         a.prelude = text(a.prelude);
         a.context = context(a.context);
-        sheet.atRules.push_back(a);
-    }
+    });
     for (const QString& warning : std::as_const(piece.warnings)) {
         if (!sheet.warnings.contains(warning))
             sheet.warnings.append(warning);
