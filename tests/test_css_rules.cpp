@@ -2,10 +2,12 @@
 // stylesheet bytes.
 #include "platform/css/css_engine.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -26,12 +28,29 @@ QString render(const css::Sheet& sheet, qsizetype count = -1)
     return lines.join(u'\n');
 }
 
-// The process's resident-memory high-water mark in bytes.
+// The process's resident-memory high-water mark in bytes, since the last reset.
 qint64 peakRss()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;  // kB
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+
+// Lowers the high-water mark to what the process holds now, so that each row of a table is
+// measured on its own.
+void resetPeakRss()
+{
+    malloc_trim(0);  // what an earlier row freed is given back first
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // "a{&&{&&{...{x:y}}}}" and the like: the same opening `levels` times around an innermost block.
@@ -254,6 +273,7 @@ private slots:
     {
         QFETCH(QString, css);
         QFETCH(QString, firstRule);
+        resetPeakRss();
         const qint64 before = peakRss();
         const css::Sheet sheet = css::parseStyleSheet(css + QStringLiteral("after{kept:1}"));
         const qint64 grown = peakRss() - before;
@@ -336,16 +356,26 @@ private slots:
     }
 
     // Dense sheets take memory in proportion to their size: the source and small records.
+    void denseSheetMemory_data()
+    {
+        QTest::addColumn<bool>("inPieces");
+        QTest::newRow("one parse") << false;
+        // Pieces parsed side by side are joined without holding their records twice.
+        QTest::newRow("in pieces") << true;
+    }
     void denseSheetMemory()
     {
+        QFETCH(bool, inPieces);
         const QString css = QStringLiteral("a{b:c}").repeated(16 * 1024 * 1024 / 6);
+        resetPeakRss();
         const qint64 before = peakRss();
-        const css::Sheet sheet = css::parseStyleSheet(css);
+        const css::Sheet sheet = inPieces ? css::parseStyleSheetInPieces(css, css::Pieces{4, 1 << 20})
+                                          : css::parseStyleSheet(css);
         const qint64 grown = peakRss() - before;
         QCOMPARE(sheet.ruleCount(), css.size() / 6);
         QCOMPARE(sheet.built.size(), 0);  // every text is a stretch of the source
-        // About 52 bytes of records a rule: 16 MB of input, well under 250 MB.
-        QVERIFY2(grown < qint64(250) * 1024 * 1024, qPrintable(QString::number(grown)));
+        // About 52 bytes of records a rule: 2.8 million rules hold about 145 MB, and never twice.
+        QVERIFY2(grown < qint64(200) * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
     void decoding_data()
