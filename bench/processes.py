@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""bench/processes.py SPEC RESULTS: times whole processes, paired in rounds.
+"""bench/processes.py PLAN RESULTS: times whole processes, paired in rounds.
 
-SPEC is a file of JSON lines, one command each:
+PLAN is a file of JSON lines, one command each:
   {"input": "x1", "bytes": 3938428, "name": "decompose", "kind": "ours",
    "argv": ["qinghe-css", "decompose", "--no-store", "/…/x1.css"],
    "prepare": ["rm", "-f", "/…/qhd.dll"],            (optional, untimed, before every run)
@@ -42,7 +42,7 @@ def run_once(argv, prepare):
 
 def main():
     if len(sys.argv) != 3:
-        sys.stderr.write("用法：bench/processes.py SPEC RESULTS\n")
+        sys.stderr.write("用法：bench/processes.py PLAN RESULTS\n")
         return 2
     with open(sys.argv[1], encoding="utf-8") as f:
         commands = [json.loads(line) for line in f if line.strip()]
