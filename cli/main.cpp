@@ -15,6 +15,7 @@
 
 #include "platform/application.h"
 #include "platform/data_folder.h"
+#include "platform/database_engine.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/html_engine.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -255,6 +257,17 @@ void 写出内存映射()
         out.write(maps.readAll());
 }
 
+// The store made ready while the sources are read and parsed: created when missing, and its page
+// key derived (a fixed 15 ms of every run), which the connection that records later finds. A
+// store that cannot be opened is reported when connecting.
+void 准备模板库()
+{
+    if (!准备数据库文件(数据库路径))
+        return;
+    db::Connection keyed;
+    keyed.Open(数据库路径, 数据库密码());
+}
+
 // Ends the process with status once everything is written: nothing more is freed.
 [[noreturn]] void 结束(int status)
 {
@@ -305,10 +318,12 @@ int main(int argc, char** argv)
 
     if (line.给出数据文件夹 && !设置数据文件夹(line.数据文件夹, 需要模板库(line)))
         return int(cli::退出码::失败);
-    // Start-up as the program does it: the store beside the data, created when missing.
     数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
-    if (需要模板库(line))
-        准备数据库文件(数据库路径);  // a store that still cannot be opened is reported when connecting
+    // Start-up as the program does it: the store beside the data, created when missing (a store
+    // that still cannot be opened is reported when connecting). For files, see 准备模板库().
+    const bool 读文件 = !web && !line.选项.源.isEmpty();
+    if (需要模板库(line) && !读文件)
+        准备数据库文件(数据库路径);
 
     if (line.命令 == QLatin1String("normalise"))
         结束(cli::规范化(line.参数.constFirst()));
@@ -334,8 +349,13 @@ int main(int argc, char** argv)
         platform::setDialogs(nullptr);
         return status;
     }
+    std::thread store;
+    if (需要模板库(line))
+        store = std::thread(准备模板库);
     html::Document doc;
     const bool read = cli::载入文件(doc, line.选项.源);
+    if (store.joinable())
+        store.join();
     int status = cli::执行来源命令(run.命令, run.选项, doc, !read, run.结果, run.out);
     if (!run.out.完成())
         status = int(cli::退出码::失败);
