@@ -275,6 +275,19 @@ struct Node {
     std::vector<int> children;
 };
 
+// A node's attributes as they are written in its start tag: ` name="value"` each, or ` name`
+// alone for a null value.
+QString 属性文本(const Node& node)
+{
+    QString out;
+    for (const auto& [name, value] : node.attributes) {
+        out += u' ' + name;
+        if (!value.isNull())
+            out += QStringLiteral("=\"") + HTML转义(value) + u'"';
+    }
+    return out;
+}
+
 class Builder {
 public:
     Sample build(const ComplexSelector& selector);
@@ -761,10 +774,8 @@ Sample Builder::build(const ComplexSelector& selector)
     else
         chain(selector, from, 0, relation, true, &target);
 
-    for (const auto& [name, value] : html_.attributes)
-        sample.htmlAttributes += u' ' + name + (value.isNull() ? QString() : QStringLiteral("=\"") + HTML转义(value) + u'"');
-    for (const auto& [name, value] : nodes_[0].attributes)
-        sample.bodyAttributes += u' ' + name + (value.isNull() ? QString() : QStringLiteral("=\"") + HTML转义(value) + u'"');
+    sample.htmlAttributes = 属性文本(html_);
+    sample.bodyAttributes = 属性文本(nodes_[0]);
     if (target > 0)
         sample.targetTag = nodes_[size_t(target)].tag;
     sample.markup = HTML转义(nodes_[0].text);
@@ -781,13 +792,7 @@ Sample Builder::build(const ComplexSelector& selector)
 QString Builder::serialise(int index) const
 {
     const Node& n = nodes_[size_t(index)];
-    QString out = u'<' + n.tag;
-    for (const auto& [name, value] : n.attributes) {
-        out += u' ' + name;
-        if (!value.isNull())
-            out += QStringLiteral("=\"") + HTML转义(value) + u'"';
-    }
-    out += u'>';
+    QString out = u'<' + n.tag + 属性文本(n) + u'>';
     if (isVoid(n.tag))
         return out;
     if (n.selection)
