@@ -129,7 +129,8 @@ class Reader {
 public:
     Reader(QStringView source, std::vector<Token> tokens) : s_(source), t_(std::move(tokens)) {}
 
-    // The whole token range as one complex selector.
+    // The whole token range as one complex selector; rewritten, target, pseudo and bare are
+    // written only when it is one.
     bool top(ComplexSelector* out, QString* rewritten, QString* target, QString* pseudo, bool* bare)
     {
         std::vector<Parsed> parts;
@@ -620,11 +621,6 @@ SelectorReading readSelector(QStringView text)
     reading.ok = reader.top(&reading.selector, &reading.rewritten, &reading.target, &reading.pseudoElement,
                             &reading.bareSubject);
     reading.budgetNote = reader.budgetNote;
-    if (!reading.ok) {
-        reading.rewritten.clear();
-        reading.target.clear();
-        reading.pseudoElement.clear();
-    }
     return reading;
 }
 
