@@ -18,11 +18,6 @@ bool 是空白(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-bool 是换行(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 // The stretch a delete removes from the current text, around the rule's text [cb, ce): the
 // rule alone on its line takes its whole line with it (indentation, trailing blanks, line
 // break); a rule that ends its line takes the blanks around it, the line break stays; one in
@@ -32,13 +27,11 @@ std::pair<qsizetype, qsizetype> 删除范围(const QString& text, qsizetype cb, 
     qsizetype left = cb;
     while (left > 0 && 是空白(text[left - 1]))
         --left;
-    const bool startsLine = left == 0 || 是换行(text[left - 1]);
+    const bool startsLine = left == 0 || 是换行符(text[left - 1]);
     qsizetype right = ce;
     while (right < text.size() && 是空白(text[right]))
         ++right;
-    qsizetype lineBreak = 0;
-    if (right < text.size() && 是换行(text[right]))
-        lineBreak = text[right] == u'\r' && right + 1 < text.size() && text[right + 1] == u'\n' ? 2 : 1;
+    const qsizetype lineBreak = right < text.size() ? 换行长度(text, right) : 0;
     const bool endsLine = lineBreak > 0 || right == text.size();
     if (startsLine && endsLine)
         return {left, right + lineBreak};

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-namespace {
-
 bool 是换行符(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// The length of the line break that starts at i (0 when none): CR LF is one break of two.
 qsizetype 换行长度(QStringView text, qsizetype i)
 {
     const QChar c = text.at(i);
@@ -17,6 +14,8 @@ qsizetype 换行长度(QStringView text, qsizetype i)
         return i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
     return 是换行符(c) ? 1 : 0;
 }
+
+namespace {
 
 // The length of the line break that ends just before end (0 when none).
 qsizetype 前一换行长度(QStringView text, qsizetype end)

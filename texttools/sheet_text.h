@@ -6,6 +6,13 @@
 #include <QString>
 #include <QStringView>
 
+// Whether c is a line break or one half of one (CR, LF, U+2028, U+2029).
+bool 是换行符(QChar c);
+
+// The length of the line break that starts at i (0 when none): CR LF is one break of two.
+// i must lie inside the text.
+qsizetype 换行长度(QStringView text, qsizetype i);
+
 // The text with every line break as "\n", as the pane reads it.
 QString 面板形式(QStringView text);
 
