@@ -135,8 +135,7 @@ QString 规则编辑器::查规则(qsizetype i, 规则片段* out) const
     f.写法 = QStringView(sheet.source).sliced(f.起点, std::max<qsizetype>(0, brace - f.起点)).trimmed().toString();
     const css::Sheet alone = css::parseStyleSheet(f.写法 + QStringLiteral("{}"));
     f.派生 = alone.ruleCount() != 1 || alone.selector(0) != sheet.selector(at.规则);
-    const 规则表::编辑后规则* edited = table_.编辑内容(i);
-    f.kind = edited ? edited->kind : record->kind;
+    f.kind = 种类(table_, i);
     if (out != nullptr)
         *out = f;
     return {};

@@ -91,8 +91,6 @@ QString 条件链(const css::Sheet& sheet, quint32 context, qsizetype sheetNumbe
     return chain;
 }
 
-namespace {
-
 css::RuleKind 种类(const 规则表& table, qsizetype i)
 {
     if (const 规则表::编辑后规则* edited = table.编辑内容(i))
@@ -100,6 +98,8 @@ css::RuleKind 种类(const 规则表& table, qsizetype i)
     const css::RuleRecord* record = table.规则记录(i);
     return record ? record->kind : css::RuleKind::Style;
 }
+
+namespace {
 
 QString 规则称呼(const 规则表& table, qsizetype i)
 {

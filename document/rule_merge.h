@@ -31,6 +31,10 @@ bool 选择符相同(QStringView a, QStringView b);
 // Whether a declaration's value ends with !important.
 bool 是重要值(QStringView value);
 
+// The kind of element i: the edited kind if it has been edited, else its record's (a style
+// rule when it has no record).
+css::RuleKind 种类(const 规则表& table, qsizetype i);
+
 // The chain of grouping conditions of a context of a sheet, as one comparable text.
 QString 条件链(const css::Sheet& sheet, quint32 context, qsizetype sheetNumber);
 
