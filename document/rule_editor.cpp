@@ -4,6 +4,7 @@
 #include "texttools/sheet_text.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -151,6 +152,11 @@ QString 规则编辑器::不能编辑的原因(qsizetype i)
 规则检查结果 规则编辑器::检查(qsizetype i, const 规则内容& typed)
 {
     规则片段 f;
+    return 检查(i, typed, f);
+}
+
+规则检查结果 规则编辑器::检查(qsizetype i, const 规则内容& typed, 规则片段& f) const
+{
     规则检查结果 checked;
     checked.原因 = 查规则(i, &f);
     if (!checked.ok())
@@ -280,7 +286,8 @@ void 规则编辑器::执行(动作& a, bool forward)
 {
     const QString note = 同步手工改动();
     结果 r;
-    const 规则检查结果 checked = 检查(i, typed);
+    规则片段 f;
+    const 规则检查结果 checked = 检查(i, typed, f);
     if (!checked.ok()) {
         r.说明 = checked.原因;
         return r;
@@ -292,8 +299,6 @@ void 规则编辑器::执行(动作& a, bool forward)
         r.说明 = note;
         return r;
     }
-    规则片段 f;
-    查规则(i, &f);
     const 表状态& st = 表_[std::size_t(f.样式表)];
     const QString text = 单条规则文本(f.派生 ? f.写法 : checked.内容.选择符, checked.内容.声明, st.换行);
     动作 a;
@@ -325,8 +330,10 @@ void 规则编辑器::执行(动作& a, bool forward)
 {
     const QString note = 同步手工改动();
     结果 r;
-    const 合并方案 plan = 规划合并(table_, i, [this](qsizetype m) {
-        规则片段 f;
+    // Where each member stands, as the plan's check found it: every member is checked.
+    std::map<qsizetype, 规则片段> pieces;
+    const 合并方案 plan = 规划合并(table_, i, [this, &pieces](qsizetype m) {
+        规则片段& f = pieces[m];
         QString why = 查规则(m, &f);
         if (why.isEmpty() && f.派生)
             why = QStringLiteral("它是嵌套规则或 @keyframes 的帧，选择符由外层推出，不能合并。");
@@ -337,16 +344,12 @@ void 规则编辑器::执行(动作& a, bool forward)
         return r;
     }
     const qsizetype first = plan.成员.first();
-    规则片段 f;
-    查规则(first, &f);
+    const 规则片段& f = pieces.at(first);
     const 表状态& st = 表_[std::size_t(f.样式表)];
     动作 a;
     a.文字.push_back(改写步骤(f, 单条规则文本(plan.合并后.选择符, plan.合并后.声明, st.换行)));
-    for (qsizetype m = 1; m < plan.成员.size(); ++m) {
-        规则片段 other;
-        查规则(plan.成员[m], &other);
-        a.文字.push_back(删除步骤(other));
-    }
+    for (qsizetype m = 1; m < plan.成员.size(); ++m)
+        a.文字.push_back(删除步骤(pieces.at(plan.成员[m])));
     const 规则表::位置 at = table_.所在(first);
     a.表.push_back(表步骤{false, first, table_.取条目(first),
                           table_.新条目({plan.合并后, at.样式表, at.规则, css::RuleKind::Style})});

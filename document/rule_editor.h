@@ -115,6 +115,8 @@ private:
     };
 
     QString 查规则(qsizetype i, 规则片段* out) const;
+    // The check of 检查, with where the rule stands left in f.
+    规则检查结果 检查(qsizetype i, const 规则内容& typed, 规则片段& f) const;
     QString 同步手工改动();
     文字步骤 改写步骤(const 规则片段& f, const QString& text) const;
     文字步骤 删除步骤(const 规则片段& f) const;
