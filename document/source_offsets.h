@@ -19,7 +19,6 @@ public:
         qsizetype 终点 = 0;
         qsizetype 长度 = 0;  // of the text in its place now
         bool 手工 = false;   // typed by hand, not written by an edit of rules
-        friend bool operator==(const 改动&, const 改动&) = default;
     };
 
     // Source position p in the current text, as the start of a stretch (text typed by hand just

@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class QLabel;
