@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace property_families {
 namespace {
 
@@ -108,17 +110,28 @@ QString 规范名(QStringView name)
     return out;
 }
 
-bool 规范名同族(const QString& a, const QString& b)
+quint64 族位(const QString& name)
+{
+    static_assert(std::size(k属性族) <= 64, "one bit per family");
+    const QList<QList<成员>>& table = 族表();
+    quint64 bits = 0;
+    for (qsizetype f = 0; f < table.size(); ++f) {
+        if (属于(table[f], name))
+            bits |= quint64(1) << f;
+    }
+    return bits;
+}
+
+bool 规范名同族(const QString& a, quint64 族a, const QString& b, quint64 族b)
 {
     if (是自定义属性(a) || 是自定义属性(b))
         return a == b;
-    if (a == b || a == u"all" || b == u"all")
-        return true;
-    for (const QList<成员>& family : 族表()) {
-        if (属于(family, a) && 属于(family, b))
-            return true;
-    }
-    return false;
+    return a == b || a == u"all" || b == u"all" || (族a & 族b) != 0;
+}
+
+bool 规范名同族(const QString& a, const QString& b)
+{
+    return 规范名同族(a, 族位(a), b, 族位(b));
 }
 
 bool 同族(QStringView a, QStringView b)

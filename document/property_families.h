@@ -36,4 +36,9 @@ bool 同族(QStringView a, QStringView b);
 // The same, with names already made by 规范名 (for loops over many declarations).
 bool 规范名同族(const QString& a, const QString& b);
 
+// The families of the table a name made by 规范名 belongs to, one bit each (0: none of them).
+quint64 族位(const QString& name);
+// 规范名同族 with each name's 族位 worked out once beforehand.
+bool 规范名同族(const QString& a, quint64 族a, const QString& b, quint64 族b);
+
 }  // namespace property_families

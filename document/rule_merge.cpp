@@ -110,6 +110,7 @@ QString 规则称呼(const 规则表& table, qsizetype i)
 struct 移动声明 {
     QString 名称;    // as written
     QString 规范名;
+    quint64 族 = 0;  // its 族位
     bool 重要 = false;
     qsizetype 成员位置 = 0;  // the member's table index
 };
@@ -123,7 +124,9 @@ QString 找阻挡规则(const 规则表& table, const QList<qsizetype>& members)
         const qsizetype at = members[m];
         for (qsizetype j = 1; j <= table.声明数(at); ++j) {
             const QStringView name = table.属性名视图(at, j);
-            moved.push_back({name.toString(), property_families::规范名(name), 是重要值(table.属性值视图(at, j)), at});
+            QString normal = property_families::规范名(name);
+            const quint64 families = property_families::族位(normal);
+            moved.push_back({name.toString(), std::move(normal), families, 是重要值(table.属性值视图(at, j)), at});
         }
     }
     qsizetype next = 1;  // the next member to pass
@@ -136,9 +139,11 @@ QString 找阻挡规则(const 规则表& table, const QList<qsizetype>& members)
             continue;
         for (qsizetype j = 1; j <= table.声明数(r); ++j) {
             const QString name = property_families::规范名(table.属性名视图(r, j));
+            const quint64 families = property_families::族位(name);
             const bool important = 是重要值(table.属性值视图(r, j));
             for (const 移动声明& d : moved) {
-                if (d.成员位置 > r && d.重要 == important && property_families::规范名同族(d.规范名, name)) {
+                if (d.成员位置 > r && d.重要 == important
+                    && property_families::规范名同族(d.规范名, d.族, name, families)) {
                     const QString what = d.规范名 == name
                                              ? QStringLiteral("第 %1 条规则也设置了它").arg(d.成员位置)
                                              : QStringLiteral("第 %1 条规则设置了同一组属性中的“%2”")
