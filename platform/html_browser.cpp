@@ -53,13 +53,10 @@ constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr qint64 kDefaultSheetSizeLimit = 32 * kMegabyte;
 // As much as one local stylesheet file may hold.
 constexpr qint64 kDefaultDocumentSizeLimit = 256 * kMegabyte;
-constexpr auto kDefaultSnapshotTime = std::chrono::milliseconds(15'000);
 constexpr int kMaxRedirects = 10;
 constexpr int kParallelFetches = 6;
 // The listing names the sheets (addresses and sizes, no texts); past this it stops.
 constexpr qint64 kListingLimit = 16 * kMegabyte;
-// What one listed entry costs the listing besides its addresses.
-constexpr qint64 kListingEntryCost = 32;
 // Page texts are taken in calls of about this size (a bigger text comes alone).
 constexpr qint64 kTakeBatch = 8 * kMegabyte;
 // A message that lists sheets names this many and counts the rest.
@@ -417,7 +414,7 @@ struct Browser::Impl {
     std::shared_ptr<Fetch> fetchFor(const QUrl& url);
     void startFetches();
     void startFetch(const std::shared_ptr<Fetch>& fetch);
-    void watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    void watchSize(QNetworkReply* reply);
     void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     void dropFetch(const std::shared_ptr<Fetch>& fetch);
     // Room in the budget for a text of the page itself at entry `at`, or for a fetched sheet.
@@ -661,7 +658,7 @@ void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
     QNetworkReply* reply = ensureNetwork()->get(request);
     fetch->reply = reply;
     ++load->running;
-    watchSize(fetch, reply);
+    watchSize(reply);
     QObject::connect(reply, &QNetworkReply::finished, q,
                      [this, fetch, reply] { fetchFinished(fetch, reply); });
 }
@@ -670,9 +667,8 @@ void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
 // (and at most kParallelFetches run at once). The document's budget is charged when a sheet is
 // complete, so that a sheet still arriving, which may yet prove too large, takes no other
 // sheet's place.
-void Browser::Impl::watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
+void Browser::Impl::watchSize(QNetworkReply* reply)
 {
-    Q_UNUSED(fetch);
     auto check = [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 announced = length.isValid() ? length.toLongLong() : 0;
