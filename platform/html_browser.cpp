@@ -358,6 +358,9 @@ struct Entry {
     QString error;
     bool resolved = false;  // read, or given up with its error
     bool late = false;      // given up at the deadline
+
+    // Nothing more to wait for: resolved, or its fetch has ended.
+    bool settled() const { return resolved || (fetch && fetch->done); }
 };
 
 // One snapshot in progress.
@@ -1039,7 +1042,7 @@ void Browser::Impl::maybeFinish(const std::shared_ptr<Snapshot>& snapshot)
     if (snapshot->finished || !snapshot->listed)
         return;
     for (const Entry& entry : snapshot->entries)
-        if (!entry.resolved && !(entry.fetch && entry.fetch->done))
+        if (!entry.settled())
             return;
     finish(snapshot);
 }
@@ -1056,7 +1059,7 @@ void Browser::Impl::expire(const std::shared_ptr<Snapshot>& snapshot)
     QStringList names;
     std::vector<std::shared_ptr<Fetch>> stopped;
     for (Entry& entry : snapshot->entries) {
-        if (entry.resolved || (entry.fetch && entry.fetch->done))
+        if (entry.settled())
             continue;
         entry.resolved = true;
         entry.late = true;
@@ -1125,7 +1128,7 @@ void Browser::Impl::reportProgress()
     if (snapshot && snapshot->listed && !snapshot->finished) {
         known = int(snapshot->entries.size());
         for (const Entry& entry : snapshot->entries)
-            read += entry.resolved || (entry.fetch && entry.fetch->done) ? 1 : 0;
+            read += entry.settled() ? 1 : 0;
     } else {
         known = int(load->requested.size());
         for (const auto& fetch : load->requested)
