@@ -52,7 +52,7 @@ namespace {
 constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr qint64 kDefaultSheetSizeLimit = 32 * kMegabyte;
 // As much as one local stylesheet file may hold.
-constexpr qint64 kDefaultDocumentSizeLimit = 256 * kMegabyte;
+constexpr qint64 kDefaultDocumentSizeLimit = kMaxLocalSheetBytes;
 constexpr int kMaxRedirects = 10;
 constexpr int kParallelFetches = 6;
 // The listing names the sheets (addresses and sizes, no texts); past this it stops.
