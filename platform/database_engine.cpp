@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <QCryptographicHash>
-#include <QStringEncoder>
 
 // The plain SHA-1 functions are deprecated in OpenSSL 3 in favour of EVP, whose per-call set-up
 // is what makes its PBKDF2 slow; the derivation below needs the hash state itself.
@@ -877,12 +876,6 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
         cnn.setError(insert->lastError());
     insert->reset();
     return ok;
-}
-
-Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
-                        const QString& ABC)
-{
-    return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
 }
 
 bool loadTemplateKeys(Connection& cnn, KeySet& keys)
