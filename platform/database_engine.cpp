@@ -883,9 +883,7 @@ bool loadTemplateKeys(Connection& cnn, KeySet& keys)
     Statement query(cnn, QStringLiteral("SELECT ABC FROM CSS"));
     Statement::Step step = query.step();
     while (step == Statement::Step::Row) {
-        const QByteArrayView key = query.columnUtf8(0);
-        if (!keys.contains(key))
-            keys.insert(key);
+        keys.insert(query.columnUtf8(0));
         step = query.step();
     }
     if (step != Statement::Step::Done) {

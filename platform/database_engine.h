@@ -97,7 +97,7 @@ private:
 class KeySet {
 public:
     bool contains(QByteArrayView key) const;
-    // Adds a key that is not in the set.
+    // Adds a key; a key already in the set is left as it is.
     void insert(QByteArrayView key);
     qsizetype size() const { return count_; }
 
