@@ -388,13 +388,7 @@ bool Statement::bindText(int index, const QString& value)
         bound_.resize(index);
     QByteArray& bytes = bound_[index - 1];
     bytes = value.toUtf8();
-    const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.constData(),
-                                     int(bytes.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK) {
-        fail(rc);
-        return false;
-    }
-    return true;
+    return bindUtf8(index, bytes);
 }
 
 bool Statement::bindUtf8(int index, QByteArrayView bytes)
