@@ -491,6 +491,15 @@ QByteArray passwordDigest(const QByteArray& passphrase)
     return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
 }
 
+// The key kept for this salt and password (digest: passwordDigest of it); null when there is none.
+const KnownKey* knownKey(const QByteArray& salt, const QByteArray& digest)
+{
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return &known;
+    return nullptr;
+}
+
 QByteArray rawKeyText(const QByteArray& key, const QByteArray& salt)
 {
     return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
@@ -555,10 +564,8 @@ namespace {
 
 QByteArray derivedKeyText(const QByteArray& passphrase, const QByteArray& salt)
 {
-    const QByteArray digest = passwordDigest(passphrase);
-    for (const KnownKey& known : std::as_const(knownKeys()))
-        if (known.salt == salt && known.passwordDigest == digest)
-            return known.keyText;
+    if (const KnownKey* known = knownKey(salt, passwordDigest(passphrase)))
+        return known->keyText;
     QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
     const QByteArray keyText = rawKeyText(key, salt);
     key.fill('\0');
@@ -578,10 +585,8 @@ QByteArray newSalt()
 void rememberKeyText(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& keyText)
 {
     const QByteArray digest = passwordDigest(passphrase);
-    for (const KnownKey& known : std::as_const(knownKeys()))
-        if (known.salt == salt && known.passwordDigest == digest)
-            return;
-    knownKeys().append({salt, digest, keyText});
+    if (!knownKey(salt, digest))
+        knownKeys().append({salt, digest, keyText});
 }
 
 // Opens the file, keys it, sets the page size and the collation, and reads the schema once:
