@@ -151,6 +151,7 @@ public:
     // The engine's description of the last error of this connection.
     QString lastError() const { return error_; }
     void setError(const QString& description) { error_ = description; }
+    // The store's file as opened, its links resolved.
     QString path() const { return path_; }
 
     // Transactions. beginWrite starts a write transaction unless one is open already (it then
