@@ -304,7 +304,7 @@ void MDIForm1::menu库存CSS样板_Click()
         模板子窗口_->raise();
         return;
     }
-    auto* sub = new 设计尺寸子窗口(new fModel, 模板窗口设计尺寸);
+    auto* sub = new 设计尺寸子窗口(new fModel, {模板窗口设计宽, 模板窗口设计高});
     mdiArea_->addSubWindow(sub);  // the area owns it
     sub->setAttribute(Qt::WA_DeleteOnClose);
     模板子窗口_ = sub;
