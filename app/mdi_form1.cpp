@@ -272,14 +272,7 @@ void MDIForm1::menu打开多个CSS文件_Click()
     }
     if (paths.isEmpty())
         return;
-    QString path;
-    if (paths.size() == 1) {
-        path = paths.constFirst();
-    } else {
-        for (const QString& file : paths)
-            path += u'|' + file;
-    }
-    打开文档(path, 2);
+    打开文档(paths.size() == 1 ? paths.constFirst() : 多文件键(paths), 2);
 }
 
 void MDIForm1::menu打开网址_Click()
