@@ -9,9 +9,6 @@ struct 缇尺寸 {
     int height = 0;
 };
 
-// The template browser's design size; the document window's is in document/layout.h.
-inline constexpr 缇尺寸 模板窗口设计尺寸{8400, 6915};
-
 // No Q_OBJECT: it adds no signal, slot or property (and moc cannot read its name).
 class 设计尺寸子窗口 final : public QMdiSubWindow {
 public:

@@ -27,6 +27,14 @@ QString 本地路径(const QString& argument)
 
 }  // namespace
 
+QString 多文件键(const QStringList& 文件)
+{
+    QString key;
+    for (const QString& file : 文件)
+        key += u'|' + file;
+    return key;
+}
+
 QList<命令行文档> 命令行文档列表(const QStringList& 参数)
 {
     QList<命令行文档> documents;
@@ -44,10 +52,7 @@ QList<命令行文档> 命令行文档列表(const QStringList& 参数)
     if (files.size() == 1) {
         documents.append({files.constFirst(), 1});
     } else if (files.size() > 1) {
-        QString key;
-        for (const QString& file : files)
-            key += u'|' + file;
-        documents.append({key, 2});
+        documents.append({多文件键(files), 2});
     }
     return documents;
 }

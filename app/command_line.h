@@ -12,6 +12,9 @@ struct 命令行文档 {
     bool operator==(const 命令行文档&) const = default;
 };
 
+// The source key of several files: every path after a "|", in the order given ("|a|b").
+QString 多文件键(const QStringList& 文件);
+
 // Every http or https address is a web page of its own, in the order given; the files together
 // are one document after them (a file:// URL counts as its file; relative paths are taken from
 // the working folder). No argument: no document.

@@ -272,14 +272,7 @@ void MDIForm1::menu打开多个CSS文件_Click()
     }
     if (paths.isEmpty())
         return;
-    QString path;
-    if (paths.size() == 1) {
-        path = paths.constFirst();
-    } else {
-        for (const QString& file : paths)
-            path += u'|' + file;
-    }
-    打开文档(path, 2);
+    打开文档(paths.size() == 1 ? paths.constFirst() : 多文件键(paths), 2);
 }
 
 void MDIForm1::menu打开网址_Click()
@@ -304,7 +297,7 @@ void MDIForm1::menu库存CSS样板_Click()
         模板子窗口_->raise();
         return;
     }
-    auto* sub = new 设计尺寸子窗口(new fModel, 模板窗口设计尺寸);
+    auto* sub = new 设计尺寸子窗口(new fModel, {模板窗口设计宽, 模板窗口设计高});
     mdiArea_->addSubWindow(sub);  // the area owns it
     sub->setAttribute(Qt::WA_DeleteOnClose);
     模板子窗口_ = sub;

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <QCryptographicHash>
-#include <QStringEncoder>
 
 // The plain SHA-1 functions are deprecated in OpenSSL 3 in favour of EVP, whose per-call set-up
 // is what makes its PBKDF2 slow; the derivation below needs the hash state itself.
@@ -389,13 +388,7 @@ bool Statement::bindText(int index, const QString& value)
         bound_.resize(index);
     QByteArray& bytes = bound_[index - 1];
     bytes = value.toUtf8();
-    const int rc = sqlite3_bind_text(stmt_, index, bytes.isNull() ? "" : bytes.constData(),
-                                     int(bytes.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK) {
-        fail(rc);
-        return false;
-    }
-    return true;
+    return bindUtf8(index, bytes);
 }
 
 bool Statement::bindUtf8(int index, QByteArrayView bytes)
@@ -498,6 +491,15 @@ QByteArray passwordDigest(const QByteArray& passphrase)
     return QCryptographicHash::hash(passphrase, QCryptographicHash::Sha256);
 }
 
+// The key kept for this salt and password (digest: passwordDigest of it); null when there is none.
+const KnownKey* knownKey(const QByteArray& salt, const QByteArray& digest)
+{
+    for (const KnownKey& known : std::as_const(knownKeys()))
+        if (known.salt == salt && known.passwordDigest == digest)
+            return &known;
+    return nullptr;
+}
+
 QByteArray rawKeyText(const QByteArray& key, const QByteArray& salt)
 {
     return QByteArrayLiteral("x'") + key.toHex() + salt.toHex() + QByteArrayLiteral("'");
@@ -562,10 +564,8 @@ namespace {
 
 QByteArray derivedKeyText(const QByteArray& passphrase, const QByteArray& salt)
 {
-    const QByteArray digest = passwordDigest(passphrase);
-    for (const KnownKey& known : std::as_const(knownKeys()))
-        if (known.salt == salt && known.passwordDigest == digest)
-            return known.keyText;
+    if (const KnownKey* known = knownKey(salt, passwordDigest(passphrase)))
+        return known->keyText;
     QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
     const QByteArray keyText = rawKeyText(key, salt);
     key.fill('\0');
@@ -585,10 +585,8 @@ QByteArray newSalt()
 void rememberKeyText(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& keyText)
 {
     const QByteArray digest = passwordDigest(passphrase);
-    for (const KnownKey& known : std::as_const(knownKeys()))
-        if (known.salt == salt && known.passwordDigest == digest)
-            return;
-    knownKeys().append({salt, digest, keyText});
+    if (!knownKey(salt, digest))
+        knownKeys().append({salt, digest, keyText});
 }
 
 // Opens the file, keys it, sets the page size and the collation, and reads the schema once:
@@ -879,20 +877,12 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
     return ok;
 }
 
-Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
-                        const QString& ABC)
-{
-    return recordTemplateUtf8(cnn, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
-}
-
 bool loadTemplateKeys(Connection& cnn, KeySet& keys)
 {
     Statement query(cnn, QStringLiteral("SELECT ABC FROM CSS"));
     Statement::Step step = query.step();
     while (step == Statement::Step::Row) {
-        const QByteArrayView key = query.columnUtf8(0);
-        if (!keys.contains(key))
-            keys.insert(key);
+        keys.insert(query.columnUtf8(0));
         step = query.step();
     }
     if (step != Statement::Step::Done) {

@@ -97,7 +97,7 @@ private:
 class KeySet {
 public:
     bool contains(QByteArrayView key) const;
-    // Adds a key that is not in the set.
+    // Adds a key; a key already in the set is left as it is.
     void insert(QByteArrayView key);
     qsizetype size() const { return count_; }
 
@@ -151,6 +151,7 @@ public:
     // The engine's description of the last error of this connection.
     QString lastError() const { return error_; }
     void setError(const QString& description) { error_ = description; }
+    // The store's file as opened, its links resolved.
     QString path() const { return path_; }
 
     // Transactions. beginWrite starts a write transaction unless one is open already (it then
@@ -214,12 +215,9 @@ Lookup findTemplateKey(Connection& cnn, const QString& key);
 // Inserts one row. False (lastError) when the insert fails, e.g. the key is there already.
 bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                     const QString& ABC);
-// The recording of one declaration: inserts the row unless its key is there already (one probe
-// of the key index, then the insert); the first row with a key stays.
+// The recording of one declaration, its texts in UTF-8: inserts the row unless its key is there
+// already (one probe of the key index, then the insert); the first row with a key stays.
 enum class Recorded { Inserted, Known, Failed };
-Recorded recordTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
-                        const QString& ABC);
-// The same with texts already in UTF-8.
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
                             QByteArrayView ABC);
 // The number of rows of the table; -1 when the query fails.

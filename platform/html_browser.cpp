@@ -52,14 +52,11 @@ namespace {
 constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr qint64 kDefaultSheetSizeLimit = 32 * kMegabyte;
 // As much as one local stylesheet file may hold.
-constexpr qint64 kDefaultDocumentSizeLimit = 256 * kMegabyte;
-constexpr auto kDefaultSnapshotTime = std::chrono::milliseconds(15'000);
+constexpr qint64 kDefaultDocumentSizeLimit = kMaxLocalSheetBytes;
 constexpr int kMaxRedirects = 10;
 constexpr int kParallelFetches = 6;
 // The listing names the sheets (addresses and sizes, no texts); past this it stops.
 constexpr qint64 kListingLimit = 16 * kMegabyte;
-// What one listed entry costs the listing besides its addresses.
-constexpr qint64 kListingEntryCost = 32;
 // Page texts are taken in calls of about this size (a bigger text comes alone).
 constexpr qint64 kTakeBatch = 8 * kMegabyte;
 // A message that lists sheets names this many and counts the rest.
@@ -361,6 +358,9 @@ struct Entry {
     QString error;
     bool resolved = false;  // read, or given up with its error
     bool late = false;      // given up at the deadline
+
+    // Nothing more to wait for: resolved, or its fetch has ended.
+    bool settled() const { return resolved || (fetch && fetch->done); }
 };
 
 // One snapshot in progress.
@@ -411,13 +411,20 @@ struct Browser::Impl {
     // The budget: reserve bytes (false when they do not fit), give them back.
     bool reserve(qint64& held, qint64 bytes);
     void release(qint64& held);
+    // The most the listing of a page's sheets may take.
+    qint64 listingLimit() const { return std::min(kListingLimit, documentLimit); }
+
+    // Why a sheet (shown: how it is named) was not read, or why the page stopped answering.
+    QString sheetTooLargeText(const QString& shown) const;
+    QString overDocumentLimitText(const QString& shown) const;
+    QString rendererGoneText() const;
 
     // Fetches.
     void onStylesheetRequested(const QUrl& url);
     std::shared_ptr<Fetch> fetchFor(const QUrl& url);
     void startFetches();
     void startFetch(const std::shared_ptr<Fetch>& fetch);
-    void watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    void watchSize(QNetworkReply* reply);
     void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     void dropFetch(const std::shared_ptr<Fetch>& fetch);
     // Room in the budget for a text of the page itself at entry `at`, or for a fetched sheet.
@@ -441,6 +448,22 @@ struct Browser::Impl {
     void finish(const std::shared_ptr<Snapshot>& snapshot);
     void reportProgress();
 };
+
+QString Browser::Impl::sheetTooLargeText(const QString& shown) const
+{
+    return QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
+}
+
+QString Browser::Impl::overDocumentLimitText(const QString& shown) const
+{
+    return QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+        .arg(sizeText(documentLimit), shown);
+}
+
+QString Browser::Impl::rendererGoneText() const
+{
+    return QStringLiteral("网页的渲染进程意外结束（%1）").arg(load->rendererGone);
+}
 
 void Browser::Impl::lockDown(QWebEngineSettings* s)
 {
@@ -579,9 +602,9 @@ void Browser::Impl::onRendererEnded(QWebEnginePage::RenderProcessTerminationStat
     if (!snapshot || snapshot->finished)
         return;
     if (snapshot->listing) {
-        listRequested(snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(load->rendererGone));
+        listRequested(snapshot, rendererGoneText());
     } else {
-        giveUpPageTexts(*snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(load->rendererGone));
+        giveUpPageTexts(*snapshot, rendererGoneText());
         maybeFinish(snapshot);
     }
 }
@@ -661,7 +684,7 @@ void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
     QNetworkReply* reply = ensureNetwork()->get(request);
     fetch->reply = reply;
     ++load->running;
-    watchSize(fetch, reply);
+    watchSize(reply);
     QObject::connect(reply, &QNetworkReply::finished, q,
                      [this, fetch, reply] { fetchFinished(fetch, reply); });
 }
@@ -670,9 +693,8 @@ void Browser::Impl::startFetch(const std::shared_ptr<Fetch>& fetch)
 // (and at most kParallelFetches run at once). The document's budget is charged when a sheet is
 // complete, so that a sheet still arriving, which may yet prove too large, takes no other
 // sheet's place.
-void Browser::Impl::watchSize(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
+void Browser::Impl::watchSize(QNetworkReply* reply)
 {
-    Q_UNUSED(fetch);
     auto check = [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 announced = length.isValid() ? length.toLongLong() : 0;
@@ -695,7 +717,7 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkR
     --load->running;
     const QString shown = reply->request().url().toDisplayString();
     if (reply->property("qhTooLarge").toBool()) {
-        fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
+        fetch->error = sheetTooLargeText(shown);
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
         fetch->error = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
     } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
@@ -708,10 +730,9 @@ void Browser::Impl::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkR
             charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         QString error;
         if (bytes.size() > sheetLimit) {
-            fetch->error = QStringLiteral("样式表太大（超过 %1），没有读取：%2").arg(sizeText(sheetLimit), shown);
+            fetch->error = sheetTooLargeText(shown);
         } else if (!admit(fetch, bytes.size())) {
-            fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
-                               .arg(sizeText(documentLimit), shown);
+            fetch->error = overDocumentLimitText(shown);
         } else if (!decodeAndFillSheet(bytes, charset, &fetch->sheet, &error)) {
             fetch->error = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
         }
@@ -758,7 +779,7 @@ void Browser::Impl::startListing(const std::shared_ptr<Snapshot>& snapshot)
     const QString script = QString::fromUtf8(kListingScript)
                                .arg(snapshot->id)
                                .arg(sheetLimit)
-                               .arg(std::min(kListingLimit, documentLimit));
+                               .arg(listingLimit());
     const QPointer<Browser> self(q);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                         [self, snapshot](const QVariant& result) {
@@ -798,8 +819,7 @@ void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const Q
         entry.sheet.href = item.value(QLatin1String("href")).toString();
         if (item.value(QLatin1String("tooLong")).toBool()) {
             entry.sheet.href += QStringLiteral("…");
-            entry.error = QStringLiteral("样式表太大（超过 %1），没有读取：%2")
-                              .arg(sizeText(sheetLimit), entry.sheet.href);
+            entry.error = sheetTooLargeText(entry.sheet.href);
             entry.resolved = true;
             continue;
         }
@@ -811,7 +831,7 @@ void Browser::Impl::onListing(const std::shared_ptr<Snapshot>& snapshot, const Q
     if (listing.value(QLatin1String("truncated")).toBool())
         snapshot->errors.append(
             QStringLiteral("网页的样式表太多（列表超过 %1），只读取了前 %2 个。")
-                .arg(sizeText(std::min(kListingLimit, documentLimit)))
+                .arg(sizeText(listingLimit()))
                 .arg(items.size()));
     dropUnlisted(*snapshot);
     takePageTexts(snapshot);
@@ -869,8 +889,7 @@ void Browser::Impl::readLocalSheet(const Snapshot& snapshot, Entry& entry, const
     const QFileInfo info(url.toLocalFile());
     qint64 held = 0;
     if (info.isFile() && !reserve(held, info.size())) {
-        entry.error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
-                          .arg(sizeText(documentLimit), shown);
+        entry.error = overDocumentLimitText(shown);
         return;
     }
     const QString href = entry.sheet.href;
@@ -957,8 +976,7 @@ void Browser::Impl::giveUpForBudget(const std::shared_ptr<Fetch>& fetch)
     dropFetch(fetch);
     release(fetch->reserved);
     fetch->sheet = StyleSheet{};
-    fetch->error = QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
-                       .arg(sizeText(documentLimit), fetch->url.toDisplayString());
+    fetch->error = overDocumentLimitText(fetch->url.toDisplayString());
 }
 
 void Browser::Impl::takePageTexts(const std::shared_ptr<Snapshot>& snapshot)
@@ -1043,7 +1061,7 @@ void Browser::Impl::maybeFinish(const std::shared_ptr<Snapshot>& snapshot)
     if (snapshot->finished || !snapshot->listed)
         return;
     for (const Entry& entry : snapshot->entries)
-        if (!entry.resolved && !(entry.fetch && entry.fetch->done))
+        if (!entry.settled())
             return;
     finish(snapshot);
 }
@@ -1060,7 +1078,7 @@ void Browser::Impl::expire(const std::shared_ptr<Snapshot>& snapshot)
     QStringList names;
     std::vector<std::shared_ptr<Fetch>> stopped;
     for (Entry& entry : snapshot->entries) {
-        if (entry.resolved || (entry.fetch && entry.fetch->done))
+        if (entry.settled())
             continue;
         entry.resolved = true;
         entry.late = true;
@@ -1129,7 +1147,7 @@ void Browser::Impl::reportProgress()
     if (snapshot && snapshot->listed && !snapshot->finished) {
         known = int(snapshot->entries.size());
         for (const Entry& entry : snapshot->entries)
-            read += entry.resolved || (entry.fetch && entry.fetch->done) ? 1 : 0;
+            read += entry.settled() ? 1 : 0;
     } else {
         known = int(load->requested.size());
         for (const auto& fetch : load->requested)
@@ -1247,7 +1265,7 @@ void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadli
                            Qt::PreciseTimer, this, [this, snapshot] { d->expire(snapshot); });
     }
     if (!d->load->rendererGone.isEmpty())
-        d->listRequested(snapshot, QStringLiteral("网页的渲染进程意外结束（%1）").arg(d->load->rendererGone));
+        d->listRequested(snapshot, d->rendererGoneText());
     else
         d->startListing(snapshot);
 }

@@ -13,10 +13,6 @@ namespace html {
 
 namespace {
 
-// A local stylesheet may be large (generated bundles of 50 or 64 MB load fine), but a file past
-// this size is refused before it is read.
-constexpr qint64 kMaxLocalSheetBytes = qint64(256) * 1024 * 1024;
-
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);

@@ -43,7 +43,7 @@ fModel::fModel(QWidget* parent) : QWidget(parent)
     Text1->setPlaceholderText(QStringLiteral("筛选：TI、PR 或 VA 含有的文字"));
     Text1->setAccessibleName(QStringLiteral("筛选"));
     Text1->setClearButtonEnabled(true);
-    Text1->setGeometry(twipsX(kFilterLeft), twipsY(60), twipsX(8400 - kRightMargin - kFilterLeft), twipsY(345));
+    Text1->setGeometry(twipsX(kFilterLeft), twipsY(60), twipsX(模板窗口设计宽 - kRightMargin - kFilterLeft), twipsY(345));
 
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
@@ -75,7 +75,7 @@ fModel::fModel(QWidget* parent) : QWidget(parent)
 
     model_ = new TemplateTableModel(this);
     filter_ = new TemplateFilterModel(model_, this);
-    resize(twipsX(8400), twipsY(6915));
+    resize(twipsX(模板窗口设计宽), twipsY(模板窗口设计高));
 
     connect(Command1, &QPushButton::clicked, this, &fModel::Command1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &fModel::Text1_Change);

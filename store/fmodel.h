@@ -17,6 +17,10 @@ namespace db {
 class Connection;
 }
 
+// The window's design size (outer dimensions, twips).
+inline constexpr int 模板窗口设计宽 = 8400;
+inline constexpr int 模板窗口设计高 = 6915;
+
 class fModel : public QWidget {
     Q_OBJECT
 public:

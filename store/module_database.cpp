@@ -255,7 +255,7 @@ void 预读模板键(db::Connection* cnn, qsizetype 声明数)
     // most one probe per declaration: beyond twice the declarations the probes are cheaper, and
     // the keys read stay proportional to the walk.
     constexpr qint64 kBytesPerRow = 160;
-    const qint64 rows = QFileInfo(db::storeFile(cnn->path())).size() / kBytesPerRow;
+    const qint64 rows = QFileInfo(cnn->path()).size() / kBytesPerRow;
     if (rows > 2 * qint64(声明数))
         return;
     // Keys read before a failure are keys of the store all the same; a store that cannot be

@@ -45,10 +45,9 @@ QVariant TemplateTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TemplateTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    // Only the columns are named here; the grid's rows are numbered by the filter model it shows.
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
     static const char* const names[] = {"TI", "PR", "VA"};
     return section >= 0 && section < 3 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
 }
