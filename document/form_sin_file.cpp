@@ -1040,7 +1040,7 @@ void FormSinFile::重新打开()
     }
     html::StyleSheet sheet;
     QString error;
-    if (!html::loadStyleSheetFile(文件路径, &sheet, &error)) {
+    if (!html::readStyleSheetFile(文件路径, &sheet, &error)) {
         可写回_ = false;
         platform::showMessage(this, error);
         return;

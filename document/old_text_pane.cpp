@@ -55,6 +55,24 @@ void 替换片段(QString& text, qsizetype pos, qsizetype len, QStringView with)
     text.replace(pos, len, with.data(), with.size());
 }
 
+// Whether a document built on a worker holds exactly the sheets' texts, each with the line break
+// the pane adds to it.
+bool 预建文本相同(const QStringList& built, const QList<样式表文本>& sheets)
+{
+    if (built.size() != sheets.size())
+        return false;
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        const QString& text = built.at(k);
+        const 样式表文本& sheet = sheets.at(k);
+        const bool same = sheet.加了换行
+            ? text.endsWith(u'\n') && QStringView(text).chopped(1) == sheet.文本
+            : text == sheet.文本;
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 OldTextPane::OldTextPane(QPlainTextEdit* pane, QObject* parent) : QObject(parent), pane_(pane)
@@ -119,12 +137,9 @@ void OldTextPane::渲染(rich_text::后台文档* prebuilt, bool 粗体)
     // A document built on a worker holds the texts, each with its line break; only the headings
     // are put in here, from the end so that the earlier starts stay where they are.
     if (prebuilt != nullptr) {
-        QStringList expected;
-        for (const 样式表文本& sheet : std::as_const(表_))
-            expected << (sheet.加了换行 ? sheet.文本 + u'\n' : sheet.文本);
         QList<int> starts;
         std::unique_ptr<QTextDocument> doc;
-        if (prebuilt->texts() == expected)
+        if (预建文本相同(prebuilt->texts(), 表_))
             doc = prebuilt->取出(&starts);
         if (doc != nullptr && starts.size() == 表_.size()) {
             QTextCursor cursor(doc.get());
