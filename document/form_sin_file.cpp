@@ -625,7 +625,7 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
     const auto& sheets = doc->styleSheets();
     if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
         记录源格式(路径, sheet->encoding, sheet->cssText);
-    分解并显示(*doc, 预建旧文本(*doc));
+    分解并显示(*doc);
 }
 
 void FormSinFile::打开多个CSS文件()
@@ -633,7 +633,7 @@ void FormSinFile::打开多个CSS文件()
     准备加载();
     html::Document* doc = 载入多个文件(*Web1, 多文件);
     if (doc != nullptr)
-        分解并显示(*doc, 预建旧文本(*doc));
+        分解并显示(*doc);
     Web1->navigate(QStringLiteral("about:blank"));
     if (doc == nullptr)
         显示到LV();
@@ -656,14 +656,15 @@ void FormSinFile::打开网页(const QString& 路径)
             进度->finish();
         self->正在加载_ = false;
         if (doc != nullptr)
-            self->分解并显示(*doc, self->预建旧文本(*doc));
+            self->分解并显示(*doc);
         else
             self->显示到LV();
     });
 }
 
-void FormSinFile::分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建)
+void FormSinFile::分解并显示(const html::Document& doc)
 {
+    const std::unique_ptr<rich_text::后台文档> 预建 = 预建旧文本(doc);
     const QPointer<FormSinFile> self(this);
     if (文本总长(doc) < kBackgroundFrom && !后台分解::有进行中()) {
         const 提取结果 结果 = 加载DocCss到数组(doc);

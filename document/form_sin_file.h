@@ -199,7 +199,7 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
-    void 分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建);
+    void 分解并显示(const html::Document& doc);  // the old-text pane's document is prepared first
     void 换上分解结果();
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
     QString 要保存的文本();
