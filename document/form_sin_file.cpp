@@ -22,9 +22,7 @@
 #include "platform/rich_text.h"
 #include "store/module_database.h"
 #include "texttools/find_and_save.h"
-#include "texttools/normaliser.h"
 #include "texttools/rich_text_settings.h"
-#include "texttools/sheet_text.h"
 #include "texttools/url_extraction.h"
 
 #include <QAction>
@@ -32,7 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>

@@ -130,7 +130,6 @@ public:
     int 标题栏高度() const { return 标题栏高度_; }
     QByteArray 源编码() const { return 源格式_.编码; }
     QString 源换行() const { return 源格式_.换行; }
-    bool 源有BOM() const { return 源格式_.有BOM; }
 
     // The sheets' texts as the old-text pane holds them now (what the saves write), and the one
     // edit operation on them: [begin, end) of sheet k's current text replaced by text, in the
