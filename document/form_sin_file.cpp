@@ -8,6 +8,7 @@
 #include "document/page_progress.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
+#include "document/rule_check.h"
 #include "document/rule_edit_dialog.h"
 #include "document/rule_list_model.h"
 #include "document/statistics_tab.h"
@@ -740,19 +741,16 @@ void FormSinFile::显示选中规则()
     const int row = 选中行();
     ListView2->clear();
     if (row >= 0) {
-        const QString selector = 规则列表_->行文本(row);
-        Label3->setText(selector);
-        QString text = selector + kCrLf + u'{' + kCrLf;
-        const qsizetype index = 规则列表_->行标签(row);
+        const 规则内容 rule = 规则数组_.内容(规则列表_->行标签(row));
+        Label3->setText(rule.选择符);
         QList<QTreeWidgetItem*> rows;
-        for (qsizetype j = 1; j <= 规则数组_.声明数(index); ++j) {
-            const QString name = 规则数组_.属性名(index, j);
-            const QString value = 规则数组_.属性值(index, j);
-            rows.append(new QTreeWidgetItem(QStringList{name, value}));
-            text += name + u':' + value + u';' + kCrLf;
+        QList<预览声明> 声明;
+        for (const 声明内容& d : rule.声明) {
+            rows.append(new QTreeWidgetItem(QStringList{d.属性名, d.属性值}));
+            声明.append({d.属性名, d.属性值});
         }
         ListView2->addTopLevelItems(rows);
-        text += u'}' + kCrLf;
+        const QString text = 单条规则文本(rule.选择符, rule.声明, kCrLf) + kCrLf;
         Text4->setPlainText(rich_text::统一换行(text));
 
         // temp.css is written through the new-text pane, which is rebuilt whenever its tab
@@ -761,7 +759,7 @@ void FormSinFile::显示选中规则()
         const QString cssPath = platform::dataFilePath(QStringLiteral("temp.css"));
         QString error;
         if (写入文本文件(cssPath, text, QByteArray(), &error))
-            显示效果预览(*WebBrowser1, cssPath, selector, 预览用声明(index));
+            显示效果预览(*WebBrowser1, cssPath, rule.选择符, 声明);
         else
             platform::showMessage(this, QStringLiteral("无法写入预览用的样式文件 temp.css，"
                                                        "本次不显示效果预览。\n")
@@ -788,18 +786,6 @@ void FormSinFile::转到规则(qsizetype 规则号)
     ListView1->scrollTo(item, QAbstractItemView::PositionAtCenter);
     ListView1->horizontalScrollBar()->setValue(0);
     显示选中规则();
-}
-
-QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const
-{
-    QList<预览声明> out;
-    if (规则 < 0 || 规则 >= 规则数组_.size())
-        return out;
-    const qsizetype count = 规则数组_.声明数(规则);
-    out.reserve(count);
-    for (qsizetype j = 1; j <= count; ++j)
-        out.append({规则数组_.属性名(规则, j), 规则数组_.属性值(规则, j)});
-    return out;
 }
 
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,

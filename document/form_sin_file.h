@@ -219,7 +219,6 @@ private:
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
-    QList<预览声明> 预览用声明(qsizetype 规则) const;
     bool 写回原文件();       // 保存 after its question; false when nothing was written
     bool 另存到所选文件();   // 另存为; false when cancelled or failed
     void 显示规则数();
