@@ -116,13 +116,6 @@ void 写统计(const 规则表& rules, bool json, 输出流& out)
         analysis::writeStatisticsReport(statistics, sink);
 }
 
-bool 连接(std::unique_ptr<db::Connection>& cnn)
-{
-    QString 路径;
-    QString 密码;
-    return 连接数据库(cnn, 路径, 密码);
-}
-
 }  // namespace
 
 bool 是网址(const QString& source)
@@ -207,7 +200,7 @@ int 规范化(const QString& file)
 int 库计数()
 {
     std::unique_ptr<db::Connection> cnn;
-    if (!连接(cnn))
+    if (!打开分解连接(cnn))
         return int(退出码::失败);
     const qint64 count = 模板总数(*cnn);
     const QString error = cnn->lastError();
@@ -223,7 +216,7 @@ int 库计数()
 int 库列表()
 {
     std::unique_ptr<db::Connection> cnn;
-    if (!连接(cnn))
+    if (!打开分解连接(cnn))
         return int(退出码::失败);
     bool ok = false;
     const QList<模板记录> rows = 读取模板(*cnn, &ok);
@@ -252,7 +245,7 @@ int 库清空()
     // A store that cannot be opened is reported once, before anything is tried.
     {
         std::unique_ptr<db::Connection> cnn;
-        if (!连接(cnn))
+        if (!打开分解连接(cnn))
             return int(退出码::失败);
         关闭连接(cnn);
     }

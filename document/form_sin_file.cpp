@@ -1434,9 +1434,7 @@ void FormSinFile::完成编辑(const 规则编辑器::结果& r)
     if (!r.要记录.isEmpty()) {
         // One store connection for the action.
         std::unique_ptr<db::Connection> cnn;
-        QString 路径;
-        QString 密码;
-        if (连接数据库(cnn, 路径, 密码)) {
+        if (打开分解连接(cnn)) {
             for (const 规则内容& rule : r.要记录) {
                 for (const 声明内容& d : rule.声明)
                     加入数据库(cnn.get(), rule.选择符, d.属性名, d.属性值);
