@@ -4,7 +4,6 @@
 #include "analysis/statistics_json.h"
 #include "analysis/statistics_report.h"
 
-#include "cli/json_text.h"
 #include "cli/output_stream.h"
 #include "document/extraction.h"
 #include "document/regenerated_text.h"
@@ -132,14 +131,6 @@ void 写出(const QString& text)
     out.写(text);
 }
 
-QString json字符串(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    写JSON字符串(text, [&out](QStringView piece) { out += piece; });
-    return out;
-}
-
 bool 载入文件(html::Document& doc, const QStringList& 源)
 {
     QStringList errors;
@@ -227,16 +218,20 @@ int 库列表()
         platform::showMessage(nullptr, QStringLiteral("读取数据库失败！") + error);
         return int(退出码::失败);
     }
-    QString out = QStringLiteral("[");
+    输出流 out;
+    out.写('[');
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
-        out += QStringLiteral("{\"TI\":") + json字符串(rows.at(i).TI) + QStringLiteral(",\"PR\":")
-               + json字符串(rows.at(i).PR) + QStringLiteral(",\"VA\":") + json字符串(rows.at(i).VA)
-               + QLatin1Char('}');
+            out.写(',');
+        out.写(QLatin1StringView("{\"TI\":"));
+        out.写json字符串(rows.at(i).TI);
+        out.写(QLatin1StringView(",\"PR\":"));
+        out.写json字符串(rows.at(i).PR);
+        out.写(QLatin1StringView(",\"VA\":"));
+        out.写json字符串(rows.at(i).VA);
+        out.写('}');
     }
-    out += QStringLiteral("]\n");
-    写出(out);
+    out.写(QLatin1StringView("]\n"));
     return int(退出码::成功);
 }
 
