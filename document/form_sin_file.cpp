@@ -839,8 +839,6 @@ QList<rich_text::文本片段> 现内容片段(现内容文字 text, const QText
     gray.setFontWeight(QFont::Normal);
     QTextCharFormat grayBold = gray;
     grayBold.setFontWeight(QFont::Bold);
-    if (text.首行长度 == 0)
-        return {{QString(), gray}, {std::move(text.文本), grayBold}};
     QString banner = text.文本.left(text.首行长度);
     text.文本.remove(0, text.首行长度);
     return {{std::move(banner), gray}, {std::move(text.文本), grayBold}};
@@ -1443,8 +1441,7 @@ void FormSinFile::完成编辑(const 规则编辑器::结果& r)
         }
     }
     显示规则数();
-    应用布局();
-    选中并显示(r.选中);
+    选中并显示(r.选中);  // lays the window out again
     现内容已过期();
     更新标题();
     emit rulesEdited();
