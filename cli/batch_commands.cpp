@@ -6,6 +6,7 @@
 
 #include "cli/output_stream.h"
 #include "document/extraction.h"
+#include "document/file_loading.h"
 #include "document/regenerated_text.h"
 #include "platform/application.h"
 #include "platform/database_engine.h"
@@ -133,17 +134,7 @@ void 写出(const QString& text)
 
 bool 载入文件(html::Document& doc, const QStringList& 源)
 {
-    QStringList errors;
-    for (const QString& 路径 : 源) {
-        if (路径.isEmpty() && 源.size() > 1)
-            continue;
-        QString error;
-        if (!doc.createStyleSheet(路径, &error))
-            errors.append(error.isEmpty() ? QStringLiteral("无法读取CSS文件：") + 路径 : error);
-    }
-    if (!errors.isEmpty())
-        platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
-    return errors.isEmpty();
+    return 源.size() == 1 ? 读入单个文件(doc, 源.first()) : 读入多个文件(doc, 源);
 }
 
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
