@@ -4,9 +4,9 @@
 #include "analysis/statistics_json.h"
 #include "analysis/statistics_report.h"
 
-#include "cli/json_text.h"
 #include "cli/output_stream.h"
 #include "document/extraction.h"
+#include "document/file_loading.h"
 #include "document/regenerated_text.h"
 #include "platform/application.h"
 #include "platform/database_engine.h"
@@ -116,13 +116,6 @@ void 写统计(const 规则表& rules, bool json, 输出流& out)
         analysis::writeStatisticsReport(statistics, sink);
 }
 
-bool 连接(std::unique_ptr<db::Connection>& cnn)
-{
-    QString 路径;
-    QString 密码;
-    return 连接数据库(cnn, 路径, 密码);
-}
-
 }  // namespace
 
 bool 是网址(const QString& source)
@@ -139,27 +132,9 @@ void 写出(const QString& text)
     out.写(text);
 }
 
-QString json字符串(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    写JSON字符串(text, [&out](QStringView piece) { out += piece; });
-    return out;
-}
-
 bool 载入文件(html::Document& doc, const QStringList& 源)
 {
-    QStringList errors;
-    for (const QString& 路径 : 源) {
-        if (路径.isEmpty() && 源.size() > 1)
-            continue;
-        QString error;
-        if (!doc.createStyleSheet(路径, &error))
-            errors.append(error.isEmpty() ? QStringLiteral("无法读取CSS文件：") + 路径 : error);
-    }
-    if (!errors.isEmpty())
-        platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
-    return errors.isEmpty();
+    return 源.size() == 1 ? 读入单个文件(doc, 源.first()) : 读入多个文件(doc, 源);
 }
 
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
@@ -207,7 +182,7 @@ int 规范化(const QString& file)
 int 库计数()
 {
     std::unique_ptr<db::Connection> cnn;
-    if (!连接(cnn))
+    if (!打开分解连接(cnn))
         return int(退出码::失败);
     const qint64 count = 模板总数(*cnn);
     const QString error = cnn->lastError();
@@ -223,7 +198,7 @@ int 库计数()
 int 库列表()
 {
     std::unique_ptr<db::Connection> cnn;
-    if (!连接(cnn))
+    if (!打开分解连接(cnn))
         return int(退出码::失败);
     bool ok = false;
     const QList<模板记录> rows = 读取模板(*cnn, &ok);
@@ -234,16 +209,20 @@ int 库列表()
         platform::showMessage(nullptr, QStringLiteral("读取数据库失败！") + error);
         return int(退出码::失败);
     }
-    QString out = QStringLiteral("[");
+    输出流 out;
+    out.写('[');
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
-        out += QStringLiteral("{\"TI\":") + json字符串(rows.at(i).TI) + QStringLiteral(",\"PR\":")
-               + json字符串(rows.at(i).PR) + QStringLiteral(",\"VA\":") + json字符串(rows.at(i).VA)
-               + QLatin1Char('}');
+            out.写(',');
+        out.写(QLatin1StringView("{\"TI\":"));
+        out.写json字符串(rows.at(i).TI);
+        out.写(QLatin1StringView(",\"PR\":"));
+        out.写json字符串(rows.at(i).PR);
+        out.写(QLatin1StringView(",\"VA\":"));
+        out.写json字符串(rows.at(i).VA);
+        out.写('}');
     }
-    out += QStringLiteral("]\n");
-    写出(out);
+    out.写(QLatin1StringView("]\n"));
     return int(退出码::成功);
 }
 
@@ -252,7 +231,7 @@ int 库清空()
     // A store that cannot be opened is reported once, before anything is tried.
     {
         std::unique_ptr<db::Connection> cnn;
-        if (!连接(cnn))
+        if (!打开分解连接(cnn))
             return int(退出码::失败);
         关闭连接(cnn);
     }

@@ -47,7 +47,4 @@ int 库清空();                         // store clear
 // Writes text to standard output as UTF-8, exactly (no line-break translation).
 void 写出(const QString& text);
 
-// A JSON string literal for text (quotes included).
-QString json字符串(const QString& text);
-
 }  // namespace cli

@@ -51,7 +51,8 @@ struct 提取结果 {
 //     cnn (null: nothing recorded); it shows no message (a failed recording is noted in cnn);
 //  3. 结束分解, on the thread of the dialogs: commits and closes cnn (a failure is shown) and
 //     shows the document's errors and the warnings once; false when the recording failed.
-// The connection is opened beforehand with 打开分解连接 (a failure is shown; false then).
+// The connection is opened beforehand with 打开分解连接 (a failure is shown; false then); the
+// same call opens the store for any other recording or listing.
 struct 分解准备 {
     QList<样式表条目> 样式表;
     QStringList 警告;

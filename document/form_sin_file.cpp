@@ -8,6 +8,7 @@
 #include "document/page_progress.h"
 #include "document/preview.h"
 #include "document/regenerated_text.h"
+#include "document/rule_check.h"
 #include "document/rule_edit_dialog.h"
 #include "document/rule_list_model.h"
 #include "document/statistics_tab.h"
@@ -22,9 +23,7 @@
 #include "platform/rich_text.h"
 #include "store/module_database.h"
 #include "texttools/find_and_save.h"
-#include "texttools/normaliser.h"
 #include "texttools/rich_text_settings.h"
-#include "texttools/sheet_text.h"
 #include "texttools/url_extraction.h"
 
 #include <QAction>
@@ -32,7 +31,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -625,7 +624,7 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
     const auto& sheets = doc->styleSheets();
     if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
         记录源格式(路径, sheet->encoding, sheet->cssText);
-    分解并显示(*doc, 预建旧文本(*doc));
+    分解并显示(*doc);
 }
 
 void FormSinFile::打开多个CSS文件()
@@ -633,7 +632,7 @@ void FormSinFile::打开多个CSS文件()
     准备加载();
     html::Document* doc = 载入多个文件(*Web1, 多文件);
     if (doc != nullptr)
-        分解并显示(*doc, 预建旧文本(*doc));
+        分解并显示(*doc);
     Web1->navigate(QStringLiteral("about:blank"));
     if (doc == nullptr)
         显示到LV();
@@ -656,14 +655,15 @@ void FormSinFile::打开网页(const QString& 路径)
             进度->finish();
         self->正在加载_ = false;
         if (doc != nullptr)
-            self->分解并显示(*doc, self->预建旧文本(*doc));
+            self->分解并显示(*doc);
         else
             self->显示到LV();
     });
 }
 
-void FormSinFile::分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建)
+void FormSinFile::分解并显示(const html::Document& doc)
 {
+    const std::unique_ptr<rich_text::后台文档> 预建 = 预建旧文本(doc);
     const QPointer<FormSinFile> self(this);
     if (文本总长(doc) < kBackgroundFrom && !后台分解::有进行中()) {
         const 提取结果 结果 = 加载DocCss到数组(doc);
@@ -741,19 +741,16 @@ void FormSinFile::显示选中规则()
     const int row = 选中行();
     ListView2->clear();
     if (row >= 0) {
-        const QString selector = 规则列表_->行文本(row);
-        Label3->setText(selector);
-        QString text = selector + kCrLf + u'{' + kCrLf;
-        const qsizetype index = 规则列表_->行标签(row);
+        const 规则内容 rule = 规则数组_.内容(规则列表_->行标签(row));
+        Label3->setText(rule.选择符);
         QList<QTreeWidgetItem*> rows;
-        for (qsizetype j = 1; j <= 规则数组_.声明数(index); ++j) {
-            const QString name = 规则数组_.属性名(index, j);
-            const QString value = 规则数组_.属性值(index, j);
-            rows.append(new QTreeWidgetItem(QStringList{name, value}));
-            text += name + u':' + value + u';' + kCrLf;
+        QList<预览声明> 声明;
+        for (const 声明内容& d : rule.声明) {
+            rows.append(new QTreeWidgetItem(QStringList{d.属性名, d.属性值}));
+            声明.append({d.属性名, d.属性值});
         }
         ListView2->addTopLevelItems(rows);
-        text += u'}' + kCrLf;
+        const QString text = 单条规则文本(rule.选择符, rule.声明, kCrLf) + kCrLf;
         Text4->setPlainText(rich_text::统一换行(text));
 
         // temp.css is written through the new-text pane, which is rebuilt whenever its tab
@@ -762,7 +759,7 @@ void FormSinFile::显示选中规则()
         const QString cssPath = platform::dataFilePath(QStringLiteral("temp.css"));
         QString error;
         if (写入文本文件(cssPath, text, QByteArray(), &error))
-            显示效果预览(*WebBrowser1, cssPath, selector, 预览用声明(index));
+            显示效果预览(*WebBrowser1, cssPath, rule.选择符, 声明);
         else
             platform::showMessage(this, QStringLiteral("无法写入预览用的样式文件 temp.css，"
                                                        "本次不显示效果预览。\n")
@@ -789,18 +786,6 @@ void FormSinFile::转到规则(qsizetype 规则号)
     ListView1->scrollTo(item, QAbstractItemView::PositionAtCenter);
     ListView1->horizontalScrollBar()->setValue(0);
     显示选中规则();
-}
-
-QList<预览声明> FormSinFile::预览用声明(qsizetype 规则) const
-{
-    QList<预览声明> out;
-    if (规则 < 0 || 规则 >= 规则数组_.size())
-        return out;
-    const qsizetype count = 规则数组_.声明数(规则);
-    out.reserve(count);
-    for (qsizetype j = 1; j <= count; ++j)
-        out.append({规则数组_.属性名(规则, j), 规则数组_.属性值(规则, j)});
-    return out;
 }
 
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径,
@@ -854,8 +839,6 @@ QList<rich_text::文本片段> 现内容片段(现内容文字 text, const QText
     gray.setFontWeight(QFont::Normal);
     QTextCharFormat grayBold = gray;
     grayBold.setFontWeight(QFont::Bold);
-    if (text.首行长度 == 0)
-        return {{QString(), gray}, {std::move(text.文本), grayBold}};
     QString banner = text.文本.left(text.首行长度);
     text.文本.remove(0, text.首行长度);
     return {{std::move(banner), gray}, {std::move(text.文本), grayBold}};
@@ -1040,7 +1023,7 @@ void FormSinFile::重新打开()
     }
     html::StyleSheet sheet;
     QString error;
-    if (!html::loadStyleSheetFile(文件路径, &sheet, &error)) {
+    if (!html::readStyleSheetFile(文件路径, &sheet, &error)) {
         可写回_ = false;
         platform::showMessage(this, error);
         return;
@@ -1449,9 +1432,7 @@ void FormSinFile::完成编辑(const 规则编辑器::结果& r)
     if (!r.要记录.isEmpty()) {
         // One store connection for the action.
         std::unique_ptr<db::Connection> cnn;
-        QString 路径;
-        QString 密码;
-        if (连接数据库(cnn, 路径, 密码)) {
+        if (打开分解连接(cnn)) {
             for (const 规则内容& rule : r.要记录) {
                 for (const 声明内容& d : rule.声明)
                     加入数据库(cnn.get(), rule.选择符, d.属性名, d.属性值);
@@ -1460,8 +1441,7 @@ void FormSinFile::完成编辑(const 规则编辑器::结果& r)
         }
     }
     显示规则数();
-    应用布局();
-    选中并显示(r.选中);
+    选中并显示(r.选中);  // lays the window out again
     现内容已过期();
     更新标题();
     emit rulesEdited();

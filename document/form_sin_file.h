@@ -130,7 +130,6 @@ public:
     int 标题栏高度() const { return 标题栏高度_; }
     QByteArray 源编码() const { return 源格式_.编码; }
     QString 源换行() const { return 源格式_.换行; }
-    bool 源有BOM() const { return 源格式_.有BOM; }
 
     // The sheets' texts as the old-text pane holds them now (what the saves write), and the one
     // edit operation on them: [begin, end) of sheet k's current text replaced by text, in the
@@ -199,7 +198,7 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
-    void 分解并显示(const html::Document& doc, std::unique_ptr<rich_text::后台文档> 预建);
+    void 分解并显示(const html::Document& doc);  // the old-text pane's document is prepared first
     void 换上分解结果();
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
     QString 要保存的文本();
@@ -220,7 +219,6 @@ private:
     int 系统标题栏高度() const;
     QWidget* 控件对象(控件 c) const;
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
-    QList<预览声明> 预览用声明(qsizetype 规则) const;
     bool 写回原文件();       // 保存 after its question; false when nothing was written
     bool 另存到所选文件();   // 另存为; false when cancelled or failed
     void 显示规则数();

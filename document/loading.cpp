@@ -1,6 +1,6 @@
 #include "document/loading.h"
 
-#include "platform/dialogs.h"
+#include "document/file_loading.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -20,40 +20,19 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 // (at most a quarter of the limit).
 constexpr auto kListingReserve = std::chrono::milliseconds(1000);
 
-// Every file that could not be read, in one message.
-void 显示读取错误(const QStringList& errors)
-{
-    if (!errors.isEmpty())
-        platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
-}
-
-void 加入文件(html::Document& doc, const QString& 路径, QStringList& errors)
-{
-    QString error;
-    if (!doc.createStyleSheet(路径, &error))
-        errors.append(error.isEmpty() ? QStringLiteral("无法读取CSS文件：") + 路径 : error);
-}
-
 }  // namespace
 
 html::Document* 载入单个文件(html::Browser& web1, const QString& 路径)
 {
     html::Document* doc = web1.document();
-    QStringList errors;
-    加入文件(*doc, 路径, errors);
-    显示读取错误(errors);
+    读入单个文件(*doc, 路径);
     return doc;
 }
 
 html::Document* 载入多个文件(html::Browser& web1, const QStringList& 多文件)
 {
     html::Document* doc = web1.document();
-    QStringList errors;
-    for (const QString& 路径 : 多文件) {
-        if (!路径.isEmpty())
-            加入文件(*doc, 路径, errors);
-    }
-    显示读取错误(errors);
+    读入多个文件(*doc, 多文件);
     return doc;
 }
 

@@ -55,6 +55,33 @@ void 替换片段(QString& text, qsizetype pos, qsizetype len, QStringView with)
     text.replace(pos, len, with.data(), with.size());
 }
 
+// Appends offset plus the position of every CR LF pair in text to pairs, in order.
+void 加入回车换行位置(std::vector<qsizetype>& pairs, const QString& text, qsizetype offset)
+{
+    for (qsizetype p = text.indexOf(u'\r'); p >= 0; p = text.indexOf(u'\r', p + 1)) {
+        if (p + 1 < text.size() && text.at(p + 1) == u'\n')
+            pairs.push_back(offset + p);
+    }
+}
+
+// Whether a document built on a worker holds exactly the sheets' texts, each with the line break
+// the pane adds to it.
+bool 预建文本相同(const QStringList& built, const QList<样式表文本>& sheets)
+{
+    if (built.size() != sheets.size())
+        return false;
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        const QString& text = built.at(k);
+        const 样式表文本& sheet = sheets.at(k);
+        const bool same = sheet.加了换行
+            ? text.endsWith(u'\n') && QStringView(text).chopped(1) == sheet.文本
+            : text == sheet.文本;
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 OldTextPane::OldTextPane(QPlainTextEdit* pane, QObject* parent) : QObject(parent), pane_(pane)
@@ -119,12 +146,9 @@ void OldTextPane::渲染(rich_text::后台文档* prebuilt, bool 粗体)
     // A document built on a worker holds the texts, each with its line break; only the headings
     // are put in here, from the end so that the earlier starts stay where they are.
     if (prebuilt != nullptr) {
-        QStringList expected;
-        for (const 样式表文本& sheet : std::as_const(表_))
-            expected << (sheet.加了换行 ? sheet.文本 + u'\n' : sheet.文本);
         QList<int> starts;
         std::unique_ptr<QTextDocument> doc;
-        if (prebuilt->texts() == expected)
+        if (预建文本相同(prebuilt->texts(), 表_))
             doc = prebuilt->取出(&starts);
         if (doc != nullptr && starts.size() == 表_.size()) {
             QTextCursor cursor(doc.get());
@@ -213,10 +237,7 @@ qsizetype OldTextPane::面板位置(qsizetype k, qsizetype i)
         const QString& text = 表_.at(k).文本;
         std::vector<qsizetype>& pairs = 回车换行_[sheet];
         pairs.clear();
-        for (qsizetype p = text.indexOf(u'\r'); p >= 0; p = text.indexOf(u'\r', p + 1)) {
-            if (p + 1 < text.size() && text.at(p + 1) == u'\n')
-                pairs.push_back(p);
-        }
+        加入回车换行位置(pairs, text, 0);
         回车换行有效_[sheet] = true;
     }
     const std::vector<qsizetype>& pairs = 回车换行_[sheet];
@@ -233,10 +254,7 @@ void OldTextPane::更新回车换行(qsizetype k, qsizetype begin, qsizetype end
     for (auto it = last; it != pairs.end(); ++it)
         *it += shift;
     std::vector<qsizetype> added;
-    for (qsizetype p = text.indexOf(u'\r'); p >= 0; p = text.indexOf(u'\r', p + 1)) {
-        if (p + 1 < text.size() && text.at(p + 1) == u'\n')
-            added.push_back(begin + p);
-    }
+    加入回车换行位置(added, text, begin);
     const auto at = pairs.erase(first, last);
     pairs.insert(at, added.begin(), added.end());
 }
