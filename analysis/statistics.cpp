@@ -17,6 +17,26 @@ constexpr qsizetype kTopSelectors = 10;
 // How far ahead of the fingerprint it inserts a joining asks for the slot of the next ones.
 constexpr size_t kAhead = 8;
 
+// The at-rule kinds with a figure of their own.
+struct KindFigure {
+    QLatin1StringView name;
+    qsizetype AtRuleFigures::*field;
+};
+constexpr KindFigure kKindFigures[] = {
+    {QLatin1StringView("media"), &AtRuleFigures::media},
+    {QLatin1StringView("supports"), &AtRuleFigures::supports},
+    {QLatin1StringView("font-face"), &AtRuleFigures::fontFace},
+    {QLatin1StringView("keyframes"), &AtRuleFigures::keyframes},
+    {QLatin1StringView("import"), &AtRuleFigures::import},
+    {QLatin1StringView("layer"), &AtRuleFigures::layer},
+    {QLatin1StringView("container"), &AtRuleFigures::container},
+    {QLatin1StringView("page"), &AtRuleFigures::page},
+    {QLatin1StringView("property"), &AtRuleFigures::property},
+    {QLatin1StringView("counter-style"), &AtRuleFigures::counterStyle},
+    {QLatin1StringView("charset"), &AtRuleFigures::charset},
+    {QLatin1StringView("namespace"), &AtRuleFigures::nameSpace},
+};
+
 bool isCustomProperty(QStringView name)
 {
     return name.size() > 2 && name[0] == u'-' && name[1] == u'-';
@@ -43,7 +63,7 @@ PropertyFacts factsOf(QStringView name)
     f.hack = isPropertyHack(name);
     f.prefixed = !f.hack && hasVendorPrefix(name);
     // "-webkit-transition: background 1s" names a property, like "transition" does.
-    f.keywordColors = !keywordsAreNames(f.prefixed ? name.sliced(name.indexOf(u'-', 1) + 1) : name);
+    f.keywordColors = !keywordsAreNames(f.prefixed ? withoutVendorPrefix(name) : name);
     if (name == u"font-family")
         f.role = PropertyRole::FontFamily;
     else if (name == u"font")
@@ -403,45 +423,21 @@ QString StatisticsBuilder::contextText(ContextId id) const
     return levels.join(QStringLiteral(" > "));
 }
 
+// The counts by kind are the kinds tally's, read when the figures are made.
 void StatisticsBuilder::addAtRule(const AtRuleInput& atRule)
 {
-    AtRuleFigures& f = d->s.atRules;
-    ++f.total;
     QStringView name = asciiLower(atRule.keyword.startsWith(u'@') ? atRule.keyword.sliced(1) : atRule.keyword, d->lower);
     if (hasVendorPrefix(name)) {
         d->prefixedAtRules.add(atRule.keyword);
-        name = name.sliced(name.indexOf(u'-', 1) + 1);
+        name = withoutVendorPrefix(name);
         if (name == u"keyframes")
-            ++f.prefixedKeyframes;
+            ++d->s.atRules.prefixedKeyframes;
     }
     d->atRuleKinds.add(name);
-    if (name == u"media") {
-        ++f.media;
+    if (name == u"media")
         d->mediaQueries.add(atRule.prelude);
-    } else if (name == u"supports") {
-        ++f.supports;
+    else if (name == u"supports")
         d->supportsConditions.add(atRule.prelude);
-    } else if (name == u"font-face") {
-        ++f.fontFace;
-    } else if (name == u"keyframes") {
-        ++f.keyframes;
-    } else if (name == u"import") {
-        ++f.import;
-    } else if (name == u"layer") {
-        ++f.layer;
-    } else if (name == u"container") {
-        ++f.container;
-    } else if (name == u"page") {
-        ++f.page;
-    } else if (name == u"property") {
-        ++f.property;
-    } else if (name == u"counter-style") {
-        ++f.counterStyle;
-    } else if (name == u"charset") {
-        ++f.charset;
-    } else if (name == u"namespace") {
-        ++f.nameSpace;
-    }
 }
 
 // Whether a selector of this specificity is among the most specific ones so far.
@@ -734,14 +730,7 @@ void StatisticsBuilder::Data::appendCounts(Data& b)
     s.emptyRules.append(t.emptyRules);
     s.overridden.append(t.overridden);
 
-    AtRuleFigures& f = s.atRules;
-    const AtRuleFigures& g = t.atRules;
-    for (auto field : {&AtRuleFigures::total, &AtRuleFigures::media, &AtRuleFigures::supports, &AtRuleFigures::fontFace,
-                       &AtRuleFigures::keyframes, &AtRuleFigures::prefixedKeyframes, &AtRuleFigures::import,
-                       &AtRuleFigures::layer, &AtRuleFigures::container, &AtRuleFigures::page,
-                       &AtRuleFigures::property, &AtRuleFigures::counterStyle, &AtRuleFigures::charset,
-                       &AtRuleFigures::nameSpace})
-        f.*field += g.*field;
+    s.atRules.prefixedKeyframes += t.atRules.prefixedKeyframes;
     atRuleKinds.append(b.atRuleKinds);
     mediaQueries.append(b.mediaQueries);
     supportsConditions.append(b.supportsConditions);
@@ -863,6 +852,15 @@ Statistics StatisticsBuilder::finish()
     s.customPropertiesUsed = data.customUsed.texts();
 
     s.atRules.kinds = data.atRuleKinds.sorted();
+    for (const Count& kind : std::as_const(s.atRules.kinds)) {
+        s.atRules.total += kind.count;
+        for (const auto& [name, field] : kKindFigures) {
+            if (kind.text == name) {
+                s.atRules.*field = kind.count;
+                break;
+            }
+        }
+    }
     s.atRules.mediaQueries = data.mediaQueries.sorted();
     s.atRules.supportsConditions = data.supportsConditions.sorted();
 
