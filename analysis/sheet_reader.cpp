@@ -64,8 +64,7 @@ public:
             const qsizetype n = qsizetype(sheet.atRules.size());
             for (qsizetype j = std::max<qsizetype>(begin - first, 0); j < n && first + j < end; ++j) {
                 const css::AtRuleRecord& a = sheet.atRules[size_t(j)];
-                m_builder.addAtRule(AtRuleInput{sheet.view(a.keyword), sheet.view(a.prelude), contextOf(k, a.context),
-                                                a.hasBlock});
+                m_builder.addAtRule(AtRuleInput{sheet.view(a.keyword), sheet.view(a.prelude)});
             }
             first += n;
         }
@@ -110,7 +109,6 @@ private:
         const css::RuleRecord* record = m_table.规则记录(i);
         if (record != nullptr && at.样式表 >= 0) {
             const css::Sheet& sheet = m_table.样式表(at.样式表);
-            input.sheet = int(at.样式表);
             input.kind = kindOf(record->kind);
             input.continuation = record->continuation;
             input.context = contextOf(at.样式表, record->context);

@@ -202,7 +202,6 @@ public:
 
     // The texts in order of first appearance.
     QStringList texts() const { return QStringList(m_texts.begin(), m_texts.end()); }
-    qsizetype size() const { return qsizetype(m_texts.size()); }
 
 private:
     bool m_ignoreCase;
@@ -774,11 +773,6 @@ void StatisticsBuilder::Data::appendProperties(Data& b)
             (this->*tally).append(b.*tally);
         b.*tally = Tally();
     }
-}
-
-void StatisticsBuilder::append(StatisticsBuilder&& later)
-{
-    append(std::span<StatisticsBuilder>(&later, 1));
 }
 
 void StatisticsBuilder::append(std::span<StatisticsBuilder> later)
