@@ -90,6 +90,7 @@
 //                      is not), with its rule and its 1-based declaration number.
 // Counted lists are ordered by count, most first, then by first appearance.
 #include "analysis/specificity.h"
+#include "platform/css/css_engine.h"
 
 #include <QList>
 #include <QString>
@@ -102,7 +103,8 @@
 
 namespace analysis {
 
-enum class RuleKind : quint8 { Style, AtRuleBlock, Keyframe };
+// The kinds the CSS engine records.
+using RuleKind = css::RuleKind;
 
 // A grouping context, given by StatisticsBuilder::context; 0 is the top level.
 using ContextId = quint32;
