@@ -135,6 +135,27 @@ bool isCssWideKeyword(QStringView value)
     return false;
 }
 
+// Inserts the fingerprints of a later table here in its order, and calls each(i, id, added)
+// for its number i with the number here and whether it is new.
+template <typename Each>
+void appendKeys(FingerprintTable& table, const FingerprintTable& later, Each each)
+{
+    const std::vector<Fingerprint> keys = later.keys();
+    table.reserve(table.size() + keys.size());
+    for (quint32 i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size())
+            table.prefetch(keys[i + kAhead]);
+        const auto [id, added] = table.insert(keys[i]);
+        each(i, id, added);
+    }
+}
+
+// A set of fingerprints joined with a later one.
+void appendKeys(FingerprintTable& table, const FingerprintTable& later)
+{
+    appendKeys(table, later, [](quint32, quint32, bool) {});
+}
+
 // Distinct texts with their counts, numbered in order of first appearance. Either compared as
 // written, or ignoring ASCII letter case and shown as first written.
 class Tally {
@@ -159,14 +180,9 @@ public:
     // receives the number here of each of its numbers.
     void append(const Tally& later, std::vector<quint32>* map = nullptr)
     {
-        const std::vector<Fingerprint> keys = later.m_ids.keys();
         if (map != nullptr)
-            map->resize(keys.size());
-        m_ids.reserve(m_ids.size() + keys.size());
-        for (quint32 i = 0; i < keys.size(); ++i) {
-            if (i + kAhead < keys.size())
-                m_ids.prefetch(keys[i + kAhead]);
-            const auto [id, added] = m_ids.insert(keys[i]);
+            map->resize(later.m_ids.size());
+        appendKeys(m_ids, later.m_ids, [&](quint32 i, quint32 id, bool added) {
             if (added) {
                 m_texts.push_back(later.m_texts[i]);
                 m_counts.push_back(0);
@@ -174,7 +190,7 @@ public:
             m_counts[id] += later.m_counts[i];
             if (map != nullptr)
                 (*map)[i] = id;
-        }
+        });
     }
 
     // Most first, then by first appearance; with each entry's number.
@@ -242,15 +258,10 @@ public:
     // contexts gives the number here of each of its contexts.
     void append(Occurrences&& later, const std::vector<ContextId>& contexts)
     {
-        const std::vector<Fingerprint> keys = later.m_ids.keys();
-        m_ids.reserve(m_ids.size() + keys.size());
-        m_first.reserve(m_first.size() + keys.size());
-        for (quint32 i = 0; i < keys.size(); ++i) {
-            if (i + kAhead < keys.size())
-                m_ids.prefetch(keys[i + kAhead]);
+        m_first.reserve(m_first.size() + later.m_ids.size());
+        appendKeys(m_ids, later.m_ids, [&](quint32 i, quint32 id, bool added) {
             First& theirs = later.m_first[i];
             Duplicate* theirDuplicate = theirs.duplicate >= 0 ? &later.m_duplicates[size_t(theirs.duplicate)].second : nullptr;
-            const auto [id, added] = m_ids.insert(keys[i]);
             if (added) {
                 m_first.push_back(First{theirs.rule, -1, contexts[theirs.context], theirs.selector});
                 if (theirDuplicate != nullptr) {
@@ -258,7 +269,7 @@ public:
                     m_first.back().duplicate = qsizetype(m_duplicates.size());
                     m_duplicates.emplace_back(id, std::move(*theirDuplicate));
                 }
-                continue;
+                return;
             }
             First& first = m_first[id];
             if (first.duplicate < 0)
@@ -268,7 +279,7 @@ public:
                 rules.append(theirDuplicate->rules);
             else
                 rules.append(theirs.rule);
-        }
+        });
     }
 
     // The duplicates in order of their key's first appearance.
@@ -300,18 +311,6 @@ private:
     std::vector<First> m_first;
     std::vector<std::pair<quint32, Duplicate>> m_duplicates;
 };
-
-// A set of fingerprints joined with a later one.
-void appendKeys(FingerprintTable& table, const FingerprintTable& later)
-{
-    const std::vector<Fingerprint> keys = later.keys();
-    table.reserve(table.size() + keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i + kAhead < keys.size())
-            table.prefetch(keys[i + kAhead]);
-        table.insert(keys[i]);
-    }
-}
 
 }  // namespace
 
