@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 namespace analysis {
 
@@ -383,7 +384,19 @@ struct StatisticsBuilder::Data {
     void appendCounts(Data& later);
     void appendProperties(Data& later);
     void addHack(QStringView name, qsizetype rule);
+    void addHackRule(quint32 id, qsizetype rule);
     void addColor(QStringView color, QStringView property);
+    // property: a view while reading, a QString (shared, not copied) when joining.
+    template <typename Text>
+    void addColorProperty(quint32 id, const Text& property)
+    {
+        if (!colorPropertyPairs.insert(Hasher().add(quint64(id)).add(QStringView(property)).result()).second)
+            return;
+        if constexpr (std::is_same_v<Text, QString>)
+            colorProperties[id].append(property);
+        else
+            colorProperties[id].append(property.toString());
+    }
     void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
     void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule,
                   bool fontFace);
@@ -459,6 +472,12 @@ void StatisticsBuilder::Data::addHack(QStringView name, qsizetype rule)
     const quint32 id = hacks.add(name);
     if (id == hackRules.size())
         hackRules.emplace_back();
+    addHackRule(id, rule);
+}
+
+// Rules come in order: a rule is listed once however often it has the hack.
+void StatisticsBuilder::Data::addHackRule(quint32 id, qsizetype rule)
+{
     QList<qsizetype>& rules = hackRules[id];
     if (rules.isEmpty() || rules.last() != rule)
         rules.append(rule);
@@ -469,8 +488,7 @@ void StatisticsBuilder::Data::addColor(QStringView color, QStringView property)
     const quint32 id = colors.add(color);
     if (id == colorProperties.size())
         colorProperties.emplace_back();
-    if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
-        colorProperties[id].append(property.toString());
+    addColorProperty(id, property);
 }
 
 // What the value of one known property says (font sizes, families, line heights, z-index).
@@ -694,18 +712,13 @@ void appendListed(Tally& tally, std::vector<List>& lists, const Tally& later, co
 
 void StatisticsBuilder::Data::appendColors(Data& later)
 {
-    appendListed(colors, colorProperties, later.colors, later.colorProperties, [this](quint32 id, const QString& property) {
-        if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
-            colorProperties[id].append(property);
-    });
+    appendListed(colors, colorProperties, later.colors, later.colorProperties,
+                 [this](quint32 id, const QString& property) { addColorProperty(id, property); });
 }
 
 void StatisticsBuilder::Data::appendHacks(Data& later)
 {
-    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) {
-        if (hackRules[id].isEmpty() || hackRules[id].last() != rule)
-            hackRules[id].append(rule);
-    });
+    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) { addHackRule(id, rule); });
 }
 
 void StatisticsBuilder::keepViewsForAppending()
