@@ -16,16 +16,6 @@ constexpr int kMaxBuilders = 16;
 
 constexpr ContextId kUnmapped = 0xFFFFFFFF;
 
-RuleKind kindOf(css::RuleKind kind)
-{
-    switch (kind) {
-    case css::RuleKind::Style: return RuleKind::Style;
-    case css::RuleKind::Keyframe: return RuleKind::Keyframe;
-    case css::RuleKind::AtRuleBlock: break;
-    }
-    return RuleKind::AtRuleBlock;
-}
-
 // Whether the block of rule r holds a nested rule or an at-rule: the engine records both in
 // source order, so the rule after it and the first at-rule from its block on tell.
 bool holdsRulesOrAtRules(const css::Sheet& sheet, qsizetype r)
@@ -64,8 +54,7 @@ public:
             const qsizetype n = qsizetype(sheet.atRules.size());
             for (qsizetype j = std::max<qsizetype>(begin - first, 0); j < n && first + j < end; ++j) {
                 const css::AtRuleRecord& a = sheet.atRules[size_t(j)];
-                m_builder.addAtRule(AtRuleInput{sheet.view(a.keyword), sheet.view(a.prelude), contextOf(k, a.context),
-                                                a.hasBlock});
+                m_builder.addAtRule(AtRuleInput{sheet.view(a.keyword), sheet.view(a.prelude)});
             }
             first += n;
         }
@@ -110,8 +99,7 @@ private:
         const css::RuleRecord* record = m_table.规则记录(i);
         if (record != nullptr && at.样式表 >= 0) {
             const css::Sheet& sheet = m_table.样式表(at.样式表);
-            input.sheet = int(at.样式表);
-            input.kind = kindOf(record->kind);
+            input.kind = record->kind;
             input.continuation = record->continuation;
             input.context = contextOf(at.样式表, record->context);
             input.empty = n == 0 && !record->continuation && !holdsRulesOrAtRules(sheet, at.规则);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 namespace analysis {
 
@@ -16,6 +17,26 @@ namespace {
 constexpr qsizetype kTopSelectors = 10;
 // How far ahead of the fingerprint it inserts a joining asks for the slot of the next ones.
 constexpr size_t kAhead = 8;
+
+// The at-rule kinds with a figure of their own.
+struct KindFigure {
+    QLatin1StringView name;
+    qsizetype AtRuleFigures::*field;
+};
+constexpr KindFigure kKindFigures[] = {
+    {QLatin1StringView("media"), &AtRuleFigures::media},
+    {QLatin1StringView("supports"), &AtRuleFigures::supports},
+    {QLatin1StringView("font-face"), &AtRuleFigures::fontFace},
+    {QLatin1StringView("keyframes"), &AtRuleFigures::keyframes},
+    {QLatin1StringView("import"), &AtRuleFigures::import},
+    {QLatin1StringView("layer"), &AtRuleFigures::layer},
+    {QLatin1StringView("container"), &AtRuleFigures::container},
+    {QLatin1StringView("page"), &AtRuleFigures::page},
+    {QLatin1StringView("property"), &AtRuleFigures::property},
+    {QLatin1StringView("counter-style"), &AtRuleFigures::counterStyle},
+    {QLatin1StringView("charset"), &AtRuleFigures::charset},
+    {QLatin1StringView("namespace"), &AtRuleFigures::nameSpace},
+};
 
 bool isCustomProperty(QStringView name)
 {
@@ -43,7 +64,7 @@ PropertyFacts factsOf(QStringView name)
     f.hack = isPropertyHack(name);
     f.prefixed = !f.hack && hasVendorPrefix(name);
     // "-webkit-transition: background 1s" names a property, like "transition" does.
-    f.keywordColors = !keywordsAreNames(f.prefixed ? name.sliced(name.indexOf(u'-', 1) + 1) : name);
+    f.keywordColors = !keywordsAreNames(f.prefixed ? withoutVendorPrefix(name) : name);
     if (name == u"font-family")
         f.role = PropertyRole::FontFamily;
     else if (name == u"font")
@@ -115,6 +136,27 @@ bool isCssWideKeyword(QStringView value)
     return false;
 }
 
+// Inserts the fingerprints of a later table here in its order, and calls each(i, id, added)
+// for its number i with the number here and whether it is new.
+template <typename Each>
+void appendKeys(FingerprintTable& table, const FingerprintTable& later, Each each)
+{
+    const std::vector<Fingerprint> keys = later.keys();
+    table.reserve(table.size() + keys.size());
+    for (quint32 i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size())
+            table.prefetch(keys[i + kAhead]);
+        const auto [id, added] = table.insert(keys[i]);
+        each(i, id, added);
+    }
+}
+
+// A set of fingerprints joined with a later one.
+void appendKeys(FingerprintTable& table, const FingerprintTable& later)
+{
+    appendKeys(table, later, [](quint32, quint32, bool) {});
+}
+
 // Distinct texts with their counts, numbered in order of first appearance. Either compared as
 // written, or ignoring ASCII letter case and shown as first written.
 class Tally {
@@ -139,14 +181,9 @@ public:
     // receives the number here of each of its numbers.
     void append(const Tally& later, std::vector<quint32>* map = nullptr)
     {
-        const std::vector<Fingerprint> keys = later.m_ids.keys();
         if (map != nullptr)
-            map->resize(keys.size());
-        m_ids.reserve(m_ids.size() + keys.size());
-        for (quint32 i = 0; i < keys.size(); ++i) {
-            if (i + kAhead < keys.size())
-                m_ids.prefetch(keys[i + kAhead]);
-            const auto [id, added] = m_ids.insert(keys[i]);
+            map->resize(later.m_ids.size());
+        appendKeys(m_ids, later.m_ids, [&](quint32 i, quint32 id, bool added) {
             if (added) {
                 m_texts.push_back(later.m_texts[i]);
                 m_counts.push_back(0);
@@ -154,7 +191,7 @@ public:
             m_counts[id] += later.m_counts[i];
             if (map != nullptr)
                 (*map)[i] = id;
-        }
+        });
     }
 
     // Most first, then by first appearance; with each entry's number.
@@ -182,7 +219,6 @@ public:
 
     // The texts in order of first appearance.
     QStringList texts() const { return QStringList(m_texts.begin(), m_texts.end()); }
-    qsizetype size() const { return qsizetype(m_texts.size()); }
 
 private:
     bool m_ignoreCase;
@@ -223,15 +259,10 @@ public:
     // contexts gives the number here of each of its contexts.
     void append(Occurrences&& later, const std::vector<ContextId>& contexts)
     {
-        const std::vector<Fingerprint> keys = later.m_ids.keys();
-        m_ids.reserve(m_ids.size() + keys.size());
-        m_first.reserve(m_first.size() + keys.size());
-        for (quint32 i = 0; i < keys.size(); ++i) {
-            if (i + kAhead < keys.size())
-                m_ids.prefetch(keys[i + kAhead]);
+        m_first.reserve(m_first.size() + later.m_ids.size());
+        appendKeys(m_ids, later.m_ids, [&](quint32 i, quint32 id, bool added) {
             First& theirs = later.m_first[i];
             Duplicate* theirDuplicate = theirs.duplicate >= 0 ? &later.m_duplicates[size_t(theirs.duplicate)].second : nullptr;
-            const auto [id, added] = m_ids.insert(keys[i]);
             if (added) {
                 m_first.push_back(First{theirs.rule, -1, contexts[theirs.context], theirs.selector});
                 if (theirDuplicate != nullptr) {
@@ -239,7 +270,7 @@ public:
                     m_first.back().duplicate = qsizetype(m_duplicates.size());
                     m_duplicates.emplace_back(id, std::move(*theirDuplicate));
                 }
-                continue;
+                return;
             }
             First& first = m_first[id];
             if (first.duplicate < 0)
@@ -249,7 +280,7 @@ public:
                 rules.append(theirDuplicate->rules);
             else
                 rules.append(theirs.rule);
-        }
+        });
     }
 
     // The duplicates in order of their key's first appearance.
@@ -281,18 +312,6 @@ private:
     std::vector<First> m_first;
     std::vector<std::pair<quint32, Duplicate>> m_duplicates;
 };
-
-// A set of fingerprints joined with a later one.
-void appendKeys(FingerprintTable& table, const FingerprintTable& later)
-{
-    const std::vector<Fingerprint> keys = later.keys();
-    table.reserve(table.size() + keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i + kAhead < keys.size())
-            table.prefetch(keys[i + kAhead]);
-        table.insert(keys[i]);
-    }
-}
 
 }  // namespace
 
@@ -365,7 +384,19 @@ struct StatisticsBuilder::Data {
     void appendCounts(Data& later);
     void appendProperties(Data& later);
     void addHack(QStringView name, qsizetype rule);
+    void addHackRule(quint32 id, qsizetype rule);
     void addColor(QStringView color, QStringView property);
+    // property: a view while reading, a QString (shared, not copied) when joining.
+    template <typename Text>
+    void addColorProperty(quint32 id, const Text& property)
+    {
+        if (!colorPropertyPairs.insert(Hasher().add(quint64(id)).add(QStringView(property)).result()).second)
+            return;
+        if constexpr (std::is_same_v<Text, QString>)
+            colorProperties[id].append(property);
+        else
+            colorProperties[id].append(property.toString());
+    }
     void addDeclaration(const DeclarationInput& d, qsizetype rule, bool fontFace);
     void addValue(const DeclarationInput& d, QStringView property, const PropertyFacts& facts, qsizetype rule,
                   bool fontFace);
@@ -403,45 +434,21 @@ QString StatisticsBuilder::contextText(ContextId id) const
     return levels.join(QStringLiteral(" > "));
 }
 
+// The counts by kind are the kinds tally's, read when the figures are made.
 void StatisticsBuilder::addAtRule(const AtRuleInput& atRule)
 {
-    AtRuleFigures& f = d->s.atRules;
-    ++f.total;
     QStringView name = asciiLower(atRule.keyword.startsWith(u'@') ? atRule.keyword.sliced(1) : atRule.keyword, d->lower);
     if (hasVendorPrefix(name)) {
         d->prefixedAtRules.add(atRule.keyword);
-        name = name.sliced(name.indexOf(u'-', 1) + 1);
+        name = withoutVendorPrefix(name);
         if (name == u"keyframes")
-            ++f.prefixedKeyframes;
+            ++d->s.atRules.prefixedKeyframes;
     }
     d->atRuleKinds.add(name);
-    if (name == u"media") {
-        ++f.media;
+    if (name == u"media")
         d->mediaQueries.add(atRule.prelude);
-    } else if (name == u"supports") {
-        ++f.supports;
+    else if (name == u"supports")
         d->supportsConditions.add(atRule.prelude);
-    } else if (name == u"font-face") {
-        ++f.fontFace;
-    } else if (name == u"keyframes") {
-        ++f.keyframes;
-    } else if (name == u"import") {
-        ++f.import;
-    } else if (name == u"layer") {
-        ++f.layer;
-    } else if (name == u"container") {
-        ++f.container;
-    } else if (name == u"page") {
-        ++f.page;
-    } else if (name == u"property") {
-        ++f.property;
-    } else if (name == u"counter-style") {
-        ++f.counterStyle;
-    } else if (name == u"charset") {
-        ++f.charset;
-    } else if (name == u"namespace") {
-        ++f.nameSpace;
-    }
 }
 
 // Whether a selector of this specificity is among the most specific ones so far.
@@ -465,6 +472,12 @@ void StatisticsBuilder::Data::addHack(QStringView name, qsizetype rule)
     const quint32 id = hacks.add(name);
     if (id == hackRules.size())
         hackRules.emplace_back();
+    addHackRule(id, rule);
+}
+
+// Rules come in order: a rule is listed once however often it has the hack.
+void StatisticsBuilder::Data::addHackRule(quint32 id, qsizetype rule)
+{
     QList<qsizetype>& rules = hackRules[id];
     if (rules.isEmpty() || rules.last() != rule)
         rules.append(rule);
@@ -475,8 +488,7 @@ void StatisticsBuilder::Data::addColor(QStringView color, QStringView property)
     const quint32 id = colors.add(color);
     if (id == colorProperties.size())
         colorProperties.emplace_back();
-    if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
-        colorProperties[id].append(property.toString());
+    addColorProperty(id, property);
 }
 
 // What the value of one known property says (font sizes, families, line heights, z-index).
@@ -700,18 +712,13 @@ void appendListed(Tally& tally, std::vector<List>& lists, const Tally& later, co
 
 void StatisticsBuilder::Data::appendColors(Data& later)
 {
-    appendListed(colors, colorProperties, later.colors, later.colorProperties, [this](quint32 id, const QString& property) {
-        if (colorPropertyPairs.insert(Hasher().add(quint64(id)).add(property).result()).second)
-            colorProperties[id].append(property);
-    });
+    appendListed(colors, colorProperties, later.colors, later.colorProperties,
+                 [this](quint32 id, const QString& property) { addColorProperty(id, property); });
 }
 
 void StatisticsBuilder::Data::appendHacks(Data& later)
 {
-    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) {
-        if (hackRules[id].isEmpty() || hackRules[id].last() != rule)
-            hackRules[id].append(rule);
-    });
+    appendListed(hacks, hackRules, later.hacks, later.hackRules, [this](quint32 id, qsizetype rule) { addHackRule(id, rule); });
 }
 
 void StatisticsBuilder::keepViewsForAppending()
@@ -734,14 +741,7 @@ void StatisticsBuilder::Data::appendCounts(Data& b)
     s.emptyRules.append(t.emptyRules);
     s.overridden.append(t.overridden);
 
-    AtRuleFigures& f = s.atRules;
-    const AtRuleFigures& g = t.atRules;
-    for (auto field : {&AtRuleFigures::total, &AtRuleFigures::media, &AtRuleFigures::supports, &AtRuleFigures::fontFace,
-                       &AtRuleFigures::keyframes, &AtRuleFigures::prefixedKeyframes, &AtRuleFigures::import,
-                       &AtRuleFigures::layer, &AtRuleFigures::container, &AtRuleFigures::page,
-                       &AtRuleFigures::property, &AtRuleFigures::counterStyle, &AtRuleFigures::charset,
-                       &AtRuleFigures::nameSpace})
-        f.*field += g.*field;
+    s.atRules.prefixedKeyframes += t.atRules.prefixedKeyframes;
     atRuleKinds.append(b.atRuleKinds);
     mediaQueries.append(b.mediaQueries);
     supportsConditions.append(b.supportsConditions);
@@ -785,11 +785,6 @@ void StatisticsBuilder::Data::appendProperties(Data& b)
             (this->*tally).append(b.*tally);
         b.*tally = Tally();
     }
-}
-
-void StatisticsBuilder::append(StatisticsBuilder&& later)
-{
-    append(std::span<StatisticsBuilder>(&later, 1));
 }
 
 void StatisticsBuilder::append(std::span<StatisticsBuilder> later)
@@ -863,6 +858,15 @@ Statistics StatisticsBuilder::finish()
     s.customPropertiesUsed = data.customUsed.texts();
 
     s.atRules.kinds = data.atRuleKinds.sorted();
+    for (const Count& kind : std::as_const(s.atRules.kinds)) {
+        s.atRules.total += kind.count;
+        for (const auto& [name, field] : kKindFigures) {
+            if (kind.text == name) {
+                s.atRules.*field = kind.count;
+                break;
+            }
+        }
+    }
     s.atRules.mediaQueries = data.mediaQueries.sorted();
     s.atRules.supportsConditions = data.supportsConditions.sorted();
 

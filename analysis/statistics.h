@@ -90,6 +90,7 @@
 //                      is not), with its rule and its 1-based declaration number.
 // Counted lists are ordered by count, most first, then by first appearance.
 #include "analysis/specificity.h"
+#include "platform/css/css_engine.h"
 
 #include <QList>
 #include <QString>
@@ -102,7 +103,8 @@
 
 namespace analysis {
 
-enum class RuleKind : quint8 { Style, AtRuleBlock, Keyframe };
+// The kinds the CSS engine records.
+using RuleKind = css::RuleKind;
 
 // A grouping context, given by StatisticsBuilder::context; 0 is the top level.
 using ContextId = quint32;
@@ -115,7 +117,6 @@ struct DeclarationInput {
 
 struct RuleInput {
     qsizetype number = 0;  // 1-based position in the rule list
-    int sheet = 0;         // 0-based, in the order of the document's sheets
     RuleKind kind = RuleKind::Style;
     bool continuation = false;
     bool empty = false;  // no declaration, no nested rule or at-rule
@@ -127,8 +128,6 @@ struct RuleInput {
 struct AtRuleInput {
     QStringView keyword;  // "@media", "@-webkit-keyframes", as written
     QStringView prelude;  // folded
-    ContextId context = 0;
-    bool hasBlock = false;
 };
 
 struct Count {
@@ -254,13 +253,10 @@ public:
     // The figures; the builder is left empty.
     Statistics finish();
 
-    // Counts what a later builder read as if this one had read it after its own rules: the
-    // figures of builders over consecutive stretches of a document, appended in order, are
-    // those of one builder over the whole. The later builder is left empty; the contexts it
-    // gave mean nothing here.
-    void append(StatisticsBuilder&& later);
-    // The same for several later builders, in order (the figures are joined on several
-    // threads at once).
+    // Counts what later builders read, in order, as if this one had read it after its own
+    // rules: the figures of builders over consecutive stretches of a document, appended in
+    // order, are those of one builder over the whole. The later builders are left empty; the
+    // contexts they gave mean nothing here. (The figures are joined on several threads at once.)
     void append(std::span<StatisticsBuilder> later);
     // Called before a builder reads, when it will be appended to another: it keeps a view of
     // every selector it meets first, for the duplicates the joining may find. The caller keeps

@@ -6,23 +6,6 @@ namespace {
 
 constexpr qsizetype kListed = 100;
 
-QString number(qsizetype n)
-{
-    return QString::number(n);
-}
-
-QString ruleList(const QList<qsizetype>& rules)
-{
-    QStringList numbers;
-    const qsizetype shown = std::min(rules.size(), kListed);
-    for (qsizetype i = 0; i < shown; ++i)
-        numbers.append(number(rules[i]));
-    QString text = numbers.join(QStringLiteral("、"));
-    if (rules.size() > shown)
-        text += QStringLiteral(" 等 %1 条").arg(rules.size());
-    return text;
-}
-
 QString meanText(double m)
 {
     QString text = QString::number(m, 'f', 2);
@@ -47,12 +30,12 @@ public:
         line();
         line(QStringLiteral("【") + text + QStringLiteral("】"));
     }
-    // Entries of a list, at most kListed, each made by row(i).
+    // Entries of a list, at most kListed, each made by row(i); "（无）" for none.
     template <typename Row>
-    void rows(qsizetype size, const QString& empty, Row row)
+    void rows(qsizetype size, Row row)
     {
         if (size == 0) {
-            line(QStringLiteral("  ") + empty);
+            line(QStringLiteral("  （无）"));
             return;
         }
         const qsizetype shown = std::min(size, kListed);
@@ -63,7 +46,7 @@ public:
     }
     void counts(const QList<Count>& list)
     {
-        rows(list.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+        rows(list.size(), [&](qsizetype i) {
             return QStringLiteral("%1  %2").arg(list[i].count, 6).arg(list[i].text);
         });
     }
@@ -86,7 +69,7 @@ void writeTotals(Report& r, const Statistics& s)
     r.line(QStringLiteral("自定义属性：声明 %1 个，使用 %2 个")
                .arg(s.customPropertiesDeclared.size()).arg(s.customPropertiesUsed.size()));
     if (!s.emptyRules.isEmpty())
-        r.line(QStringLiteral("空规则所在的规则：") + ruleList(s.emptyRules));
+        r.line(QStringLiteral("空规则所在的规则：") + ruleListText(s.emptyRules, kListed));
 }
 
 void writeAtRules(Report& r, const AtRuleFigures& a)
@@ -111,7 +94,7 @@ void writeSpecificity(Report& r, const SpecificityFigures& s)
                .arg(specificityText(s.max), meanText(s.mean[0]), meanText(s.mean[1]), meanText(s.mean[2]),
                     specificityText(s.mode)));
     r.line(QStringLiteral("  最高的 %1 个选择符：").arg(s.top.size()));
-    r.rows(s.top.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.top.size(), [&](qsizetype i) {
         const RankedSelector& t = s.top[i];
         return QStringLiteral("%1  %2（规则 %3）").arg(specificityText(t.specificity), t.selector).arg(t.rule);
     });
@@ -120,7 +103,7 @@ void writeSpecificity(Report& r, const SpecificityFigures& s)
 void writeValues(Report& r, const Statistics& s)
 {
     r.heading(QStringLiteral("颜色（%1 种）").arg(s.colors.size()));
-    r.rows(s.colors.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.colors.size(), [&](qsizetype i) {
         const ColorCount& c = s.colors[i];
         return QStringLiteral("%1  %2  用于：%3").arg(c.count, 6).arg(c.value, c.properties.join(QStringLiteral("、")));
     });
@@ -152,9 +135,9 @@ void writePrefixesAndHacks(Report& r, const Statistics& s)
     r.line(QStringLiteral("  @规则："));
     r.counts(s.prefixedAtRules);
     r.heading(QStringLiteral("旧浏览器的兼容写法（hack）"));
-    r.rows(s.hacks.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.hacks.size(), [&](qsizetype i) {
         const RuleCount& h = s.hacks[i];
-        return QStringLiteral("%1  %2  规则：%3").arg(h.count, 6).arg(h.text, ruleList(h.rules));
+        return QStringLiteral("%1  %2  规则：%3").arg(h.count, 6).arg(h.text, ruleListText(h.rules, kListed));
     });
 }
 
@@ -167,17 +150,17 @@ void writeDuplicates(Report& r, const Statistics& s)
 {
     r.heading(QStringLiteral("重复"));
     r.line(QStringLiteral("  多条规则用同一个选择符（%1 个）：").arg(s.duplicateSelectors.size()));
-    r.rows(s.duplicateSelectors.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.duplicateSelectors.size(), [&](qsizetype i) {
         const DuplicateSelector& d = s.duplicateSelectors[i];
-        return QStringLiteral("%1%2  规则：%3").arg(d.selector, inContext(d.context), ruleList(d.rules));
+        return QStringLiteral("%1%2  规则：%3").arg(d.selector, inContext(d.context), ruleListText(d.rules, kListed));
     });
     r.line(QStringLiteral("  声明块完全相同的规则（%1 组）：").arg(s.duplicateBlocks.size()));
-    r.rows(s.duplicateBlocks.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.duplicateBlocks.size(), [&](qsizetype i) {
         const DuplicateBlock& d = s.duplicateBlocks[i];
-        return QStringLiteral("规则：%1%2").arg(ruleList(d.rules), inContext(d.context));
+        return QStringLiteral("规则：%1%2").arg(ruleListText(d.rules, kListed), inContext(d.context));
     });
     r.line(QStringLiteral("  同一规则里被后面覆盖的声明（%1 条）：").arg(s.overridden.size()));
-    r.rows(s.overridden.size(), QStringLiteral("（无）"), [&](qsizetype i) {
+    r.rows(s.overridden.size(), [&](qsizetype i) {
         const OverriddenDeclaration& o = s.overridden[i];
         return QStringLiteral("规则 %1 的第 %2 条声明：%3").arg(o.rule).arg(o.declaration).arg(o.property);
     });
@@ -188,6 +171,18 @@ void writeDuplicates(Report& r, const Statistics& s)
 QString specificityText(const Specificity& s)
 {
     return QStringLiteral("(%1,%2,%3)").arg(s.a).arg(s.b).arg(s.c);
+}
+
+QString ruleListText(const QList<qsizetype>& rules, qsizetype shown)
+{
+    shown = std::min(rules.size(), shown);
+    QStringList numbers;
+    for (qsizetype i = 0; i < shown; ++i)
+        numbers.append(QString::number(rules[i]));
+    QString text = numbers.join(QStringLiteral("、"));
+    if (rules.size() > shown)
+        text += QStringLiteral(" 等 %1 条").arg(rules.size());
+    return text;
 }
 
 void writeStatisticsReport(const Statistics& s, const TextSink& sink)

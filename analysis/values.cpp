@@ -297,6 +297,11 @@ bool hasVendorPrefix(QStringView name)
     return dash > 1 && dash + 1 < name.size();
 }
 
+QStringView withoutVendorPrefix(QStringView name)
+{
+    return name.sliced(name.indexOf(u'-', 1) + 1);
+}
+
 bool isPropertyHack(QStringView name)
 {
     if (name.isEmpty())

@@ -48,6 +48,8 @@ bool isImportant(QStringView value);
 
 // "-webkit-box", "-moz-calc", "-ms-filter": a "-", a vendor name and a "-"; not "--x".
 bool hasVendorPrefix(QStringView name);
+// The name after its vendor prefix ("-webkit-box" gives "box"); name has one (hasVendorPrefix).
+QStringView withoutVendorPrefix(QStringView name);
 
 // An old property hack: a name that starts with a character no property starts with
 // ("*zoom", "_height", "+width", "#zoom").

@@ -19,6 +19,8 @@ namespace {
 constexpr qsizetype kRows = 500;
 // The most rules a duplicate lists under it when opened.
 constexpr qsizetype kRulesListed = 200;
+// The rule numbers a duplicate's row shows.
+constexpr qsizetype kRuleNumbersShown = 12;
 
 constexpr int kRuleRole = Qt::UserRole;        // the rule a click shows (0: none)
 constexpr int kRulesRole = Qt::UserRole + 1;   // the rules of a duplicate, listed when opened
@@ -46,17 +48,6 @@ QTreeWidget* 新表(const QStringList& headers, const QString& name, QWidget* pa
     tree->setMinimumHeight(200);
     tree->header()->setStretchLastSection(true);
     return tree;
-}
-
-QString 规则列表文字(const QList<qsizetype>& rules)
-{
-    QStringList numbers;
-    for (qsizetype i = 0; i < std::min<qsizetype>(rules.size(), 12); ++i)
-        numbers.append(QString::number(rules[i]));
-    QString text = numbers.join(QStringLiteral("、"));
-    if (rules.size() > 12)
-        text += QStringLiteral(" 等 %1 条").arg(rules.size());
-    return text;
 }
 
 QTreeWidgetItem* 条目(QTreeWidgetItem* parent, const QStringList& texts, qsizetype rule = 0)
@@ -325,12 +316,12 @@ void StatisticsTab::填入表格()
     填入组(重复表, QStringLiteral("同一上下文中重复的选择符"), s.duplicateSelectors,
           [](QTreeWidgetItem* group, const analysis::DuplicateSelector& d) {
               const QString where = d.context.isEmpty() ? d.selector : QStringLiteral("%1（在 %2 中）").arg(d.selector, d.context);
-              重复条目(group, {where, 规则列表文字(d.rules)}, d.rules);
+              重复条目(group, {where, analysis::ruleListText(d.rules, kRuleNumbersShown)}, d.rules);
           });
     填入组(重复表, QStringLiteral("声明块相同的规则"), s.duplicateBlocks, [](QTreeWidgetItem* group, const analysis::DuplicateBlock& d) {
         const QString where = d.context.isEmpty() ? QStringLiteral("%1 条规则").arg(d.rules.size())
                                                   : QStringLiteral("%1 条规则（在 %2 中）").arg(d.rules.size()).arg(d.context);
-        重复条目(group, {where, 规则列表文字(d.rules)}, d.rules);
+        重复条目(group, {where, analysis::ruleListText(d.rules, kRuleNumbersShown)}, d.rules);
     });
     填入组(重复表, QStringLiteral("被后面覆盖的声明"), s.overridden, [](QTreeWidgetItem* group, const analysis::OverriddenDeclaration& o) {
         条目(group, {QStringLiteral("第 %1 条声明：%2").arg(o.declaration).arg(o.property), QString::number(o.rule)}, o.rule);

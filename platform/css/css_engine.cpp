@@ -220,6 +220,13 @@ enum class OwnerKind : quint8 {
     AtRule,  // an at-rule that carries declarations: "@page :first", "@keyframes spin"
 };
 
+// A warning of the sheet, said once however often it is met.
+void addWarning(Sheet& sheet, const QString& warning)
+{
+    if (!sheet.warnings.contains(warning))
+        sheet.warnings.append(warning);
+}
+
 // What the declarations of a block belong to.
 struct Owner {
     OwnerKind kind = OwnerKind::None;
@@ -227,8 +234,7 @@ struct Owner {
     RuleKind ruleKind = RuleKind::Style;
     bool frames = false;   // the block of @keyframes: its qualified rules are frames
     bool hasRule = false;  // a rule has been made for it: further ones continue it
-    bool partsReady = false;
-    std::vector<SelectorPart> parts;  // its selector list, split when a nested rule needs it
+    std::vector<SelectorPart> parts;  // its selector list, split when a nested rule needs it (never empty then)
 };
 
 class Builder {
@@ -260,7 +266,6 @@ private:
     // Makes room for size more built characters, or says the budget is spent (false).
     QChar* appendBuilt(qint64 size, TextRef* out);
     qsizetype skipBlock(qsizetype begin) const;
-    void warn(const QString& warning);
 
     Sheet& m_sheet;
     QStringView m_source;
@@ -282,12 +287,6 @@ qint64 builtBudget(const Limits& limits, qsizetype end)
 Builder::Builder(Sheet& sheet, const Limits& limits, qsizetype end)
     : m_sheet(sheet), m_source(sheet.source), m_end(end), m_limits(limits), m_builtBudget(builtBudget(limits, end))
 {
-}
-
-void Builder::warn(const QString& warning)
-{
-    if (!m_sheet.warnings.contains(warning))
-        m_sheet.warnings.append(warning);
 }
 
 TextRef Builder::fold(const Span& span, FoldMode mode)
@@ -316,7 +315,7 @@ QChar* Builder::appendBuilt(qint64 size, TextRef* out)
 {
     QString& built = m_sheet.built;
     if (size > m_limits.maxSelector || qint64(built.size()) + size > m_builtBudget) {
-        warn(kExpansionTruncated);
+        addWarning(m_sheet, kExpansionTruncated);
         return nullptr;
     }
     const qsizetype start = built.size();
@@ -394,7 +393,7 @@ qsizetype Builder::blockContents(qsizetype begin, Owner& owner, quint32 context,
         makeRule();
     qsizetype end = 0;
     if (m_depth >= m_limits.maxDepth) {
-        warn(kNestingTooDeep);
+        addWarning(m_sheet, kNestingTooDeep);
         end = skipBlock(begin);
     } else {
         ++m_depth;
@@ -500,10 +499,8 @@ QChar* put(QChar* out, QStringView text)
 // "&" is a descendant of it, and lists on both sides are crossed.
 bool Builder::resolveNested(Owner& parent, const Span& prelude, TextRef* out)
 {
-    if (!parent.partsReady) {
+    if (parent.parts.empty())
         splitSelectorList(m_sheet.view(parent.selector), parent.parts);
-        parent.partsReady = true;
-    }
     const QStringView child = foldedView(prelude, FoldMode::Selector);
     splitSelectorList(child, m_childParts);
 
@@ -813,10 +810,8 @@ void join(Sheet& sheet, Sheet&& piece)
         a.prelude = text(a.prelude);
         a.context = context(a.context);
     });
-    for (const QString& warning : std::as_const(piece.warnings)) {
-        if (!sheet.warnings.contains(warning))
-            sheet.warnings.append(warning);
-    }
+    for (const QString& warning : std::as_const(piece.warnings))
+        addWarning(sheet, warning);
 }
 
 }  // namespace
@@ -830,12 +825,8 @@ Sheet parseStyleSheetInPieces(QString text, const Pieces& pieces, const Limits& 
     const qsizetype share = std::max<qsizetype>(pieces.minPiece, 1);
     const int count = int(std::clamp<qsizetype>((extent.end - extent.begin) / share, 1, std::clamp(threads, 1, 16)));
     std::vector<qsizetype> cuts = count > 1 ? findCuts(sheet.source, extent, count) : std::vector<qsizetype>{};
-    if (cuts.size() < 2) {
-        Builder builder(sheet, limits, extent.end);
-        builder.stylesheet(extent.begin, extent.end);
-        sheet.built.squeeze();
-        return sheet;
-    }
+    if (cuts.size() < 2)
+        return parseStyleSheet(std::move(sheet.source), limits);
     cuts.push_back(extent.end);
 
     std::vector<Piece> parsed(cuts.size() - 1);
