@@ -1,7 +1,7 @@
 #include "about/contact_links.h"
 
 #include "platform/application.h"
-#include "platform/desktop.h"
+#include "widgets/desktop.h"
 #include "platform/settings.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "about/contact_links.h"
 #include "data/program_identity.h"
 #include "platform/application.h"
-#include "platform/desktop.h"
+#include "widgets/desktop.h"
 #include "platform/dialogs.h"
 
 #include <QFrame>

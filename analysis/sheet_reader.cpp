@@ -1,7 +1,7 @@
 #include "analysis/sheet_reader.h"
 
 #include "analysis/values.h"
-#include "platform/css/css_engine.h"
+#include "css/css_engine.h"
 
 #include <algorithm>
 #include <thread>

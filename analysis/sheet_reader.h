@@ -8,7 +8,7 @@
 // the at-rules, and joined in order (StatisticsBuilder::append): the figures are those of one
 // builder reading everything.
 #include "analysis/statistics.h"
-#include "document/rule_table.h"
+#include "rules/rule_table.h"
 
 #include <QStringList>
 

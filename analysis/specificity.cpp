@@ -1,7 +1,7 @@
 #include "analysis/specificity.h"
 
 #include "analysis/values.h"
-#include "platform/css/css_syntax.h"
+#include "css/css_syntax.h"
 
 #include <algorithm>
 

@@ -90,7 +90,7 @@
 //                      is not), with its rule and its 1-based declaration number.
 // Counted lists are ordered by count, most first, then by first appearance.
 #include "analysis/specificity.h"
-#include "platform/css/css_engine.h"
+#include "css/css_engine.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "analysis/values.h"
 
-#include "platform/css/css_syntax.h"
+#include "css/css_syntax.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,9 @@
 #include "app/mdi_form1.h"
 #include "data/program_identity.h"
 #include "platform/application.h"
-#include "platform/desktop.h"
-#include "platform/qt_dialogs.h"
+#include "platform/translations.h"
+#include "widgets/desktop.h"
+#include "widgets/qt_dialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -13,7 +13,7 @@
 #include "platform/program_values.h"
 #include "platform/settings.h"
 #include "platform/trimmed.h"
-#include "store/fmodel.h"
+#include "app/fmodel.h"
 #include "store/module_database.h"
 
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "data/program_identity.h"
 #include "platform/application.h"
-#include "platform/desktop.h"
+#include "widgets/desktop.h"
 #include "platform/trimmed.h"
 
 #include <QFile>

@@ -9,13 +9,13 @@
 //         so that the peak belongs to the window alone.
 #include "cli/batch_commands.h"
 #include "cli/output_stream.h"
-#include "document/extraction.h"
+#include "rules/extraction.h"
 #include "document/form_sin_file.h"
-#include "document/loading.h"
+#include "web/loading.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/dialogs.h"
-#include "platform/html_engine.h"
+#include "rules/html_document.h"
 #include "store/module_database.h"
 
 #include <QApplication>

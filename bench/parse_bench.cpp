@@ -3,7 +3,7 @@
 // monotonic clock, one thread). MB are 10^6 bytes of the file as stored.
 //
 //   parse_bench <corpus folder> [runs]      (the folder that bench/fetch-corpus prints)
-#include "platform/css/css_engine.h"
+#include "css/css_engine.h"
 
 #include <QDir>
 #include <QElapsedTimer>

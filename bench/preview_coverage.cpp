@@ -14,10 +14,12 @@
 //
 // Prints the counts, and the time the page builder takes and the time until a page is shown;
 // with --missed also the selectors whose built page's target the rule does not match.
-#include "document/preview.h"
+#include "preview/preview.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
-#include "platform/html_engine.h"
+#include "rules/html_document.h"
+#include "document/preview_browser.h"
+#include "web/browser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "analysis/sheet_reader.h"
 #include "analysis/statistics_json.h"
 #include "platform/application.h"
-#include "platform/css/css_engine.h"
+#include "css/css_engine.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,11 +4,11 @@
 // it as the user types and to sort it by another column.
 //
 //   store_bench <folder holding all.css | a CSS file>
-#include "platform/css/css_engine.h"
+#include "css/css_engine.h"
 #include "platform/data_folder.h"
-#include "platform/database_engine.h"
+#include "store/database_engine.h"
 #include "platform/dialogs.h"
-#include "store/fmodel.h"
+#include "app/fmodel.h"
 #include "store/module_database.h"
 
 #include <QApplication>

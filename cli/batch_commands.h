@@ -3,7 +3,7 @@
 // store failed. Messages the window would show in a message box go to standard error. A sheet
 // whose nesting was cut short is a warning on standard error, not a failure: the rest of it is
 // decomposed and the status stays 0.
-#include "document/extraction.h"
+#include "rules/extraction.h"
 
 #include <QString>
 #include <QStringList>

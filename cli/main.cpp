@@ -14,11 +14,11 @@
 #include "cli/web_page.h"
 
 #include "platform/application.h"
+#include "platform/translations.h"
 #include "platform/data_folder.h"
-#include "platform/database_engine.h"
-#include "platform/desktop.h"
+#include "store/database_engine.h"
 #include "platform/dialogs.h"
-#include "platform/html_engine.h"
+#include "rules/html_document.h"
 #include "store/module_database.h"
 
 #include <QCoreApplication>

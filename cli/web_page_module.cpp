@@ -1,9 +1,10 @@
 // The module libqinghe-css-web.so: the batch command's web-page path, with the browser engine.
 #include "cli/web_page.h"
 
-#include "document/loading.h"
+#include "web/loading.h"
 #include "platform/dialogs.h"
-#include "platform/html_engine.h"
+#include "rules/html_document.h"
+#include "web/browser.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "document/background_extraction.h"
 
-#include "platform/database_engine.h"
+#include "store/database_engine.h"
 
 #include <atomic>
 #include <mutex>

@@ -4,7 +4,7 @@
 // before and closed after on the window's thread, where its messages are shown. Recordings of
 // this process run one at a time (one transaction on the store at a time), in the order their
 // workers get there.
-#include "document/extraction.h"
+#include "rules/extraction.h"
 #include "platform/completion.h"
 
 #include <QObject>

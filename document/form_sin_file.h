@@ -1,8 +1,8 @@
 #pragma once
 // The document window: one per opened source.
-#include "document/extraction.h"
+#include "rules/extraction.h"
 #include "document/layout.h"
-#include "document/rule_editor.h"
+#include "editing/rule_editor.h"
 #include "texttools/find_and_save.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "document/old_text_pane.h"
 
-#include "platform/rich_text.h"
+#include "widgets/rich_text.h"
 #include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/sheet_text.h"

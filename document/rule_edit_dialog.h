@@ -4,7 +4,7 @@
 // follows every change of the table. Declarations can be added, removed and moved up or down.
 // "确定" checks the rule first: bad input is refused with a message and the dialog stays open,
 // with everything as typed; "取消" changes nothing.
-#include "document/rule_check.h"
+#include "editing/rule_check.h"
 
 #include <QDialog>
 #include <functional>

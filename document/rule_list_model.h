@@ -4,7 +4,7 @@
 // (Qt::UserRole) is the index of its element. Read-only; texts are made only for the rows a
 // view asks for. An edit of the table goes through 删除行/插入行/行已改, which tell the views
 // about that one row (no rebuild of the list).
-#include "document/rule_table.h"
+#include "rules/rule_table.h"
 
 #include <QAbstractListModel>
 #include <functional>

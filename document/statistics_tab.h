@@ -10,7 +10,7 @@
 // the window never waits for them, and a document whose statistics are never looked at costs
 // nothing. A line at the top says while they are being worked out.
 #include "analysis/statistics.h"
-#include "document/rule_table.h"
+#include "rules/rule_table.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "store/module_database.h"
 
-#include "platform/database_engine.h"
+#include "store/database_engine.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
 #include "platform/trimmed.h"

@@ -1,25 +1,12 @@
 #pragma once
-// Find in a text pane, and writing a pane's text to a file.
+// Find in a text, and writing a pane's text to a file.
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
-class QTextDocument;
-
 // The index of the next occurrence of what in text, ignoring letter case, searching from
 // selStart + what.size(); -1 when there is none or what is empty. The search never wraps.
 qsizetype 查找下一处(const QString& text, const QString& what, qsizetype selStart);
-
-// The first match of what in the document at or after position from, exactly as
-// QTextDocument::find(what, from) with no flags finds it (letter case ignored, a no-break space
-// of the text read as a space, within one paragraph), a few times faster on a big document
-// (most characters are ASCII and are compared without case folding). -1 when there is none.
-int 查找文档(const QTextDocument* doc, const QString& what, int from);
-// The same search over whole paragraphs from the one of from on, stopping before the next
-// paragraph once about budget characters have been read (budget < 0: no limit). When it stopped
-// so, without a match, *next receives the position to go on from (the start of that paragraph),
-// else -1; no match crosses a paragraph, so going on from there finds what one search finds.
-int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizetype budget, int* next);
 
 // The message shown when the search text does not occur behind the start point.
 QString 未找到提示(const QString& what);

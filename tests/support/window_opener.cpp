@@ -8,7 +8,7 @@
 #include "app/mdi_form1.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
-#include "support/fake_dialogs.h"
+#include "tests/support/fake_dialogs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,0 +1,37 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DQH_SOURCE_DIR=... -DQH_LAYERS=... -P check_layers.cmake
+# Fails when a file of one folder includes a header of a folder whose library its own library
+# does not link: dependencies run downwards only, and an include that goes up or sideways is
+# caught here before it becomes a cycle. QH_LAYERS holds one line per folder:
+# "folder: allowed-folder;allowed-folder;...".
+file(STRINGS "${QH_LAYERS}" lines)
+set(folders)
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^([a-z]+): (.*)$" _ "${line}")
+  list(APPEND folders ${CMAKE_MATCH_1})
+  set(allowed_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+
+set(failures 0)
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE files "${QH_SOURCE_DIR}/${folder}/*.h" "${QH_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" includes REGEX "^#include \"[a-z_]+/")
+    foreach(include IN LISTS includes)
+      string(REGEX MATCH "^#include \"([a-z_]+)/" _ "${include}")
+      set(target ${CMAKE_MATCH_1})
+      if(target STREQUAL folder OR NOT target IN_LIST folders)
+        continue()
+      endif()
+      if(NOT target IN_LIST allowed_${folder})
+        file(RELATIVE_PATH shown "${QH_SOURCE_DIR}" "${file}")
+        message(SEND_ERROR "${shown}: ${include} (${folder}/ does not link ${target}/)")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} includes against the layers")
+endif()
+message(STATUS "every include runs downwards (${folders})")

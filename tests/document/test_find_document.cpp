@@ -1,0 +1,104 @@
+// The find of the text panes on a document: the very match QTextDocument::find gives, for the
+// cases where a fast comparison could differ from its case folding (no-break spaces in the text
+// and in the search text, characters that fold to ASCII, surrogate pairs, matches at paragraph
+// ends, start positions inside a paragraph), then on random texts of such characters, in one go
+// and in slices.
+#include "widgets/rich_text.h"
+#include "document/pane_find.h"
+#include "texttools/find_and_save.h"
+#include "tests/support/test_main.h"
+
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+
+namespace {
+
+int 文档的查找(const QTextDocument& doc, const QString& what, int from)
+{
+    const QTextCursor match = doc.find(what, from);
+    return match.isNull() ? -1 : match.selectionStart();
+}
+
+std::unique_ptr<QTextDocument> 文档(const QString& text)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setPlainText(rich_text::文档文本(text));
+    return doc;
+}
+
+}  // namespace
+
+class TestFindDocument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sameMatchAsTheDocument_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        const QString nbsp(QChar(0xA0));
+        QTest::newRow("letter case") << QStringLiteral("a{Color:RED}\nb{color:red}") << QStringLiteral("COLOR:red");
+        QTest::newRow("no-break space in the text reads as a space")
+            << QStringLiteral("a{content:\"x") + nbsp + QStringLiteral("y\"}") << QStringLiteral("x y");
+        QTest::newRow("no-break space in the search text never matches")
+            << QStringLiteral("x y x") + nbsp + QStringLiteral("y") << QStringLiteral("x") + nbsp + QStringLiteral("y");
+        QTest::newRow("kelvin sign and long s fold to ASCII")
+            << QStringLiteral("\u212Aelvin \u017Ftyle kelvin") << QStringLiteral("kelvin style");
+        QTest::newRow("ASCII search text finds the folding sign") << QStringLiteral("x \u212A") << QStringLiteral("k");
+        QTest::newRow("surrogate pairs with case")
+            << QStringLiteral("a\U00010400b \U00010428B") << QStringLiteral("\U00010428b");
+        QTest::newRow("emoji") << QStringLiteral("a{content:\"👍\"}👍") << QStringLiteral("👍\"");
+        QTest::newRow("not across paragraphs") << QStringLiteral("ab\ncd\nabcd") << QStringLiteral("bc");
+        QTest::newRow("at the end of a paragraph") << QStringLiteral("xx ab\ncd") << QStringLiteral("ab");
+        QTest::newRow("one character") << QStringLiteral(";a;\n;") << QStringLiteral(";");
+        QTest::newRow("Greek final sigma") << QStringLiteral("ΟΔΟΣ οδος") << QStringLiteral("οδοσ");
+        QTest::newRow("not there") << QStringLiteral("abc\ndef") << QStringLiteral("zz");
+        QTest::newRow("longer than the text") << QStringLiteral("ab") << QStringLiteral("abc");
+    }
+    void sameMatchAsTheDocument()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        const auto doc = 文档(text);
+        for (int from = 0; from <= doc->characterCount(); ++from)
+            QCOMPARE(查找文档(doc.get(), what, from), 文档的查找(*doc, what, from));
+    }
+
+    // Random texts over an alphabet of such characters, in paragraphs of several lines.
+    void sameMatchOnRandomTexts()
+    {
+        const QStringList alphabet = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("k"),
+                                      QStringLiteral("\u212A"), QStringLiteral("s"), QStringLiteral("\u017F"),
+                                      QStringLiteral(" "), QString(QChar(0xA0)), QStringLiteral("\n"),
+                                      QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
+                                      QStringLiteral("ß"), QStringLiteral("é"), QStringLiteral("É")};
+        QRandomGenerator random(20261224);
+        const auto pick = [&](int length) {
+            QString s;
+            for (int i = 0; i < length; ++i)
+                s += alphabet.at(random.bounded(int(alphabet.size())));
+            return s;
+        };
+        for (int round = 0; round < 300; ++round) {
+            // Paragraphs of 32 lines: a short text of many lines makes several.
+            const auto doc = 文档(pick(200) + QStringLiteral("\n").repeated(round % 40) + pick(50));
+            QString what = pick(1 + random.bounded(3));
+            what.remove(u'\n');
+            if (what.isEmpty())
+                continue;
+            for (int from = 0; from < doc->characterCount(); from += 7) {
+                const int expected = 文档的查找(*doc, what, from);
+                QCOMPARE(查找文档(doc.get(), what, from), expected);
+                // In slices of a few characters, going on where each slice stopped.
+                int found = -1;
+                for (int at = from, next = 0; found < 0 && at >= 0; at = next)
+                    found = 查找文档(doc.get(), what, at, 3, &next);
+                QCOMPARE(found, expected);
+            }
+        }
+    }
+};
+
+QH_TEST_MAIN(TestFindDocument)
+#include "test_find_document.moc"

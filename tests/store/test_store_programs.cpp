@@ -1,0 +1,239 @@
+// The template store as the two programs see it, run as processes: the window and qinghe-css
+// find one store by one rule, a store that fails at commit fails the run, a damaged store is
+// reported, and a store another program holds is not emptied under it.
+#include "tests/support/damaged_store.h"
+#include "tests/support/test_main.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+        const std::function<void()>& inChild = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start(program, args);
+    Run result;
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A sheet of n rules with one distinct declaration of about 120 bytes each.
+QByteArray manyRules(int n)
+{
+    QByteArray css;
+    for (int i = 0; i < n; ++i)
+        css += ".r" + QByteArray::number(i) + "{background:url(img/" + QByteArray(100, char('a' + i % 26))
+               + ".png)}\n";
+    return css;
+}
+
+const int kNobody = 65534;
+
+}  // namespace
+
+class TestStorePrograms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(QH_CLI_PATH)));
+        QVERIFY(QFile::exists(QStringLiteral(QH_WINDOW_OPENER_PATH)));
+        QVERIFY(root_.isValid());
+        QVERIFY(QFile::setPermissions(root_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                       | QFile::ExeOther));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    void init()
+    {
+        data_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(data_->isValid());
+        where_ = {QStringLiteral("--data-dir"), data_->path()};
+    }
+
+    // A document opened in the window, then `qinghe-css store count` from the same folder
+    // counts its rows: both programs keep one store. When the programs' folder cannot be
+    // written (an installed program), both keep it in the user's data folder.
+    void bothProgramsShareTheStore_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("programs' folder writable") << true;
+        QTest::newRow("programs' folder read-only") << false;
+    }
+    void bothProgramsShareTheStore()
+    {
+        QFETCH(bool, writable);
+        const QString base = root_.filePath(writable ? QStringLiteral("w") : QStringLiteral("r"));
+        const QString programs = base + QStringLiteral("/programs");
+        const QString home = base + QStringLiteral("/home");
+        QVERIFY(QDir().mkpath(programs) && QDir().mkpath(home));
+        const QString cli = programs + QStringLiteral("/qinghe-css");
+        const QString window = programs + QStringLiteral("/qinghe-window");
+        QVERIFY(QFile::copy(QStringLiteral(QH_CLI_PATH), cli));
+        QVERIFY(QFile::copy(QStringLiteral(QH_WINDOW_OPENER_PATH), window));
+        const QString sheet = base + QStringLiteral("/sheet.css");
+        QVERIFY(writeFile(sheet, "h1 { color: red; margin: 0 }\np { color: red }\nh1 { COLOR: RED }\n"));
+        const QFile::Permissions readAndRun = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(base, readAndRun | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(sheet, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+        // Root may write anywhere: the read-only case then runs both programs as nobody.
+        std::function<void()> asUser;
+        if (!writable) {
+            QVERIFY(QFile::setPermissions(programs, readAndRun));
+            if (geteuid() == 0) {
+                if (chown(home.toLocal8Bit().constData(), kNobody, kNobody) != 0)
+                    QSKIP("No unprivileged user to run as.");
+                asUser = [] {
+                    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                        _exit(99);
+                };
+            }
+        }
+        QProcessEnvironment env = env_;
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+        const Run opened = run(window, {sheet}, env, asUser);
+        if (opened.code == 99)
+            QSKIP("No unprivileged user to run as.");
+        QVERIFY2(opened.code == 0, qPrintable(opened.err));
+        const QString expected = writable ? programs : home + QStringLiteral("/data/青禾样式工坊");
+        QCOMPARE(QString::fromUtf8(opened.out).trimmed(), expected);
+        QVERIFY(QFile::exists(expected + QStringLiteral("/qhd.dll")));
+        if (!writable)
+            QVERIFY(!QFile::exists(programs + QStringLiteral("/qhd.dll")));
+
+        const Run counted = run(cli, {QStringLiteral("store"), QStringLiteral("count")}, env, asUser);
+        QVERIFY2(counted.code == 0, qPrintable(counted.err));
+        QCOMPARE(counted.out, QByteArray("3\n"));
+    }
+
+    // The store cannot take the run's records when they are committed (the file may not grow
+    // past its size, as on a full disk): the message, exit status 1, the output all the same,
+    // and the store as it was.
+    void failedCommitFailsTheRun_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("decompose") << QStringLiteral("decompose");
+        QTest::newRow("regenerate") << QStringLiteral("regenerate");
+        QTest::newRow("urls") << QStringLiteral("urls");
+    }
+    void failedCommitFailsTheRun()
+    {
+        QFETCH(QString, command);
+        const QString sheet = data_->filePath(QStringLiteral("many.css"));
+        QVERIFY(writeFile(sheet, manyRules(3000)));
+        QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("0\n"));
+        const qint64 storeSize = QFileInfo(data_->filePath(QStringLiteral("qhd.dll"))).size();
+
+        // No file of the run may grow past 64 KiB; the records stay in memory until the commit.
+        const Run r = cli(QStringList{command} + where_ + QStringList{sheet}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("写入数据库失败！")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("磁盘已满")), qPrintable(r.err));
+        QVERIFY(r.out.contains(".r2999") || r.out.contains("img/"));
+
+        const Run after = cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_);
+        QCOMPARE(after.code, 0);
+        QCOMPARE(after.out, QByteArray("0\n"));
+        QCOMPARE(QFileInfo(data_->filePath(QStringLiteral("qhd.dll"))).size(), storeSize);
+    }
+
+    // A store that opens but cannot be read to the end: list and count fail and say so; the
+    // list is never printed as empty.
+    void damagedStoreIsReported()
+    {
+        const QString sheet = data_->filePath(QStringLiteral("many.css"));
+        QVERIFY(writeFile(sheet, manyRules(3000)));
+        QCOMPARE(cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet}).code, 0);
+        QVERIFY(damageStoreAfterFirstPage(data_->filePath(QStringLiteral("qhd.dll"))));
+        for (const QString& action : {QStringLiteral("list"), QStringLiteral("count")}) {
+            const Run r = cli(QStringList{QStringLiteral("store"), action} + where_);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("读取数据库失败！")), qPrintable(r.err));
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    // Another program holds the store (every connection holds a shared lock on the file):
+    // `store clear` empties nothing, says the store is in use and exits 1.
+    void clearWhileAnotherProgramHoldsTheStore()
+    {
+        const QString sheet = data_->filePath(QStringLiteral("few.css"));
+        QVERIFY(writeFile(sheet, manyRules(5)));
+        QCOMPARE(cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet}).code, 0);
+        const QByteArray store = QFile::encodeName(data_->filePath(QStringLiteral("qhd.dll")));
+        const int held = ::open(store.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_SH), 0);
+        const Run refused = cli(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where_);
+        ::close(held);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("正被其他程序使用")), qPrintable(refused.err));
+        QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("5\n"));
+
+        QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where_).code, 0);
+        QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("0\n"));
+    }
+
+private:
+    Run cli(const QStringList& args, const std::function<void()>& inChild = {})
+    {
+        return run(QStringLiteral(QH_CLI_PATH), args, env_, inChild);
+    }
+
+    QTemporaryDir root_;
+    std::unique_ptr<QTemporaryDir> data_;
+    QStringList where_;
+    QProcessEnvironment env_;
+};
+
+QH_TEST_MAIN(TestStorePrograms)
+#include "test_store_programs.moc"
