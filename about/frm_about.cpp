@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "widgets/desktop.h"
 #include "platform/dialogs.h"
+#include "widgets/twips.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -116,12 +117,12 @@ frmAbout::frmAbout(QWidget* parent)
 
 int frmAbout::twipsX(int twips) const
 {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return twips::缇转像素X(*this, twips);
 }
 
 int frmAbout::twipsY(int twips) const
 {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return twips::缇转像素Y(*this, twips);
 }
 
 void frmAbout::Form_Load()

@@ -1,14 +1,10 @@
 #include "app/child_window.h"
 
+#include "widgets/twips.h"
+
 #include <QEvent>
 #include <QMdiArea>
 #include <cmath>
-
-namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
-
-}  // namespace
 
 设计尺寸子窗口::设计尺寸子窗口(QWidget* widget, 缇尺寸 设计尺寸) : 设计尺寸_(设计尺寸)
 {
@@ -23,8 +19,7 @@ QSize 设计尺寸子窗口::区域尺寸() const
 
 QSize 设计尺寸子窗口::sizeHint() const
 {
-    QSize size(int(std::lround(设计尺寸_.width * logicalDpiX() / kTwipsPerInch)),
-               int(std::lround(设计尺寸_.height * logicalDpiY() / kTwipsPerInch)));
+    QSize size(twips::缇转像素X(*this, 设计尺寸_.width), twips::缇转像素Y(*this, 设计尺寸_.height));
     const QSize area = 区域尺寸();
     if (area.isValid() && !area.isEmpty())
         size = size.boundedTo(area);

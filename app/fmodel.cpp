@@ -2,6 +2,7 @@
 
 #include "store/database_engine.h"
 #include "platform/dialogs.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,12 +91,12 @@ fModel::~fModel()
 
 int fModel::twipsX(int twips) const
 {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return twips::缇转像素X(*this, twips);
 }
 
 int fModel::twipsY(int twips) const
 {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return twips::缇转像素Y(*this, twips);
 }
 
 void fModel::显示数据()

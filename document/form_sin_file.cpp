@@ -28,6 +28,7 @@
 #include "texttools/find_and_save.h"
 #include "widgets/rich_text_settings.h"
 #include "texttools/url_extraction.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kTwipsPerInch = 1440;
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
 // The property of the rule list's menu naming the document window that opened it.
@@ -299,19 +299,19 @@ void FormSinFile::创建控件()
 
 int FormSinFile::缇转像素X(int twips) const
 {
-    return int(std::lround(double(twips) * logicalDpiX() / kTwipsPerInch));
+    return twips::缇转像素X(*this, twips);
 }
 int FormSinFile::缇转像素Y(int twips) const
 {
-    return int(std::lround(double(twips) * logicalDpiY() / kTwipsPerInch));
+    return twips::缇转像素Y(*this, twips);
 }
 int FormSinFile::像素转缇X(int pixels) const
 {
-    return int(std::lround(double(pixels) * kTwipsPerInch / logicalDpiX()));
+    return twips::像素转缇X(*this, pixels);
 }
 int FormSinFile::像素转缇Y(int pixels) const
 {
-    return int(std::lround(double(pixels) * kTwipsPerInch / logicalDpiY()));
+    return twips::像素转缇Y(*this, pixels);
 }
 
 QWidget* FormSinFile::控件对象(控件 c) const
@@ -483,9 +483,7 @@ bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 
 int FormSinFile::系统标题栏高度() const
 {
-    const double twipsPerPixelY = double(kTwipsPerInch) / logicalDpiY();
-    return int(std::lround(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
-                           * twipsPerPixelY));
+    return twips::像素转缇Y(*this, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
 }
 
 void FormSinFile::加载()

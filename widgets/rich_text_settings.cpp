@@ -1,4 +1,5 @@
 #include "widgets/rich_text_settings.h"
+#include "widgets/twips.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -49,7 +50,7 @@ void 设置行间距(QPlainTextEdit* pane, int extra)
     if (!pane)
         return;
     const int twips = 行间距缇(pointSizeOf(pane), extra);
-    const qreal pixels = twips * pane->logicalDpiY() / 1440.0;
+    const qreal pixels = twips::像素长度(twips, pane->logicalDpiY());
 
     // The line height goes to every paragraph present now, the first one included even when it
     // is empty (a selection starting at position 1 would miss it).
