@@ -23,6 +23,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -206,9 +207,16 @@ void MDIForm1::提取文件名(const QString& 路径, FormSinFile* fr, int 单�
 
 bool MDIForm1::查找Form1是打开(const QString& 路径, FormSinFile*& fr0) const
 {
-    const QString wanted = 路径.toLower();
+    // File names are compared exactly: a.css and A.css are two files here. An address differs
+    // only where it names another resource (its scheme and host ignore letter case).
+    const auto key = [](const QString& 来源) {
+        const QUrl url(来源);
+        const QString scheme = url.scheme().toLower();
+        return scheme == u"http" || scheme == u"https" ? url.toString() : 来源;
+    };
+    const QString wanted = key(路径);
     for (FormSinFile* form : 文档窗口()) {
-        if (form->文件路径.toLower() == wanted) {
+        if (key(form->文件路径) == wanted) {
             fr0 = form;
             return true;
         }

@@ -333,9 +333,10 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         QTemporaryDir dir;
         const QString path = writeCss(dir, QStringLiteral("Site.css"));
+        const QString other = writeCss(dir, QStringLiteral("SITE.CSS"));  // another file here
         MDIForm1 frame;
         frame.show();
-        dialogs.openFileAnswers << path << path << path.toUpper() << QString();
+        dialogs.openFileAnswers << path << path << other << QString();
         frame.menu打开单个CSS文件_Click();
         QCOMPARE(frame.文档窗口().size(), 1);
         FormSinFile* first = frame.文档窗口().constFirst();
@@ -348,13 +349,15 @@ private Q_SLOTS:
 
         qobject_cast<QMdiSubWindow*>(first->parentWidget())->showNormal();
         frame.menu打开单个CSS文件_Click();
-        frame.menu打开单个CSS文件_Click();  // other letter case
         QCOMPARE(frame.文档窗口().size(), 1);
         QVERIFY(qobject_cast<QMdiSubWindow*>(first->parentWidget())->isMaximized());
         QCOMPARE(frame.mdiArea()->activeSubWindow(), first->parentWidget());
+        frame.menu打开单个CSS文件_Click();  // the same name in other letters names another file
+        QCOMPARE(frame.文档窗口().size(), 2);
+        QCOMPARE(frame.文档窗口().at(1)->文件路径, other);
 
         frame.menu打开单个CSS文件_Click();  // cancelled
-        QCOMPARE(frame.文档窗口().size(), 1);
+        QCOMPARE(frame.文档窗口().size(), 2);
     }
 
     void openSeveralFiles()
@@ -418,10 +421,11 @@ private Q_SLOTS:
         auto* existing = new FormSinFile;
         frame.提取文件名(QStringLiteral("http://127.0.0.1:9/Page/"), existing, 3);
         frame.mdiArea()->addSubWindow(existing)->setAttribute(Qt::WA_DeleteOnClose);
-        dialogs.inputAnswers << std::optional<QString>(QStringLiteral("  http://127.0.0.1:9/page/  "));
+        dialogs.inputAnswers << std::optional<QString>(QStringLiteral("  http://127.0.0.1:9/Page/  "));
         FormSinFile* found = nullptr;
-        QVERIFY(frame.查找Form1是打开(QStringLiteral("HTTP://127.0.0.1:9/PAGE/"), found));
+        QVERIFY(frame.查找Form1是打开(QStringLiteral("HTTP://127.0.0.1:9/Page/"), found));
         QCOMPARE(found, existing);
+        QVERIFY(!frame.查找Form1是打开(QStringLiteral("http://127.0.0.1:9/PAGE/"), found));
         QVERIFY(!frame.查找Form1是打开(QStringLiteral("http://127.0.0.1:9/other/"), found));
         frame.menu库存CSS样板_Click();
         frame.menu打开网址_Click();
@@ -645,7 +649,7 @@ private Q_SLOTS:
         QCOMPARE(several->处理单个文件, qint16(2));
         QCOMPARE(several->多文件, (QStringList{files.a, files.b}));
 
-        frame.打开命令行文档({files.a.toUpper()});
+        frame.打开命令行文档({files.a});
         QCOMPARE(frame.文档窗口().size(), 2);
         QCOMPARE(frame.mdiArea()->activeSubWindow(), one->parentWidget());
         QVERIFY(dialogs.messages.isEmpty());
