@@ -2,6 +2,8 @@
 // parsed here, without any browser.
 #include "platform/html_engine.h"
 
+#include "output/system_error.h"
+
 #include "platform/css/css_engine.h"
 #include "platform/html_engine_p.h"
 
@@ -130,12 +132,12 @@ bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
     }
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, output::chineseSystemError(file.errorString())));
         return false;
     }
     QByteArray bytes = readAtMost(file, kMaxLocalSheetBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, output::chineseSystemError(file.errorString())));
         return false;
     }
     if (bytes.size() > kMaxLocalSheetBytes) {

@@ -58,7 +58,10 @@ QString abcText(const analysis::Specificity& s)
 QByteArray json(const analysis::Statistics& s)
 {
     QByteArray out;
-    analysis::writeStatisticsJson(s, [&](QByteArrayView piece) { out.append(piece); });
+    {
+        output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+        analysis::writeStatisticsJson(s, sink);
+    }
     return out;
 }
 
@@ -291,7 +294,10 @@ private Q_SLOTS:
     {
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
         QByteArray out;
-        analysis::writeStatisticsReport(s, [&](QByteArrayView piece) { out.append(piece); });
+        {
+            output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+            analysis::writeStatisticsReport(s, sink);
+        }
         const QString text = QString::fromUtf8(out);
         QVERIFY(text.startsWith(QStringLiteral("样式表统计\n")));
         QVERIFY(text.contains(QStringLiteral("选择符：17（不同的 12）")));
@@ -309,7 +315,10 @@ private Q_SLOTS:
         const analysis::Statistics s = analysis::analyzeStyleSheets({css});
         QCOMPARE(s.colors.size(), 150);
         QByteArray out;
-        analysis::writeStatisticsReport(s, [&](QByteArrayView piece) { out.append(piece); });
+        {
+            output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+            analysis::writeStatisticsReport(s, sink);
+        }
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("……另有 50 项（完整列表见 --json 的输出）")));
     }
 
