@@ -152,9 +152,13 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
                 提取结果& 结果, output::Utf8Sink& out)
 {
     源失败 = 源失败 || !doc.errors().isEmpty();
-    // Nothing read: nothing is written (no empty result that looks like a good one).
-    if (源失败 && doc.styleSheets().length() == 0)
+    // Nothing read: nothing is written (no empty result that looks like a good one); what went
+    // wrong with the document is told as the walk would tell it.
+    if (源失败 && doc.styleSheets().length() == 0) {
+        if (!doc.errors().isEmpty())
+            platform::showMessage(nullptr, doc.errors().join(QLatin1Char('\n')), platform::MessageIcon::Critical);
         return int(退出码::失败);
+    }
     const bool urls = 命令 == QLatin1String("urls");
     结果 = 加载DocCss到数组(doc, options.记录到库);
     if (命令 == QLatin1String("decompose")) {

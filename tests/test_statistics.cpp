@@ -300,7 +300,7 @@ private Q_SLOTS:
         }
         const QString text = QString::fromUtf8(out);
         QVERIFY(text.startsWith(QStringLiteral("样式表统计\n")));
-        QVERIFY(text.contains(QStringLiteral("选择符：17（不同的 12）")));
+        QVERIFY(text.contains(QStringLiteral("选择符：17（不同的选择符 12）")));
         QVERIFY(text.contains(QStringLiteral("最高：(1,0,1)")));
         QVERIFY(text.contains(QStringLiteral("a（在 @media (max-width: 600px) 中）  规则：9、11")));
         QVERIFY(text.contains(QStringLiteral("规则 5 的第 4 条声明：margin")));
