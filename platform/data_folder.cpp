@@ -16,13 +16,17 @@ QString& explicitFolder()
     return folder;
 }
 
-// Both programs take the same folder by the same rule: the folder they are installed in when
-// it is writable, else the user's data folder under the application title. (Not Qt's
-// per-application folder, which is named after each executable and so differs between them.)
+// Both programs take the same folder by the same rule: the folder they were built into, when
+// they run from there and it is writable; else (an installed program, which never writes
+// beside itself, not even as root) the user's data folder under the application title. (Not
+// Qt's per-application folder, which is named after each executable and so differs between
+// them.)
 QString defaultFolder()
 {
     const QString exeFolder = QCoreApplication::applicationDirPath();
-    if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable())
+    const QString buildFolder = QFileInfo(QStringLiteral(QH_BUILD_PROGRAM_DIR)).canonicalFilePath();
+    if (!exeFolder.isEmpty() && QFileInfo(exeFolder).canonicalFilePath() == buildFolder
+        && QFileInfo(exeFolder).isWritable())
         return exeFolder;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                             + QLatin1Char('/') + 应用程序标题;
