@@ -133,8 +133,12 @@ QString chineseSystemError(const QString& text)
     if (!c.isEmpty())
         return c;
     // Qt's own texts for the commonest errors (QIODevice) come with its translations.
-    const QByteArray latin1 = trimmed.toLatin1();
-    const QString qt = QCoreApplication::translate("QIODevice", latin1.constData());
+    for (const QChar c : trimmed) {
+        if (c.unicode() >= 0x80)
+            return text;  // not an English text
+    }
+    const QByteArray ascii = trimmed.toLatin1();
+    const QString qt = QCoreApplication::translate("QIODevice", ascii.constData());
     return qt != trimmed ? qt : text;
 }
 
