@@ -195,6 +195,28 @@ private Q_SLOTS:
         QVERIFY2(web.exitCode == 0 && web.output.contains(QStringLiteral("[1] h1")), qPrintable(web.output));
     }
 
+    // An installed program never writes beside itself (as root it could, into /usr/bin): its
+    // store is in the user's data folder.
+    void installedProgramKeepsItsDataInTheUsersFolder()
+    {
+        QTemporaryDir home;
+        QFile sheet(home.filePath(QStringLiteral("a.css")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("h1{color:red}");
+        sheet.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(environment);
+        process.start(prefix_.filePath(QStringLiteral("bin/qinghe-css")), {QStringLiteral("decompose"), sheet.fileName()});
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("data/青禾样式工坊/qhd.dll"))));
+        QVERIFY(!QFileInfo::exists(prefix_.filePath(QStringLiteral("bin/qhd.dll"))));
+    }
+
     // The manual pages, English and Chinese, name every command and option the help lists, and
     // the version.
     void manualPages_data()
