@@ -1,6 +1,7 @@
 #pragma once
 // The statistics as one JSON object in UTF-8 (what "qinghe-css stats --json" prints), written
-// to a sink as it goes: the whole object never sits in memory as text.
+// to a sink as it goes: the whole object never sits in memory as text. Its numbers are those of
+// the table of figures (statistics_figures.h).
 //
 // Top-level keys: "sheets", "ruleRows", "rules", "atRuleBlocks", "keyframeFrames", "selectors",
 // "uniqueSelectors", "declarations", "uniqueDeclarations", "importants", "properties"
@@ -19,10 +20,10 @@
 // "overridden": [{"rule", "declaration", "property"}]}).
 // Rule numbers are 1-based positions in the rule list. Means have at most three decimals.
 #include "analysis/statistics.h"
-#include "analysis/text_sink.h"
+#include "output/utf8_sink.h"
 
 namespace analysis {
 
-void writeStatisticsJson(const Statistics& statistics, const TextSink& sink);
+void writeStatisticsJson(const Statistics& statistics, output::Utf8Sink& out);
 
 }  // namespace analysis

@@ -1,5 +1,7 @@
 #include "analysis/statistics_report.h"
 
+#include "analysis/statistics_figures.h"
+
 namespace analysis {
 
 namespace {
@@ -18,11 +20,11 @@ QString meanText(double m)
 
 class Report {
 public:
-    explicit Report(const TextSink& sink) : m_out(sink) {}
+    explicit Report(output::Utf8Sink& out) : m_out(out) {}
 
     void line(const QString& text = QString())
     {
-        m_out.writeText(text);
+        m_out.write(text);
         m_out.write('\n');
     }
     void heading(const QString& text)
@@ -52,33 +54,44 @@ public:
     }
 
 private:
-    SinkWriter m_out;
+    output::Utf8Sink& m_out;
 };
 
-void writeTotals(Report& r, const Statistics& s)
+// "caption：text", and the details that follow it in brackets: "规则列表的行：7（样式规则 6，@规则块 0，关键帧 1）".
+QString figureLine(const QList<Figure>& figures, qsizetype& i)
+{
+    QString text = figures[i].caption + QStringLiteral("：") + figures[i].text;
+    QStringList details;
+    while (i + 1 < figures.size() && figures[i + 1].detail) {
+        ++i;
+        details.append(figures[i].caption + u' ' + figures[i].text);
+    }
+    if (!details.isEmpty())
+        text += QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
+    return text;
+}
+
+// Every figure of the table; those of the at-rules head their own section.
+void writeTotals(Report& r, const Statistics& s, const QList<Figure>& figures)
 {
     r.line(QStringLiteral("样式表统计"));
-    r.line(QStringLiteral("样式表：%1").arg(s.sheets));
-    r.line(QStringLiteral("规则列表的行：%1（样式规则 %2，@规则块 %3，关键帧 %4）")
-               .arg(s.ruleRows).arg(s.rules).arg(s.atRuleBlocks).arg(s.keyframeFrames));
-    r.line(QStringLiteral("空规则：%1").arg(s.emptyRules.size()));
-    r.line(QStringLiteral("选择符：%1（不同的 %2）").arg(s.selectors).arg(s.uniqueSelectors));
-    r.line(QStringLiteral("声明：%1（不同的 %2），其中 !important：%3")
-               .arg(s.declarations).arg(s.uniqueDeclarations).arg(s.importants));
-    r.line(QStringLiteral("属性：%1 种").arg(s.properties.size()));
-    r.line(QStringLiteral("自定义属性：声明 %1 个，使用 %2 个")
-               .arg(s.customPropertiesDeclared.size()).arg(s.customPropertiesUsed.size()));
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        if (figures[i].object != "atrules")
+            r.line(figureLine(figures, i));
+    }
     if (!s.emptyRules.isEmpty())
         r.line(QStringLiteral("空规则所在的规则：") + ruleListText(s.emptyRules, kListed));
 }
 
-void writeAtRules(Report& r, const AtRuleFigures& a)
+void writeAtRules(Report& r, const AtRuleFigures& a, const QList<Figure>& figures)
 {
     r.heading(QStringLiteral("@规则（共 %1 个）").arg(a.total));
-    r.line(QStringLiteral("  @media %1，@supports %2，@font-face %3，@keyframes %4（带前缀的 %5），@import %6，"
-                          "@layer %7，@container %8，@page %9，@property %10，@counter-style %11")
-               .arg(a.media).arg(a.supports).arg(a.fontFace).arg(a.keyframes).arg(a.prefixedKeyframes)
-               .arg(a.import).arg(a.layer).arg(a.container).arg(a.page).arg(a.property).arg(a.counterStyle));
+    QStringList counts;
+    for (const Figure& f : figures) {
+        if (f.object == "atrules" && f.detail)
+            counts.append(f.caption + u' ' + f.text);
+    }
+    r.line(QStringLiteral("  ") + counts.join(QStringLiteral("，")));
     r.line(QStringLiteral("  各种@规则："));
     r.counts(a.kinds);
     r.line(QStringLiteral("  媒体查询："));
@@ -185,11 +198,12 @@ QString ruleListText(const QList<qsizetype>& rules, qsizetype shown)
     return text;
 }
 
-void writeStatisticsReport(const Statistics& s, const TextSink& sink)
+void writeStatisticsReport(const Statistics& s, output::Utf8Sink& out)
 {
-    Report r(sink);
-    writeTotals(r, s);
-    writeAtRules(r, s.atRules);
+    const QList<Figure> figures = statisticsFigures(s);
+    Report r(out);
+    writeTotals(r, s, figures);
+    writeAtRules(r, s.atRules, figures);
     writeSpecificity(r, s.specificity);
     writeValues(r, s);
     writePrefixesAndHacks(r, s);

@@ -8,7 +8,6 @@
 //         show until the rule list is filled, and the peak resident memory. One run per process,
 //         so that the peak belongs to the window alone.
 #include "cli/batch_commands.h"
-#include "cli/output_stream.h"
 #include "rules/extraction.h"
 #include "document/form_sin_file.h"
 #include "web/loading.h"
@@ -99,7 +98,7 @@ int batch(const QString& file, int runs)
         const bool read = cli::载入文件(doc, options.源);
         提取结果 result;
         {
-            cli::输出流 out;
+            output::Utf8Sink out;
             status = cli::执行来源命令(QStringLiteral("decompose"), options, doc, !read, result, out);
         }
         seconds.push_back(timer.nsecsElapsed() / 1e9);

@@ -82,7 +82,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "stats_bench: cannot write %s\n", qPrintable(jsonPath));
             return 1;
         }
-        analysis::writeStatisticsJson(s, [&](QByteArrayView piece) { out.write(piece.data(), piece.size()); });
+        output::Utf8Sink sink([&](QByteArrayView piece) { return out.write(piece.data(), piece.size()) == piece.size(); });
+        analysis::writeStatisticsJson(s, sink);
     }
     return 0;
 }

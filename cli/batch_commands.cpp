@@ -4,7 +4,8 @@
 #include "analysis/statistics_json.h"
 #include "analysis/statistics_report.h"
 
-#include "cli/output_stream.h"
+#include "cli/standard_input.h"
+#include "cli/usage.h"
 #include "rules/extraction.h"
 #include "rules/file_loading.h"
 #include "rules/regenerated_text.h"
@@ -17,6 +18,8 @@
 #include "store/module_database.h"
 #include "texttools/normaliser.h"
 #include "texttools/url_extraction.h"
+#include "output/json_writer.h"
+#include "output/system_error.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,91 +32,88 @@ int 状态(const 提取结果& 结果, bool 源失败)
     return 源失败 || 结果.库失败 ? int(退出码::失败) : int(退出码::成功);
 }
 
-void 写分解JSON(const html::Document& doc, const 提取结果& r, 输出流& out)
+void 写分解JSON(const html::Document& doc, const 提取结果& r, output::Utf8Sink& out)
 {
-    out.写(QLatin1StringView("{\"document\":"));
-    out.写json字符串(doc.url());
-    out.写(QLatin1StringView(",\"sheets\":["));
-    for (qsizetype i = 0; i < r.样式表.size(); ++i) {
-        const 样式表条目& sheet = r.样式表.at(i);
-        if (i > 0)
-            out.写(',');
-        out.写(QLatin1StringView("{\"index\":"));
-        out.写数(sheet.index);
-        out.写(QLatin1StringView(",\"entry\":"));
-        out.写json字符串(sheet.entry);
-        out.写(QLatin1StringView(",\"heading\":"));
-        out.写json字符串(sheet.heading);
-        out.写('}');
+    output::JsonWriter j(out);
+    j.beginObject();
+    j.field("document", doc.url());
+    j.key("sheets");
+    j.beginArray();
+    for (const 样式表条目& sheet : r.样式表) {
+        j.beginObject();
+        j.field("index", sheet.index);
+        j.field("entry", sheet.entry);
+        j.field("heading", sheet.heading);
+        j.endObject();
     }
-    out.写(QLatin1StringView("],\"rules\":["));
+    j.endArray();
+    j.key("rules");
+    j.beginArray();
     const 规则表& rules = r.规则数组;
     for (qsizetype i = 1; i < rules.size(); ++i) {
-        if (i > 1)
-            out.写(',');
-        out.写(QLatin1StringView("{\"selector\":"));
-        out.写json字符串(rules.选择符视图(i));
-        out.写(QLatin1StringView(",\"declarations\":["));
+        j.beginObject();
+        j.field("selector", rules.选择符视图(i));
+        j.key("declarations");
+        j.beginArray();
         const qsizetype n = rules.声明数(i);
-        for (qsizetype j = 1; j <= n; ++j) {
-            if (j > 1)
-                out.写(',');
-            out.写(QLatin1StringView("{\"name\":"));
-            out.写json字符串(rules.属性名视图(i, j));
-            out.写(QLatin1StringView(",\"value\":"));
-            out.写json字符串(rules.属性值视图(i, j));
-            out.写('}');
+        for (qsizetype k = 1; k <= n; ++k) {
+            j.beginObject();
+            j.field("name", rules.属性名视图(i, k));
+            j.field("value", rules.属性值视图(i, k));
+            j.endObject();
         }
-        out.写(QLatin1StringView("]}"));
+        j.endArray();
+        j.endObject();
     }
-    out.写(QLatin1StringView("]}\n"));
+    j.endArray();
+    j.endObject();
+    out.write('\n');
 }
 
-void 写分解清单(const html::Document& doc, const 提取结果& r, 输出流& out)
+void 写分解清单(const html::Document& doc, const 提取结果& r, output::Utf8Sink& out)
 {
-    out.写(u"文档：");
-    out.写(doc.url());
-    out.写('\n');
-    out.写(u"样式表数：");
-    out.写数(r.样式表.size());
-    out.写('\n');
+    out.write(u"文档：");
+    out.write(doc.url());
+    out.write('\n');
+    out.write(u"样式表数：");
+    out.writeNumber(r.样式表.size());
+    out.write('\n');
     for (const 样式表条目& sheet : r.样式表) {
-        out.写(QLatin1StringView("  ["));
-        out.写数(sheet.index);
-        out.写(QLatin1StringView("] "));
-        out.写(sheet.entry);
-        out.写('\n');
+        out.write(QLatin1StringView("  ["));
+        out.writeNumber(sheet.index);
+        out.write(QLatin1StringView("] "));
+        out.write(sheet.entry);
+        out.write('\n');
     }
     const 规则表& rules = r.规则数组;
-    out.写(u"规则数：");
-    out.写数(rules.size() - 1);
-    out.写('\n');
+    out.write(u"规则数：");
+    out.writeNumber(rules.size() - 1);
+    out.write('\n');
     for (qsizetype i = 1; i < rules.size(); ++i) {
-        out.写(QLatin1StringView("  ["));
-        out.写数(i);
-        out.写(QLatin1StringView("] "));
-        out.写(rules.选择符视图(i));
-        out.写('\n');
+        out.write(QLatin1StringView("  ["));
+        out.writeNumber(i);
+        out.write(QLatin1StringView("] "));
+        out.write(rules.选择符视图(i));
+        out.write('\n');
         const qsizetype n = rules.声明数(i);
         for (qsizetype j = 1; j <= n; ++j) {
-            out.写(QLatin1StringView("      "));
-            out.写(rules.属性名视图(i, j));
-            out.写(QLatin1StringView(": "));
-            out.写(rules.属性值视图(i, j));
-            out.写('\n');
+            out.write(QLatin1StringView("      "));
+            out.write(rules.属性名视图(i, j));
+            out.write(QLatin1StringView(": "));
+            out.write(rules.属性值视图(i, j));
+            out.write('\n');
         }
     }
 }
 
 // The statistics of the rule table: one JSON object, or the report in Chinese.
-void 写统计(const 规则表& rules, bool json, 输出流& out)
+void 写统计(const 规则表& rules, bool json, output::Utf8Sink& out)
 {
     const analysis::Statistics statistics = analysis::analyzeRuleTable(rules);
-    const analysis::TextSink sink = [&out](QByteArrayView utf8) { out.写字节(utf8); };
     if (json)
-        analysis::writeStatisticsJson(statistics, sink);
+        analysis::writeStatisticsJson(statistics, out);
     else
-        analysis::writeStatisticsReport(statistics, sink);
+        analysis::writeStatisticsReport(statistics, out);
 }
 
 }  // namespace
@@ -126,21 +126,39 @@ bool 是网址(const QString& source)
            || s.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
 }
 
-void 写出(const QString& text)
+bool 写完(output::Utf8Sink& out)
 {
-    输出流 out;
-    out.写(text);
+    if (out.finish())
+        return true;
+    报告(QStringLiteral("写出结果失败：") + output::systemErrorText(out.errorNumber()));
+    return false;
+}
+
+bool 写出(const QString& text)
+{
+    output::Utf8Sink out;
+    out.write(text);
+    return 写完(out);
 }
 
 bool 载入文件(html::Document& doc, const QStringList& 源)
 {
+    if (源.contains(QStringLiteral("-")))
+        return 读入来源(doc, 源);
     return 源.size() == 1 ? 读入单个文件(doc, 源.first()) : 读入多个文件(doc, 源);
 }
 
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
-                提取结果& 结果, 输出流& out)
+                提取结果& 结果, output::Utf8Sink& out)
 {
     源失败 = 源失败 || !doc.errors().isEmpty();
+    // Nothing read: nothing is written (no empty result that looks like a good one); what went
+    // wrong with the document is told as the walk would tell it.
+    if (源失败 && doc.styleSheets().length() == 0) {
+        if (!doc.errors().isEmpty())
+            platform::showMessage(nullptr, doc.errors().join(QLatin1Char('\n')), platform::MessageIcon::Critical);
+        return int(退出码::失败);
+    }
     const bool urls = 命令 == QLatin1String("urls");
     结果 = 加载DocCss到数组(doc, options.记录到库);
     if (命令 == QLatin1String("decompose")) {
@@ -159,7 +177,7 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
         const QString text = 旧文本全文(doc, 结果.样式表);
         doc.styleSheets().clear();
         platform::releaseFreeMemory();  // the records' many small blocks
-        out.写(提取网址结果(text));
+        out.write(提取网址结果(text));
     } else {
         const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
         写出现内容(结果.规则数组, 写编号, out);
@@ -171,12 +189,12 @@ int 规范化(const QString& file)
 {
     html::StyleSheet sheet;
     QString error;
-    if (!html::readStyleSheetFile(file, &sheet, &error)) {
+    const bool read = 是标准输入(file) ? 读标准输入(&sheet, false, &error) : html::readStyleSheetFile(file, &sheet, &error);
+    if (!read) {
         platform::showMessage(nullptr, error);
         return int(退出码::失败);
     }
-    写出(规范化文本(sheet.cssText));
-    return int(退出码::成功);
+    return 写出(规范化文本(sheet.cssText)) ? int(退出码::成功) : int(退出码::失败);
 }
 
 int 库计数()
@@ -191,8 +209,7 @@ int 库计数()
         platform::showMessage(nullptr, QStringLiteral("读取数据库失败！") + error);
         return int(退出码::失败);
     }
-    写出(QString::number(count) + QLatin1Char('\n'));
-    return int(退出码::成功);
+    return 写出(QString::number(count) + QLatin1Char('\n')) ? int(退出码::成功) : int(退出码::失败);
 }
 
 int 库列表()
@@ -209,21 +226,19 @@ int 库列表()
         platform::showMessage(nullptr, QStringLiteral("读取数据库失败！") + error);
         return int(退出码::失败);
     }
-    输出流 out;
-    out.写('[');
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            out.写(',');
-        out.写(QLatin1StringView("{\"TI\":"));
-        out.写json字符串(rows.at(i).TI);
-        out.写(QLatin1StringView(",\"PR\":"));
-        out.写json字符串(rows.at(i).PR);
-        out.写(QLatin1StringView(",\"VA\":"));
-        out.写json字符串(rows.at(i).VA);
-        out.写('}');
+    output::Utf8Sink out;
+    output::JsonWriter j(out);
+    j.beginArray();
+    for (const 模板记录& row : rows) {
+        j.beginObject();
+        j.field("TI", row.TI);
+        j.field("PR", row.PR);
+        j.field("VA", row.VA);
+        j.endObject();
     }
-    out.写(QLatin1StringView("]\n"));
-    return int(退出码::成功);
+    j.endArray();
+    out.write('\n');
+    return 写完(out) ? int(退出码::成功) : int(退出码::失败);
 }
 
 int 库清空()

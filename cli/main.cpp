@@ -10,7 +10,9 @@
 // replaces the 15-second limit of the web-page wait; QH_TEST_MAPS_FILE names a file that
 // receives the process's memory map (/proc/self/maps) just before it ends.
 #include "cli/batch_commands.h"
-#include "cli/output_stream.h"
+#include "cli/console_messages.h"
+#include "cli/standard_input.h"
+#include "cli/usage.h"
 #include "cli/web_page.h"
 
 #include "platform/application.h"
@@ -35,44 +37,29 @@
 
 namespace {
 
-const char kUsage[] =
-    "用法：\n"
-    "  qinghe-css decompose [--json] [--no-store] [--data-dir 目录] 来源...\n"
-    "  qinghe-css regenerate [--numbers|--no-numbers] [--no-store] [--data-dir 目录] 来源...\n"
-    "  qinghe-css urls [--no-store] [--data-dir 目录] 来源...\n"
-    "  qinghe-css stats [--json] [--no-store] [--data-dir 目录] 来源...\n"
-    "  qinghe-css normalise [--data-dir 目录] 文件\n"
-    "  qinghe-css store count|list|clear [--data-dir 目录]\n"
-    "\n"
-    "来源：一个CSS文件；或者几个CSS文件，按给出的顺序放进同一个文档；\n"
-    "      或者一个以 http://、https:// 或 file:// 开头的网址（网页最多等待15秒）。\n"
-    "  decompose    分解样式表，列出样式表和规则；--json 输出一个 UTF-8 JSON 对象\n"
-    "  regenerate   输出“现内容”的文本（CR LF 换行）；--numbers/--no-numbers 是否写编号分隔行，\n"
-    "               默认按设置“不显示编号”\n"
-    "  urls         输出“提取网址”列出的全部 url(...) 地址\n"
-    "  stats        样式表统计：规则、选择符和特异性、颜色、字体、@规则、浏览器前缀、重复的规则；\n"
-    "               --json 输出一个 UTF-8 JSON 对象\n"
-    "  normalise    输出文件规范化以后的文本\n"
-    "  store        模板库：count 记录数，list 全部记录（JSON 数组），clear 清空并压缩\n"
-    "  --no-store   不打开模板库，不记录声明\n"
-    "  --data-dir   数据文件夹（模板库 qhd.dll 所在的文件夹），默认与程序相同\n"
-    "退出状态：0 成功；1 来源、模板库或输出出错；2 用法错误。\n"
-    "          样式表嵌套展开过大而被截断时，其余规则照常输出，标准错误上给出警告，退出状态仍为 0。\n";
-
 struct 命令行 {
     QString 命令;
     cli::源选项 选项;
     QString 数据文件夹;
     bool 给出数据文件夹 = false;
     QStringList 参数;  // positional arguments after the command
+    bool 帮助 = false;  // COMMAND --help
 };
 
-int 用法错误(const QString& why)
+// The reason on standard error, then the usage of the command (or of the program).
+int 用法错误(const QString& why, const QString& command = {})
 {
-    const QByteArray text = (why + QLatin1Char('\n')).toUtf8();
-    std::fputs(text.constData(), stderr);
-    std::fputs(kUsage, stderr);
+    cli::报告(why);
+    const QByteArray usage = (command.isEmpty() ? cli::程序帮助() : cli::命令帮助(command)).toUtf8();
+    std::fputs(usage.constData(), stderr);
     return int(cli::退出码::用法错误);
+}
+
+bool 写到标准输出(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) == std::size_t(bytes.size())
+           && std::fflush(stdout) == 0;
 }
 
 // Parses the arguments after the program's name; nullopt with the reason on wrong usage.
@@ -87,9 +74,18 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
     const QString& c = line.命令;
     const bool 读来源 = c == QLatin1String("decompose") || c == QLatin1String("regenerate")
                         || c == QLatin1String("urls") || c == QLatin1String("stats");
-    if (!读来源 && c != QLatin1String("normalise") && c != QLatin1String("store")) {
+    if (!cli::是命令(c)) {
         why = QStringLiteral("未知的命令：") + c;
         return std::nullopt;
+    }
+    // The command's help, whatever else is given.
+    for (const QString& a : args.sliced(1)) {
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            line.帮助 = true;
+            return line;
+        }
     }
     bool optionsEnded = false;
     bool numbersSeen = false;
@@ -142,6 +138,10 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
             anyAddress = anyAddress || cli::是网址(s);
         if (anyAddress && line.参数.size() > 1) {
             why = QStringLiteral("网址只能单独给出，不能和其他来源一起打开。");
+            return std::nullopt;
+        }
+        if (line.参数.count(QStringLiteral("-")) > 1) {
+            why = QStringLiteral("标准输入（-）只能作为一个来源给出一次。");
             return std::nullopt;
         }
         line.选项.源 = line.参数;
@@ -222,7 +222,7 @@ std::optional<网页模块> 载入网页模块()
             return found;
         why = module.errorString();
     }
-    platform::showMessage(nullptr, QStringLiteral("无法加载网页组件 %1，不能打开网址。%2").arg(name, why));
+    cli::报告(QStringLiteral("无法加载网页组件 %1，不能打开网址。%2").arg(name, why));
     return std::nullopt;
 }
 
@@ -232,7 +232,7 @@ struct 来源运行 {
     cli::源选项 选项;
     提取结果 结果;
     int 状态 = int(cli::退出码::失败);
-    cli::输出流 out;
+    output::Utf8Sink out;
 };
 
 int 运行网页命令(const 网页模块& module, 来源运行& run, platform::Dialogs* dialogs)
@@ -288,15 +288,21 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    if (args.size() == 1 && (args.constFirst() == QLatin1String("--help") || args.constFirst() == QLatin1String("-h"))) {
-        std::fputs(kUsage, stdout);
-        return int(cli::退出码::成功);
-    }
+    if (args.size() == 1 && (args.constFirst() == QLatin1String("--help") || args.constFirst() == QLatin1String("-h")))
+        return 写到标准输出(cli::程序帮助()) ? int(cli::退出码::成功) : int(cli::退出码::失败);
+    if (args.size() == 1 && args.constFirst() == QLatin1String("--version"))
+        return 写到标准输出(cli::版本行() + u'\n') ? int(cli::退出码::成功) : int(cli::退出码::失败);
     QString why;
     const std::optional<命令行> parsed = 解析(args, why);
-    if (!parsed)
-        return 用法错误(why);
+    if (!parsed) {
+        const QString command = !args.isEmpty() && cli::是命令(args.constFirst()) ? args.constFirst() : QString();
+        return 用法错误(why, command);
+    }
     const 命令行& line = *parsed;
+    if (line.帮助)
+        return 写到标准输出(cli::命令帮助(line.命令)) ? int(cli::退出码::成功) : int(cli::退出码::失败);
+    // Qt's own messages (the browser engine's among them) name the program too.
+    qSetMessagePattern(QStringLiteral("qinghe-css: %{if-category}%{category}: %{endif}%{message}"));
 
     // A run on files needs Qt Core alone; web pages need the browser engine and a GUI
     // application, both from the module.
@@ -313,7 +319,7 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     platform::loadChineseTranslations();
-    platform::ConsoleDialogs console;
+    cli::终端消息 console;
     platform::setDialogs(&console);
 
     if (line.给出数据文件夹 && !设置数据文件夹(line.数据文件夹, 需要模板库(line)))
@@ -343,7 +349,7 @@ int main(int argc, char** argv)
         // The browser engine is shut down as usual: the module has destroyed its browser, the
         // application goes on return.
         int status = 运行网页命令(*module, run, &console);
-        if (!run.out.完成() || std::fflush(stdout) != 0)
+        if (!cli::写完(run.out))
             status = int(cli::退出码::失败);
         写出内存映射();
         platform::setDialogs(nullptr);
@@ -357,7 +363,7 @@ int main(int argc, char** argv)
     if (store.joinable())
         store.join();
     int status = cli::执行来源命令(run.命令, run.选项, doc, !read, run.结果, run.out);
-    if (!run.out.完成())
+    if (!cli::写完(run.out))
         status = int(cli::退出码::失败);
     结束(status);  // the document and the table go with the process
 }

@@ -1,6 +1,7 @@
 #include "document/statistics_tab.h"
 
 #include "analysis/sheet_reader.h"
+#include "analysis/statistics_figures.h"
 #include "analysis/statistics_report.h"
 #include "document/statistics_views.h"
 
@@ -135,12 +136,12 @@ void StatisticsTab::创建视图()
     总数区_ = new QWidget(content);
     auto* grid = new QGridLayout(总数区_);
     grid->setHorizontalSpacing(24);
-    const QStringList captions = {
-        QStringLiteral("样式表"), QStringLiteral("样式规则"), QStringLiteral("选择符"), QStringLiteral("不同的选择符"),
-        QStringLiteral("声明"), QStringLiteral("不同的声明"), QStringLiteral("!important"), QStringLiteral("属性"),
-        QStringLiteral("颜色"), QStringLiteral("最高特异性"), QStringLiteral("@media"), QStringLiteral("重复的选择符"),
-        QStringLiteral("相同的声明块"), QStringLiteral("空规则"),
-    };
+    // The summary figures of the table of figures, in its order.
+    QStringList captions;
+    for (const analysis::Figure& f : analysis::statisticsFigures(analysis::Statistics{})) {
+        if (f.summary)
+            captions.append(f.caption);
+    }
     constexpr int kPerRow = 7;
     for (qsizetype i = 0; i < captions.size(); ++i) {
         auto* figure = new QLabel(QStringLiteral("—"), 总数区_);
@@ -279,22 +280,10 @@ void StatisticsTab::显示统计()
 
 void StatisticsTab::填入总数()
 {
-    const analysis::Statistics& s = *统计_;
-    const auto set = [this](const QString& caption, const QString& text) { 总数(caption)->setText(text); };
-    set(QStringLiteral("样式表"), QString::number(s.sheets));
-    set(QStringLiteral("样式规则"), QString::number(s.rules));
-    set(QStringLiteral("选择符"), QString::number(s.selectors));
-    set(QStringLiteral("不同的选择符"), QString::number(s.uniqueSelectors));
-    set(QStringLiteral("声明"), QString::number(s.declarations));
-    set(QStringLiteral("不同的声明"), QString::number(s.uniqueDeclarations));
-    set(QStringLiteral("!important"), QString::number(s.importants));
-    set(QStringLiteral("属性"), QString::number(s.properties.size()));
-    set(QStringLiteral("颜色"), QString::number(s.colors.size()));
-    set(QStringLiteral("最高特异性"), analysis::specificityText(s.specificity.max));
-    set(QStringLiteral("@media"), QString::number(s.atRules.media));
-    set(QStringLiteral("重复的选择符"), QString::number(s.duplicateSelectors.size()));
-    set(QStringLiteral("相同的声明块"), QString::number(s.duplicateBlocks.size()));
-    set(QStringLiteral("空规则"), QString::number(s.emptyRules.size()));
+    for (const analysis::Figure& f : analysis::statisticsFigures(*统计_)) {
+        if (f.summary)
+            总数(f.caption)->setText(f.text);
+    }
 }
 
 void StatisticsTab::填入表格()

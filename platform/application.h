@@ -5,9 +5,10 @@
 namespace platform {
 
 inline const QString 应用程序标题 = QStringLiteral("青禾样式工坊");
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 3;
-inline constexpr int kVersionRevision = 926;
+// From project(VERSION) in CMakeLists.txt.
+inline constexpr int kVersionMajor = QH_VERSION_MAJOR;
+inline constexpr int kVersionMinor = QH_VERSION_MINOR;
+inline constexpr int kVersionRevision = QH_VERSION_PATCH;
 
 // Prepares the process before the application object exists: the browser engine's
 // sandbox is switched off only when running as root, the GPU is never used, and the engine's

@@ -3,6 +3,7 @@
 #include "rules/html_document.h"
 
 #include "css/css_engine.h"
+#include "output/system_error.h"
 #include "rules/html_document_p.h"
 
 #include <QFile>
@@ -130,12 +131,12 @@ bool readStyleSheetFile(const QString& path, StyleSheet* sheet, QString* error)
     }
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, output::chineseSystemError(file.errorString())));
         return false;
     }
     QByteArray bytes = readAtMost(file, kMaxLocalSheetBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, file.errorString()));
+        setError(error, QStringLiteral("无法读取文件：%1（%2）").arg(localPath, output::chineseSystemError(file.errorString())));
         return false;
     }
     if (bytes.size() > kMaxLocalSheetBytes) {

@@ -1,5 +1,7 @@
 #include "store/database_engine.h"
 
+#include "output/system_error.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -269,7 +271,7 @@ StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs,
         }
         const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
         if (fd < 0)
-            return fail(Result::Failed, explained(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(Result::Failed, explained(SQLITE_CANTOPEN, output::systemErrorText(errno)));
         auto entry = std::make_shared<LockEntry>();
         entry->fd = fd;
         entry->mode = mode;
@@ -278,7 +280,7 @@ StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs,
             if (errno == EINTR)
                 continue;
             if (errno != EWOULDBLOCK)
-                return fail(Result::Failed, explained(SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))));
+                return fail(Result::Failed, explained(SQLITE_IOERR, output::systemErrorText(errno)));
             if (std::chrono::steady_clock::now() >= deadline)
                 return fail(Result::InUse, QString::fromUtf8(mode == Mode::Shared ? kInUseExclusive : kInUseShared));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,7 @@
 #include "texttools/find_and_save.h"
 
+#include "output/system_error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -118,14 +120,14 @@ bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* e
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(openFailureReason(path), file.errorString());
+        return fail(openFailureReason(path), output::chineseSystemError(file.errorString()));
     if (file.write(bytes) != bytes.size()) {
-        const QString detail = file.errorString();
+        const QString detail = output::chineseSystemError(file.errorString());
         file.cancelWriting();
         return fail(QStringLiteral("写入失败（磁盘已满或设备出错）。"), detail);
     }
     if (!file.commit())
-        return fail(QStringLiteral("无法用新内容替换原文件。"), file.errorString());
+        return fail(QStringLiteral("无法用新内容替换原文件。"), output::chineseSystemError(file.errorString()));
     return true;
 }
 

@@ -2,13 +2,13 @@
 # Sourced, not run. Expects QH_ROOT to be the checkout.
 
 # What building needs; qt6-svg-dev renders the icon's PNG sizes, libssl-dev derives the store's
-# page key. What running needs beside the libraries: the X11 platform plugin and Qt's own
-# Chinese translations.
-qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev libssl-dev pkg-config cmake g++ ninja-build)
-qh_run_packages=(qt6-qpa-plugins qt6-translations-l10n)
+# page key, gzip compresses the manual pages. What running needs beside the libraries: the X11
+# platform plugin, Qt's own Chinese translations and the C library's (the system's error texts).
+qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev libssl-dev pkg-config cmake g++ ninja-build gzip)
+qh_run_packages=(qt6-qpa-plugins qt6-translations-l10n libc-l10n)
 # What the tests use beside those: the validators of the desktop entry and the metainfo, and
-# dpkg-shlibdeps for the Debian package.
-qh_test_packages=(desktop-file-utils appstream dpkg-dev)
+# dpkg-shlibdeps for the Debian package and lintian to check it.
+qh_test_packages=(desktop-file-utils appstream dpkg-dev lintian)
 
 qh_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

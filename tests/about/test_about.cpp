@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         frmAbout about;
         QCOMPARE(about.windowTitle(), QStringLiteral("关于『青禾样式工坊』 "));
-        QCOMPARE(about.lblVersion->text(), QStringLiteral("版本 1.3.926"));
+        QCOMPARE(about.lblVersion->text(), QStringLiteral("版本 " QH_VERSION));
         QCOMPARE(about.lblTitle->text(), QStringLiteral("青禾样式工坊"));
         QCOMPARE(about.cmdSysInfo->text(), QStringLiteral("系统信息(&S)..."));
         QCOMPARE(about.Label4->toolTip(), QStringLiteral("给软件作者写邮件"));

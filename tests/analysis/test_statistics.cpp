@@ -1,6 +1,7 @@
 // The figures of whole sheets: counts, at-rules, contexts, values and duplicates on a small
 // fixture, the JSON object and the report written from them, and hostile input.
 #include "analysis/sheet_reader.h"
+#include "analysis/statistics_figures.h"
 #include "analysis/statistics_json.h"
 #include "analysis/statistics_report.h"
 
@@ -58,7 +59,10 @@ QString abcText(const analysis::Specificity& s)
 QByteArray json(const analysis::Statistics& s)
 {
     QByteArray out;
-    analysis::writeStatisticsJson(s, [&](QByteArrayView piece) { out.append(piece); });
+    {
+        output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+        analysis::writeStatisticsJson(s, sink);
+    }
     return out;
 }
 
@@ -287,14 +291,48 @@ private Q_SLOTS:
         QCOMPARE(selector, expected.trimmed());
     }
 
+    // Every figure of the table is in the JSON object where its key says, with its value, and
+    // in the report under its caption: the three cannot drift apart.
+    void figuresFeedJsonAndReport()
+    {
+        const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
+        const QJsonObject object = QJsonDocument::fromJson(json(s)).object();
+        QByteArray out;
+        {
+            output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+            analysis::writeStatisticsReport(s, sink);
+        }
+        const QString report = QString::fromUtf8(out);
+        const QList<analysis::Figure> figures = analysis::statisticsFigures(s);
+        QVERIFY(figures.size() > 20);
+        for (const analysis::Figure& f : figures) {
+            if (!f.key.empty()) {
+                const QJsonObject holder = f.object.empty() ? object
+                                                            : object.value(QLatin1StringView(f.object.data(), f.object.size())).toObject();
+                const QJsonValue value = holder.value(QLatin1StringView(f.key.data(), f.key.size()));
+                QVERIFY2(value.isDouble(), f.key.data());
+                QCOMPARE(qint64(value.toDouble()), f.number);
+            }
+            const QString shown = f.detail ? f.caption + u' ' + f.text : f.caption + QStringLiteral("：") + f.text;
+            QVERIFY2(report.contains(shown) || (f.object == "atrules" && !f.detail), qPrintable(shown));
+        }
+        // The report once left these two out.
+        QVERIFY(s.atRules.charset > 0);
+        QVERIFY(report.contains(QStringLiteral("@charset %1").arg(s.atRules.charset)));
+        QVERIFY(report.contains(QStringLiteral("@namespace %1").arg(s.atRules.nameSpace)));
+    }
+
     void report()
     {
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
         QByteArray out;
-        analysis::writeStatisticsReport(s, [&](QByteArrayView piece) { out.append(piece); });
+        {
+            output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+            analysis::writeStatisticsReport(s, sink);
+        }
         const QString text = QString::fromUtf8(out);
         QVERIFY(text.startsWith(QStringLiteral("样式表统计\n")));
-        QVERIFY(text.contains(QStringLiteral("选择符：17（不同的 12）")));
+        QVERIFY(text.contains(QStringLiteral("选择符：17（不同的选择符 12）")));
         QVERIFY(text.contains(QStringLiteral("最高：(1,0,1)")));
         QVERIFY(text.contains(QStringLiteral("a（在 @media (max-width: 600px) 中）  规则：9、11")));
         QVERIFY(text.contains(QStringLiteral("规则 5 的第 4 条声明：margin")));
@@ -309,7 +347,10 @@ private Q_SLOTS:
         const analysis::Statistics s = analysis::analyzeStyleSheets({css});
         QCOMPARE(s.colors.size(), 150);
         QByteArray out;
-        analysis::writeStatisticsReport(s, [&](QByteArrayView piece) { out.append(piece); });
+        {
+            output::Utf8Sink sink([&](QByteArrayView piece) { out.append(piece); return true; });
+            analysis::writeStatisticsReport(s, sink);
+        }
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("……另有 50 项（完整列表见 --json 的输出）")));
     }
 

@@ -1,8 +1,11 @@
-// The command line's files and addresses as the documents the frame opens for them.
+// The command line's files and addresses as the documents the frame opens for them, and what
+// the program answers on the console before any window exists.
 #include "app/command_line.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(命令行文档)
@@ -48,6 +51,48 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QList<命令行文档>, expected);
         QCOMPARE(命令行文档列表(arguments), expected);
+    }
+
+    void withoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");  // a pattern standard output matches
+        QTest::addColumn<QString>("err");  // a pattern standard error matches
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QStringLiteral("^用法：.*qinghe .*-v, --version.*文件或网址") << QString();
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringLiteral("^用法：") << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("^qinghe " QH_VERSION "\n$") << QString();
+        QTest::newRow("-v with Qt's own options") << QStringList{"-platform", "xcb", "-style", "fusion", "-v"} << 0
+                                                  << QStringLiteral("^qinghe " QH_VERSION "\n$") << QString();
+        QTest::newRow("a wrong option") << QStringList{"--fast", "a.css"} << 1 << QString() << QStringLiteral("^qinghe: .*fast");
+        QTest::newRow("no display") << QStringList{"a.css"} << 1 << QString()
+                                    << QStringLiteral("^qinghe: 没有可用的图形显示");
+    }
+    // --help, --version and a wrong option are answered on the console without a display; the
+    // window needs one, and says so after the program's name.
+    void withoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QH_APP_PATH), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), code);
+        const QString stdoutText = QString::fromUtf8(process.readAllStandardOutput());
+        const QString stderrText = QString::fromUtf8(process.readAllStandardError());
+        const auto matches = [](const QString& pattern, const QString& text) {
+            return pattern.isEmpty() ? text.isEmpty()
+                                     : QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(text).hasMatch();
+        };
+        QVERIFY2(matches(out, stdoutText), qPrintable(stdoutText));
+        QVERIFY2(matches(err, stderrText), qPrintable(stderrText));
     }
 };
 

@@ -129,7 +129,7 @@ private Q_SLOTS:
         隐藏编号分隔符 = 1;
         MDIForm1 frame;
         QCOMPARE(隐藏编号分隔符, qint16(0));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("青禾样式工坊 V1.3"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("青禾样式工坊 V%1.%2").arg(QH_VERSION_MAJOR).arg(QH_VERSION_MINOR));
         QCOMPARE(数据库路径, platform::dataFolder() + QStringLiteral("/qhd.dll"));
         QVERIFY(QFileInfo::exists(数据库路径));
         QVERIFY(dialogs.messages.isEmpty());

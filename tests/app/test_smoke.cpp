@@ -8,7 +8,7 @@ private Q_SLOTS:
     void frameCaption()
     {
         MDIForm1 frame;
-        QCOMPARE(frame.windowTitle(), QStringLiteral("青禾样式工坊 V1.3"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("青禾样式工坊 V%1.%2").arg(QH_VERSION_MAJOR).arg(QH_VERSION_MINOR));
     }
 };
 

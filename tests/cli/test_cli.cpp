@@ -44,6 +44,12 @@ private Q_SLOTS:
     void severalFilesInOrder();
     void exitStatus_data();
     void exitStatus();
+    void answersAboutItself_data();
+    void answersAboutItself();
+    void standardInput_data();
+    void standardInput();
+    void standardInputErrors_data();
+    void standardInputErrors();
     void damagedStoreStillDecomposes();
     void noStoreOpensNothing();
     void storeCountListClear();
@@ -64,7 +70,8 @@ private Q_SLOTS:
     void webEngineStartReportIsQuiet();
 
 private:
-    Run run(const QStringList& args, const QMap<QString, QString>& env = {}, const QString& stdoutFile = {});
+    Run run(const QStringList& args, const QMap<QString, QString>& env = {}, const QString& stdoutFile = {},
+            const QByteArray& input = {});
     QByteArray mapsOf(const QStringList& args);
     QString write(const QString& name, const QByteArray& bytes);
     QString dataArg() const { return data_->path(); }
@@ -75,7 +82,8 @@ private:
     QString a_;  // a small sheet used by several tests
 };
 
-Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env, const QString& stdoutFile)
+Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env, const QString& stdoutFile,
+                 const QByteArray& input)
 {
     QProcess process;
     if (!stdoutFile.isEmpty())
@@ -90,6 +98,11 @@ Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env, con
     connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(QH_CLI_PATH), args);
+    // Standard input holds input and then ends: a program that reads it never waits.
+    if (process.waitForStarted()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     loop.exec();
     Run result;
     if (process.state() != QProcess::NotRunning) {
@@ -198,9 +211,14 @@ void TestCli::exitStatus_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("writes");  // something on standard output
     const QString missing = files_.filePath(QStringLiteral("missing.css"));
     const QString notAFolder = a_;
-    auto row = [](const char* name, const QStringList& args, int code) { QTest::newRow(name) << args << code; };
+    // A run that fails before anything is read writes nothing at all (no empty JSON object); one
+    // that read some of its sources writes what it read.
+    auto row = [](const char* name, const QStringList& args, int code, bool writes = false) {
+        QTest::newRow(name) << args << code << writes;
+    };
     row("no command", {}, 2);
     row("unknown command", {"explode"}, 2);
     row("decompose without a source", {"decompose", "--json"}, 2);
@@ -211,32 +229,135 @@ void TestCli::exitStatus_data()
     row("both banner options", {"regenerate", "--numbers", "--no-numbers", a_}, 2);
     row("store without an action", {"store"}, 2);
     row("store with an unknown action", {"store", "drop"}, 2);
+    row("--version with a command", {"store", "--version"}, 2);
     row("normalise with two files", {"normalise", a_, a_}, 2);
     row("missing file", {"decompose", "--no-store", missing}, 1);
-    row("one of several files missing", {"decompose", "--no-store", a_, missing}, 1);
+    row("one of several files missing", {"decompose", "--no-store", a_, missing}, 1, true);
+    row("--json, one of several files missing", {"decompose", "--json", "--no-store", missing, a_}, 1, true);
+    row("--json, every file missing", {"decompose", "--json", "--no-store", missing, missing}, 1);
     row("normalise a missing file", {"normalise", missing}, 1);
     row("data folder is a file", {"decompose", "--data-dir", notAFolder, a_}, 1);
-    row("success", {"decompose", "--no-store", "--json", a_}, 0);
+    row("success", {"decompose", "--no-store", "--json", a_}, 0, true);
     row("stats without a source", {"stats", "--json"}, 2);
     row("stats with an option of another command", {"stats", "--numbers", a_}, 2);
     row("stats of a missing file", {"stats", "--no-store", "--json", missing}, 1);
-    row("stats of one of several files missing", {"stats", "--no-store", a_, missing}, 1);
-    row("stats", {"stats", "--no-store", a_}, 0);
-    row("options after the sources", {"decompose", a_, "--json", "--no-store"}, 0);
+    row("stats of one of several files missing", {"stats", "--no-store", a_, missing}, 1, true);
+    row("stats", {"stats", "--no-store", a_}, 0, true);
+    row("options after the sources", {"decompose", a_, "--json", "--no-store"}, 0, true);
+    row("regenerate of a missing file", {"regenerate", "--no-store", missing}, 1);
+    row("urls of a missing file", {"urls", "--no-store", missing}, 1);
+    row("standard input twice", {"decompose", "--no-store", "-", "-"}, 2);
 }
 
 void TestCli::exitStatus()
 {
     QFETCH(QStringList, args);
     QFETCH(int, code);
+    QFETCH(bool, writes);
     const Run r = run(args);
     QCOMPARE(r.code, code);
+    QCOMPARE(!r.out.isEmpty(), writes);
     if (code != 0) {
-        // Told in Chinese on standard error; the usage text comes with a wrong usage.
+        // Told in Chinese on standard error, after the program's name; the usage text comes
+        // with a wrong usage.
         const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith(QStringLiteral("qinghe-css: ")), r.err.constData());
         QVERIFY2(err.contains(QRegularExpression(QStringLiteral("\\p{Han}"))), r.err.constData());
         QCOMPARE(err.contains(QStringLiteral("用法：")), code == 2);
     }
+}
+
+void TestCli::answersAboutItself_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("begins");  // how standard output begins
+    QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("qinghe-css " QH_VERSION "\n");
+    QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("用法：\n  qinghe-css decompose");
+    QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("用法：\n  qinghe-css decompose");
+    for (const char* command : {"decompose", "regenerate", "urls", "stats", "normalise", "store"}) {
+        const QString name = QString::fromLatin1(command);
+        QTest::newRow(qPrintable(name + QStringLiteral(" --help")))
+            << QStringList{name, QStringLiteral("--help")} << QStringLiteral("用法：qinghe-css ") + name + u' ';
+    }
+    // Help wins over whatever else is on the line, a wrong option included.
+    QTest::newRow("help after sources and a wrong option")
+        << QStringList{"stats", "--fast", "a.css", "-h"} << QStringLiteral("用法：qinghe-css stats ");
+}
+
+// The program says what it is and how each command is used, on standard output, status 0.
+void TestCli::answersAboutItself()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, begins);
+    const Run r = run(args);
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.startsWith(begins), r.out.constData());
+    if (args.constFirst() == QLatin1String("--version"))
+        QCOMPARE(out, begins);
+    else
+        QVERIFY(out.contains(QStringLiteral("退出状态")));
+}
+
+void TestCli::standardInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("expected");  // standard output, or a part of it
+    const QByteArray css = "h1 { color: red }\n";
+    QTest::newRow("decompose") << QStringList{"decompose", "--no-store", "-"} << css
+                               << QStringLiteral("文档：about:blank\n样式表数：1\n  [0] 标准输入\n规则数：1\n  [1] h1\n      color: red\n");
+    QTest::newRow("decompose --json") << QStringList{"decompose", "--json", "--no-store", "-"} << css
+                                      << QStringLiteral("{\"document\":\"about:blank\",\"sheets\":[{\"index\":0,\"entry\":\"标准输入\","
+                                                        "\"heading\":\"网址0：标准输入\"}],\"rules\":[{\"selector\":\"h1\","
+                                                        "\"declarations\":[{\"name\":\"color\",\"value\":\"red\"}]}]}\n");
+    QTest::newRow("regenerate") << QStringList{"regenerate", "--no-numbers", "--no-store", "-"} << css
+                                << QStringLiteral("h1\r\n{\r\ncolor:red;\r\n}\r\n");
+    QTest::newRow("urls") << QStringList{"urls", "--no-store", "-"} << QByteArray("a{background:url(x.png)}")
+                          << QStringLiteral("x.png\r\n");
+    QTest::newRow("normalise") << QStringList{"normalise", "-"} << QByteArray("a{b:c}") << QStringLiteral("a{\r\nb:c}\r\n\r\n");
+    // Decoded as a file is: GB18030 bytes.
+    QTest::newRow("GB18030") << QStringList{"decompose", "--no-store", "-"} << QByteArray(QStringEncoder("GB18030").encode(u".标题{x:y}"))
+                             << QStringLiteral("  [1] .标题\n");
+    // Among files, in the order given.
+    QTest::newRow("between files") << QStringList{"decompose", "--json", "--no-store", a_, "-", a_} << css
+                                   << QStringLiteral("\"entry\":\"标准输入\",\"heading\":\"网址1：标准输入\"");
+    QTest::newRow("empty") << QStringList{"decompose", "--no-store", "-"} << QByteArray()
+                           << QStringLiteral("样式表数：1\n  [0] 标准输入\n规则数：0\n");
+}
+
+// "-" reads the sheet from standard input; its name is "标准输入".
+void TestCli::standardInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, expected);
+    const Run r = run(args, {}, {}, input);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QString out = QString::fromUtf8(r.out);
+    if (out != expected)
+        QVERIFY2(out.contains(expected), r.out.constData());
+}
+
+void TestCli::standardInputErrors_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("binary") << QByteArray("a{b:c}\0\x01\x02", 9) << QStringLiteral("无法打开标准输入。内容含有空字符（NUL）");
+}
+
+// What is wrong with standard input is said under its name; nothing is written.
+void TestCli::standardInputErrors()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), QStringLiteral("-")},
+                      {}, {}, input);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(r.err).startsWith(QStringLiteral("qinghe-css: ") + message), r.err.constData());
 }
 
 void TestCli::damagedStoreStillDecomposes()
@@ -404,7 +525,7 @@ void TestCli::stats()
     QCOMPARE(r.code, 0);
     const QString report = QString::fromUtf8(r.out);
     QVERIFY2(report.startsWith(QStringLiteral("样式表统计\n")), r.out.constData());
-    QVERIFY(report.contains(QStringLiteral("选择符：7（不同的 5）")));
+    QVERIFY(report.contains(QStringLiteral("选择符：7（不同的选择符 5）")));
 
     // A web page: its sheets as decompose loads them.
     r = run({QStringLiteral("stats"), QStringLiteral("--json"), QStringLiteral("--no-store"),
@@ -439,11 +560,10 @@ void TestCli::webPageThatNeverCompletes()
     const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page},
                       {{QStringLiteral("QH_WEB_WAIT_MS"), QStringLiteral("1500")}});
     // The wait ends at the limit and what the page holds by then is walked; that the page had
-    // not finished is told, and the status says the source was not read whole.
+    // not finished is told, and the status says the source was not read whole. The page had
+    // no sheet yet: nothing was read, so nothing is written.
     QCOMPARE(r.code, 1);
-    const QJsonObject json = jsonOf(r.out).toObject();
-    QCOMPARE(json.value("document").toString(), page);
-    QCOMPARE(json.value("rules").toArray().size(), 0);
+    QVERIFY(r.out.isEmpty());
     QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("网页没有在 1.5 秒内载入完毕")), r.err.constData());
 }
 
@@ -452,10 +572,17 @@ void TestCli::webPageThatFails()
     site_.route(QStringLiteral("/gone.html"), 404, "<html><body>gone</body></html>");
     const QString page = site_.url(QStringLiteral("/gone.html")).toString();
     const Run r = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"), page});
-    // The walk still writes its result; the failure is told on standard error and in the status.
+    // The failure is told on standard error and in the status; the page gave no sheet, so
+    // nothing is written. A failed page that gave sheets has them written.
     QCOMPARE(r.code, 1);
-    QCOMPARE(jsonOf(r.out).toObject().value("document").toString(), page);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(r.err).startsWith(QStringLiteral("qinghe-css: ")), r.err.constData());
     QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("404")), r.err.constData());
+    site_.route(QStringLiteral("/styled-gone.html"), 404, "<html><head><style>h1{color:red}</style></head><body>gone</body></html>");
+    const Run styled = run({QStringLiteral("decompose"), QStringLiteral("--json"), QStringLiteral("--no-store"),
+                            site_.url(QStringLiteral("/styled-gone.html")).toString()});
+    QCOMPARE(styled.code, 1);
+    QCOMPARE(jsonOf(styled.out).toObject().value("rules").toArray().size(), 1);
 }
 
 // The memory map of a run, as the program writes it for tests just before it ends.
@@ -514,7 +641,7 @@ void TestCli::truncatedNestingIsAWarning()
         const Run r = run({command, QStringLiteral("--no-store"), path});
         QCOMPARE(r.code, 0);
         const QString err = QString::fromUtf8(r.err);
-        QCOMPARE(err, QStringLiteral("样式表嵌套展开过大，已截断：") + path + u'\n');
+        QCOMPARE(err, QStringLiteral("qinghe-css: 样式表嵌套展开过大，已截断：") + path + u'\n');
         const QString out = QString::fromUtf8(r.out);
         QVERIFY(out.contains(QStringLiteral("first")));
         QVERIFY(out.contains(QStringLiteral("last")));
@@ -532,7 +659,8 @@ void TestCli::writeFailureIsAFailure_data()
     QTest::newRow("normalise") << QStringList{QStringLiteral("normalise")};
 }
 
-// Standard output that cannot be written (a full disk) is a failure, said once.
+// Standard output that cannot be written (a full disk) is a failure, said once, with the
+// system's reason in Chinese where the C library's translations have it.
 void TestCli::writeFailureIsAFailure()
 {
     QFETCH(QStringList, args);
@@ -541,7 +669,12 @@ void TestCli::writeFailureIsAFailure()
     const QString path = write(QStringLiteral("out.css"), "h1{background:url(a.png)}\n");
     const Run r = run(args + QStringList{path}, {}, QStringLiteral("/dev/full"));
     QCOMPARE(r.code, 1);
-    QCOMPARE(QString::fromUtf8(r.err).count(QStringLiteral("写出结果失败")), 1);
+    const QString err = QString::fromUtf8(r.err);
+    QCOMPARE(err.count(QStringLiteral("写出结果失败")), 1);
+    const QString reason = QFileInfo::exists(QStringLiteral("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo"))
+                               ? QStringLiteral("设备上没有空间")
+                               : QStringLiteral("No space left on device");
+    QCOMPARE(err, QStringLiteral("qinghe-css: 写出结果失败：") + reason + u'\n');
 }
 
 // A run on files maps Qt Core and, with the store, SQLCipher, and no other part of Qt (no
