@@ -285,6 +285,7 @@ int main(int argc, char** argv)
     // The allocator keeps its own behaviour here: the window's tuning (big blocks kept in the
     // heap) makes a command that frees one big text before it builds the next, such as urls,
     // keep both (16x corpus: 425 MB against 846 MB) and is not faster.
+    platform::ignoreFileSizeSignal();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

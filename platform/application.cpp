@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
+#include <csignal>
 #include <cstring>
 #include <malloc.h>
 #include <unistd.h>
@@ -52,8 +53,11 @@ void quietWebEngineStart(QByteArray& chromiumFlags)
 
 }  // namespace
 
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void prepareProcessEnvironment()
 {
+    ignoreFileSizeSignal();
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

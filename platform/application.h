@@ -11,9 +11,14 @@ inline constexpr int kVersionMinor = QH_VERSION_MINOR;
 inline constexpr int kVersionRevision = QH_VERSION_PATCH;
 
 // Prepares the process before the application object exists: the browser engine's
-// sandbox is switched off only when running as root, the GPU is never used, and the engine's
-// start-up report is kept off standard error unless the logging rules ask for it.
+// sandbox is switched off only when running as root, the GPU is never used, the engine's
+// start-up report is kept off standard error unless the logging rules ask for it, and a file
+// size limit does not end the program (ignoreFileSizeSignal).
 void prepareProcessEnvironment();
+
+// A write past the file size limit (ulimit -f) fails with an error the program reports like a
+// full disk, instead of ending the program with SIGXFSZ and losing its unsaved work.
+void ignoreFileSizeSignal();
 
 // Big stylesheets make blocks of tens of megabytes. The allocator keeps them in the heap instead
 // of giving each its own mapping, and keeps up to 256 MB of freed memory for the next big

@@ -170,8 +170,9 @@ private Q_SLOTS:
         const qint64 storeSize = QFileInfo(data_->filePath(QStringLiteral("qhd.dll"))).size();
 
         // No file of the run may grow past 64 KiB; the records stay in memory until the commit.
+        // The program itself must keep the limit's signal from ending it.
         const Run r = cli(QStringList{command} + where_ + QStringList{sheet}, [] {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{64 * 1024, 64 * 1024};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
@@ -184,6 +185,28 @@ private Q_SLOTS:
         QCOMPARE(after.code, 0);
         QCOMPARE(after.out, QByteArray("0\n"));
         QCOMPARE(QFileInfo(data_->filePath(QStringLiteral("qhd.dll"))).size(), storeSize);
+    }
+
+    // The window program under the same limit: its recording fails with the full-disk message
+    // and the program goes on (it is not ended by the limit's signal).
+    void failedCommitInTheWindowIsReported()
+    {
+        const QString programs = data_->filePath(QStringLiteral("programs"));
+        QVERIFY(QDir().mkpath(programs));
+        const QString window = programs + QStringLiteral("/qinghe-window");
+        QVERIFY(QFile::copy(QStringLiteral(QH_WINDOW_OPENER_PATH), window));
+        const QString sheet = data_->filePath(QStringLiteral("many.css"));
+        QVERIFY(writeFile(sheet, manyRules(3000)));
+        QProcessEnvironment env = env_;
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        const Run r = run(window, {sheet}, env, [] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QVERIFY2(r.code == 1, qPrintable(QStringLiteral("exit %1: %2").arg(r.code).arg(r.err)));
+        QVERIFY2(r.err.contains(QStringLiteral("写入数据库失败！")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("磁盘已满")), qPrintable(r.err));
     }
 
     // A store that opens but cannot be read to the end: list and count fail and say so; the
