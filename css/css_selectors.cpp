@@ -885,7 +885,10 @@ QString describe(const Result& result, QStringView text)
     case Fault::Missing:
         if (subject.isEmpty())
             return QStringLiteral("选择符是空的");
-        return place + QStringLiteral("不完整：“%1”后面缺少%2").arg(subject, result.what);
+        // A Latin word after Chinese text stands apart: "缺少 id".
+        return place + QStringLiteral("不完整：“%1”后面缺少%2%3")
+                           .arg(subject, !result.what.isEmpty() && result.what[0].unicode() < 0x80 ? QStringLiteral(" ") : QString(),
+                                result.what);
     case Fault::Unexpected:
         return place + QStringLiteral("有不合语法的“%1”").arg(subject)
                + (result.what.isEmpty() ? QString() : QStringLiteral("（%1）").arg(result.what));

@@ -149,9 +149,11 @@ bool 是标识符(QStringView name)
 }
 
 // Where a top-level "!important" stands wrongly in a value: something after it (a second one
-// too), or nothing before it. Returns the message, empty when the value is good.
+// too), or nothing before it (a custom property may be empty). Returns the message, empty when
+// the value is good.
 QString 重要标记问题(QStringView value, const QString& name)
 {
+    const bool custom = name.startsWith(u"--");
     css::syntax::Tokenizer tokens(value);
     int depth = 0;
     bool before = false;     // a token of the value before the "!important"
@@ -167,7 +169,7 @@ QString 重要标记问题(QStringView value, const QString& name)
             while (next.is(TokenType::Whitespace))
                 next = tokens.next();
             if (next.is(TokenType::Ident) && css::syntax::nameEquals(value, next, QLatin1StringView("important"))) {
-                if (!before)
+                if (!before && !custom)
                     return QStringLiteral("属性“%1”的值只有“!important”，缺少值；浏览器会丢弃这样的声明。").arg(name);
                 important = true;
                 continue;
@@ -263,7 +265,7 @@ const QString k不一致 = QStringLiteral("无法把填写的内容写成一条�
             out.原因 = 值问题说明(p, name);
             return out;
         }
-        if (!name.startsWith(u"--") && !原规则有此声明(original, name, value)) {
+        if (!原规则有此声明(original, name, value)) {
             if (const QString why = 重要标记问题(value, name); !why.isEmpty()) {
                 out.原因 = why;
                 return out;
