@@ -563,8 +563,8 @@ private:
         const qsizetype argB = nameAt + 1;
         const qsizetype argE = function ? close_[nameAt] : nameAt;
         i = argE + 1;
-        const QString shown = (element ? QStringLiteral("::") : QStringLiteral(":")) + name
-                              + (function ? QStringLiteral("()") : QString());
+        // As written, its letter case kept: ":ActiveHover", "::part()".
+        const QString shown = text(t_[colon].begin, nameToken.end) + (function ? QStringLiteral(")") : QString());
         const qsizetype shownBegin = t_[colon].begin;
         const qsizetype shownEnd = nameToken.end;
         const auto failHere = [&](Fault f, QString what = {}) {

@@ -4,7 +4,7 @@
 #include "editing/property_families.h"
 #include "editing/rule_check.h"
 #include "editing/rule_editor.h"
-#include "tests/editing/engine_page.h"
+#include "tests/support/engine_page.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonArray>

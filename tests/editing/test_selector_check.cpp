@@ -6,7 +6,7 @@
 //   vendor  another engine's prefix: the check keeps it for that engine, Chromium drops it.
 #include "css/css_selectors.h"
 #include "editing/rule_check.h"
-#include "tests/editing/engine_page.h"
+#include "tests/support/engine_page.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonArray>
