@@ -625,6 +625,13 @@ double numericValue(QStringView source, const Token& token)
     return std::strtod(ascii.constData(), nullptr);
 }
 
+QString resolveEscapes(QStringView name)
+{
+    if (!name.contains(u'\\'))
+        return name.toString();
+    return unescape(name, 0, name.size(), false);
+}
+
 bool nameEquals(QStringView source, const Token& token, QLatin1StringView lowerName)
 {
     qsizetype b = token.begin;

@@ -154,6 +154,9 @@ QString dimensionUnit(QStringView source, const Token& token);
 double numericValue(QStringView source, const Token& token);
 // Case-insensitive ASCII comparison of an identifier-like name with escapes resolved.
 bool nameEquals(QStringView source, const Token& token, QLatin1StringView lowerName);
+// A name as written ("c\olor", "\63 olor", "*zoom") with its escapes resolved ("color"); text
+// without a backslash comes back as it is.
+QString resolveEscapes(QStringView name);
 
 // --- Structural consumers ---
 

@@ -1,7 +1,9 @@
 #include "editing/rule_check.h"
 
+#include "css/css_selectors.h"
 #include "css/css_syntax.h"
 
+#include <algorithm>
 #include <vector>
 
 using css::syntax::Token;
@@ -146,6 +148,54 @@ bool 是标识符(QStringView name)
            && tokens.next().type == TokenType::EndOfInput;
 }
 
+// Where a top-level "!important" stands wrongly in a value: something after it (a second one
+// too), or nothing before it (a custom property may be empty). Returns the message, empty when
+// the value is good.
+QString 重要标记问题(QStringView value, const QString& name)
+{
+    const bool custom = name.startsWith(u"--");
+    css::syntax::Tokenizer tokens(value);
+    int depth = 0;
+    bool before = false;     // a token of the value before the "!important"
+    bool important = false;  // a "!important" was met
+    for (Token t = tokens.next(); !t.is(TokenType::EndOfInput); t = tokens.next()) {
+        if (t.is(TokenType::Whitespace))
+            continue;
+        if (important && depth == 0)
+            return QStringLiteral("属性“%1”的值中“!important”只能写一次，而且要写在最后；浏览器会丢弃这样的声明。")
+                .arg(name);
+        if (depth == 0 && t.isDelim(value, u'!')) {
+            Token next = tokens.next();
+            while (next.is(TokenType::Whitespace))
+                next = tokens.next();
+            if (next.is(TokenType::Ident) && css::syntax::nameEquals(value, next, QLatin1StringView("important"))) {
+                if (!before && !custom)
+                    return QStringLiteral("属性“%1”的值只有“!important”，缺少值；浏览器会丢弃这样的声明。").arg(name);
+                important = true;
+                continue;
+            }
+            t = next;
+            if (t.is(TokenType::EndOfInput))
+                break;
+        }
+        before = true;
+        if (t.opensBlock())
+            ++depth;
+        else if (t.is(TokenType::RightParen) || t.is(TokenType::RightBracket) || t.is(TokenType::RightBrace))
+            depth = std::max(0, depth - 1);
+    }
+    return QString();
+}
+
+bool 原规则有此声明(const 规则内容& original, const QString& name, const QString& value)
+{
+    for (const 声明内容& d : original.声明) {
+        if (d.属性名.trimmed() == name && d.属性值.trimmed() == value)
+            return true;
+    }
+    return false;
+}
+
 bool 原规则有此属性(const 规则内容& original, const QString& name)
 {
     for (const 声明内容& d : original.声明) {
@@ -160,7 +210,8 @@ const QString k不一致 = QStringLiteral("无法把填写的内容写成一条�
 
 }  // namespace
 
-规则检查结果 检查规则内容(const 规则内容& typed, const 规则内容& original, const QString& selectorLine)
+规则检查结果 检查规则内容(const 规则内容& typed, const 规则内容& original, const QString& selectorLine,
+                         const 选择符语境& context)
 {
     规则检查结果 out;
     const QString selector = typed.选择符.trimmed();
@@ -172,6 +223,21 @@ const QString k不一致 = QStringLiteral("无法把填写的内容写成一条�
     if (const 问题 p = 检查片段(line, false); p != 问题::无) {
         out.原因 = 选择符问题说明(p);
         return out;
+    }
+    // A selector a browser would not read drops the whole rule; a label such as "@font-face"
+    // is no selector, and a nested rule's selector cannot be changed here.
+    if (selectorLine.isEmpty() && !selector.startsWith(u'@') && selector != original.选择符.trimmed()) {
+        css::selectors::Options options;
+        options.nested = context.相对;
+        options.namespaces = context.命名空间;
+        const css::selectors::Result read = css::selectors::checkSelectorList(typed.选择符, options);
+        if (!read.ok()) {
+            out.原因 = css::selectors::describe(read, typed.选择符)
+                       + (read.fault == css::selectors::Fault::TooDeep
+                              ? QStringLiteral("。")
+                              : QStringLiteral("。浏览器会丢弃选择符不合语法的整条规则。"));
+            return out;
+        }
     }
 
     // The rule's text, and where each declaration must begin and end in it.
@@ -198,6 +264,12 @@ const QString k不一致 = QStringLiteral("无法把填写的内容写成一条�
         if (const 问题 p = 检查片段(value, true); p != 问题::无) {
             out.原因 = 值问题说明(p, name);
             return out;
+        }
+        if (!原规则有此声明(original, name, value)) {
+            if (const QString why = 重要标记问题(value, name); !why.isEmpty()) {
+                out.原因 = why;
+                return out;
+            }
         }
         const qsizetype begin = text.size();
         text += name + u':' + value + u';';

@@ -1,6 +1,7 @@
 #include "editing/rule_editor.h"
 
 #include "editing/rule_merge.h"
+#include "css/css_selectors.h"
 #include "texttools/sheet_text.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ QString 规则编辑器::不能编辑的原因(qsizetype i)
         return checked;
     const 规则内容 current = table_.内容(i);
     if (!f.派生)
-        return 检查规则内容(typed, current);
+        return 检查规则内容(typed, current, {}, 读选择符语境(i));
     if (typed.选择符.simplified() != current.选择符.simplified()) {
         checked.原因 = QStringLiteral("这条规则的选择符“%1”是由外层规则推出来的（原文写作“%2”），"
                                       "这里只能修改它的声明，不能修改选择符。")
@@ -174,6 +175,24 @@ QString 规则编辑器::不能编辑的原因(qsizetype i)
     checked.内容.选择符 = current.选择符;
     checked.kind = f.kind;
     return checked;
+}
+
+选择符语境 规则编辑器::读选择符语境(qsizetype i) const
+{
+    选择符语境 context;
+    const 规则表::位置 at = table_.所在(i);
+    const css::RuleRecord* record = table_.规则记录(i);
+    if (at.样式表 < 0 || record == nullptr)
+        return context;
+    const css::Sheet& sheet = table_.样式表(at.样式表);
+    context.命名空间 = css::selectors::declaredNamespaces(sheet);
+    for (quint32 c = record->context; c != 0 && c < sheet.contexts.size(); c = sheet.contexts[c].parent) {
+        if (sheet.view(sheet.contexts[c].keyword).compare(u"@scope", Qt::CaseInsensitive) == 0)
+            context.相对 = true;
+        if (sheet.contexts[c].parent == c)
+            break;
+    }
+    return context;
 }
 
 规则编辑器::文字步骤 规则编辑器::改写步骤(const 规则片段& f, const QString& text) const

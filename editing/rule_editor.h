@@ -118,6 +118,8 @@ private:
     // The check of 检查, with where the rule stands left in f.
     规则检查结果 检查(qsizetype i, const 规则内容& typed, 规则片段& f) const;
     QString 同步手工改动();
+    // What the selector of element i is read with: its sheet's namespaces, an @scope around it.
+    选择符语境 读选择符语境(qsizetype i) const;
     文字步骤 改写步骤(const 规则片段& f, const QString& text) const;
     文字步骤 删除步骤(const 规则片段& f) const;
     bool 可以执行(const 动作& a, bool forward) const;

@@ -144,6 +144,12 @@ QString 找阻挡规则(const 规则表& table, const QList<qsizetype>& members)
             for (const 移动声明& d : moved) {
                 if (d.成员位置 > r && d.重要 == important
                     && property_families::规范名同族(d.规范名, d.族, name, families)) {
+                    if (d.规范名 != name && (d.族 == property_families::k每一族 || families == property_families::k每一族)) {
+                        const QString unknown = d.族 == property_families::k每一族 ? d.名称 : table.属性名(r, j);
+                        return QStringLiteral("%1设置了“%2”，第 %3 条规则设置了“%4”；程序不认识“%5”，它可能是别的属性的"
+                                              "别名或简写。合并要把后者移到前面，可能改变层叠的结果，所以没有合并。")
+                            .arg(规则称呼(table, r), table.属性名(r, j), QString::number(d.成员位置), d.名称, unknown);
+                    }
                     const QString what = d.规范名 == name
                                              ? QStringLiteral("第 %1 条规则也设置了它").arg(d.成员位置)
                                              : QStringLiteral("第 %1 条规则设置了同一组属性中的“%2”")
@@ -158,43 +164,13 @@ QString 找阻挡规则(const 规则表& table, const QList<qsizetype>& members)
     return {};
 }
 
-bool 同一属性(const QString& a, const QString& b)
-{
-    if (a.startsWith(u"--") || b.startsWith(u"--"))
-        return a == b;
-    return 小写相同(a, b);
-}
-
 }  // namespace
 
 QList<声明内容> 合并声明(const QList<QList<声明内容>>& members)
 {
-    struct 项 {
-        声明内容 声明;
-        qsizetype 成员 = 0;
-        bool 保留 = true;
-    };
-    std::vector<项> all;
-    for (qsizetype m = 0; m < members.size(); ++m) {
-        for (const 声明内容& d : members[m])
-            all.push_back({d, m, true});
-    }
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (是重要值(all[i].声明.属性值))
-            continue;
-        for (std::size_t k = i + 1; k < all.size(); ++k) {
-            if (all[k].成员 != all[i].成员 && !是重要值(all[k].声明.属性值)
-                && 同一属性(all[k].声明.属性名, all[i].声明.属性名)) {
-                all[i].保留 = false;
-                break;
-            }
-        }
-    }
     QList<声明内容> out;
-    for (const 项& x : all) {
-        if (x.保留)
-            out.append(x.声明);
-    }
+    for (const QList<声明内容>& m : members)
+        out += m;
     return out;
 }
 

@@ -14,10 +14,10 @@
 // lost before: the merge is refused and the message names that rule. Rules that are no style
 // rule (@font-face, @page, keyframes) take no part in the cascade of elements and are passed.
 //
-// The merged declarations: the members' declarations in order. An earlier declaration that a
-// later one of another member overrides is dropped when both are exactly the same property and
-// neither is !important; within one member everything stays as the author wrote it (a fallback
-// such as "background:#fff; background:rgba(…)" keeps both).
+// The merged declarations: every declaration of every member, in order. None is dropped, not
+// even one that a later member sets again: the later value may be one a browser throws away
+// (an old hack such as "width:90px\9" or "color:red !ie", a value of another engine such as
+// "display:-ms-grid", an empty value), and then the earlier one is what the browser uses.
 #include "rules/rule_table.h"
 
 #include <QList>

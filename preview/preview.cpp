@@ -2,6 +2,7 @@
 
 #include "preview/preview_sample.h"
 #include "preview/preview_selector.h"
+#include "css/css_selectors.h"
 #include "css/css_syntax.h"
 
 #include <QRegularExpression>
@@ -27,6 +28,7 @@ namespace {
 // Budgets of one page: the setHtml road of the preview engine takes no page above 2 MB.
 constexpr qsizetype kMaxTitle = 16 * 1024;         // characters of the selector in the title
 constexpr qsizetype kMaxDeclarations = 64 * 1024;  // characters of declarations in the copy
+constexpr qsizetype kMaxChecked = 64 * 1024;       // characters of a selector checked as a browser reads it
 
 const QString kText = QString::fromUtf16(preview::kSampleText);
 
@@ -128,11 +130,17 @@ QString 声明文本(const QList<预览声明>& 声明, bool 去掉重要, int* 
     return out;
 }
 
+// A property's name as a browser reads it: escapes resolved ("font-f\amily" is font-family).
+QString 属性名称(const 预览声明& d)
+{
+    return css::syntax::resolveEscapes(d.属性名.trimmed());
+}
+
 QString 最后的值(const QList<预览声明>& 声明, QLatin1StringView name)
 {
     QString value;
     for (const 预览声明& d : 声明)
-        if (d.属性名.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (属性名称(d).compare(name, Qt::CaseInsensitive) == 0)
             value = d.属性值.trimmed();
     return value;
 }
@@ -144,7 +152,7 @@ QString 变量说明(const QList<预览声明>& 声明)
     QStringList own, used;
     bool onlyCustom = !声明.isEmpty();
     for (const 预览声明& d : 声明) {
-        const QString name = d.属性名.trimmed();
+        const QString name = 属性名称(d);
         if (name.startsWith(QLatin1String("--")))
             own.append(name);
         else
@@ -236,17 +244,43 @@ struct 页面内容 {
     return page;
 }
 
+// The element of the plain cases where it is one element of an HTML tag; else a plain p. Text
+// that is no selector never becomes markup ("*zoom: 1; .hack" is no tag).
+QString 纯样例元素(const QString& S)
+{
+    static const QRegularExpression tag(QStringLiteral("^[A-Za-z][A-Za-z0-9-]{0,99}$"));
+    const qsizetype dot = S.indexOf(u'.');
+    const QString name = dot >= 0 ? S.left(dot) : S.startsWith(u'#') ? QString() : S;
+    if (S.size() <= kMaxTitle && (name.isEmpty() || tag.match(name).hasMatch()))
+        return 预览样例元素(S);
+    return QStringLiteral("<p>") + kText + QStringLiteral("</p>");
+}
+
 页面内容 选择符内容(const QString& S, const QList<预览声明>& 声明)
 {
     页面内容 page;
     if (是简单选择符(S)) {
         page.元素 = 预览样例元素(S);
         page.目标 = S;
+        if (const QString note = 变量说明(声明); !note.isEmpty())
+            page.说明.append(note);
         return page;
+    }
+    // A rule whose selector a browser drops shows no effect: a plain sample and why.
+    if (S.size() <= kMaxChecked) {
+        css::selectors::Options options;
+        options.anyNamespace = true;  // the page cannot tell which prefixes the sheet declares
+        const css::selectors::Result checked = css::selectors::checkSelectorList(S, options);
+        if (!checked.ok() && checked.fault != css::selectors::Fault::TooDeep) {
+            page.元素 = QStringLiteral("<p>") + kText + QStringLiteral("</p>");
+            page.说明.append(QStringLiteral("浏览器会丢弃这条规则：%1。样例上看不到它的效果。")
+                               .arg(css::selectors::describe(checked, S)));
+            return page;
+        }
     }
     const preview::SelectorReading reading = preview::readSelector(S);
     if (!reading.ok) {
-        page.元素 = S.size() <= kMaxTitle ? 预览样例元素(S) : QStringLiteral("<p>") + kText + QStringLiteral("</p>");
+        page.元素 = 纯样例元素(S);
         if (!reading.budgetNote.isEmpty())
             page.说明.append(reading.budgetNote);
         return page;

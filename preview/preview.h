@@ -36,10 +36,13 @@ QString HTML转义(const QString& text);
 //  C  no "." and S begins with "#":    <p ID="S without its #">CSS效果</p>;
 //  D  otherwise:                       <S>CSS效果</S>.
 // The page keeps these elements for a lone tag, class or id and for tag.class (except tags
-// whose element cannot hold the text alone there: input, td, select …), and for text that is
-// no selector the preview understands.
+// whose element cannot hold the text alone there: input, td, select …), and for a selector the
+// preview does not take apart where the element is one of an HTML tag. A selector a browser
+// drops (css/css_selectors.h) gets a plain p and a note saying so: such a rule shows no effect,
+// and its text never becomes markup.
 QString 预览样例元素(const QString& 规则名);
 
 // The page for a rule: its selector (or at-rule label, "@keyframes spin 50%") and its
-// declarations. The page runs no script; everything written into it is escaped.
+// declarations. The page runs no script; everything written into it is escaped. A note says
+// when the declarations use variables another rule defines, whatever the selector.
 预览页面 生成预览页面(const QString& 规则名, const QList<预览声明>& 声明 = {});

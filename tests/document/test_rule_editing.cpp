@@ -208,9 +208,9 @@ private slots:
                                               << QStringList{};
         QTest::newRow("delete inside @media") << QByteArray("@media print {\n  .x { a:b }\n  .y{}\n}\n") << "delete"
                                               << 0 << "" << "" << "@media print {\n  .y{}\n}\n" << QStringList{".y"};
-        QTest::newRow("merge: a later same property wins, the earlier goes")
+        QTest::newRow("merge: every declaration stays, also one a later member sets again")
             << QByteArray(".a{color:red}\n/* c */\n.b{margin:0}\n.a{padding:0;color:blue}\n") << "merge" << 0 << "" << ""
-            << ".a\n{\npadding:0;\ncolor:blue;\n}\n/* c */\n.b{margin:0}\n" << QStringList{".a", ".b"};
+            << ".a\n{\ncolor:red;\npadding:0;\ncolor:blue;\n}\n/* c */\n.b{margin:0}\n" << QStringList{".a", ".b"};
         QTest::newRow("merge: !important stays, and a rule's own fallback")
             << QByteArray(".a{color:red !important;background:#fff;background:rgba(0,0,0,.5)}\n.a{color:blue}\n")
             << "merge" << 1 << "" << ""
@@ -223,8 +223,9 @@ private slots:
             << QByteArray(".a{x:1}\n.b{color:blue !important}\n.a{color:green}\n") << "merge" << 0 << "" << ""
             << ".a\n{\nx:1;\ncolor:green;\n}\n.b{color:blue !important}\n" << QStringList{".a", ".b"};
         QTest::newRow("merge across two blocks of the same @media")
-            << QByteArray("@media (x){.a{a:1}}\n.b{c:1}\n@media (x){.a{b:2}}\n") << "merge" << 0 << "" << ""
-            << "@media (x){.a\n{\na:1;\nb:2;\n}}\n.b{c:1}\n@media (x){}\n" << QStringList{".a", ".b"};
+            << QByteArray("@media (x){.a{color:red}}\n.b{margin:1px}\n@media (x){.a{padding:2px}}\n") << "merge" << 0 << ""
+            << "" << "@media (x){.a\n{\ncolor:red;\npadding:2px;\n}}\n.b{margin:1px}\n@media (x){}\n"
+            << QStringList{".a", ".b"};
         QTest::newRow("merge: type selectors apart from letter case")
             << QByteArray("H1{a:1}\np{}\nh1{b:2}\n") << "merge" << 2 << "" << "" << "H1\n{\na:1;\nb:2;\n}\np{}\n"
             << QStringList{"H1", "p"};
@@ -417,15 +418,15 @@ private slots:
     // Edits one after another, then every one undone: the text as opened, byte for byte.
     void manyEditsUndoneInTurn()
     {
-        const QByteArray css("/* 1 */\r\na{x:1}\r\n\r\nb { y:2 }\r\n/* 2 */ c{z:3}\r\nd{}\r\na{w:0}\r\n");
+        const QByteArray css("/* 1 */\r\na{x:1}\r\n\r\nb { y:2 }\r\n/* 2 */ c{z:3}\r\nd{}\r\na{margin:0}\r\n");
         auto w = 打开(css);
         修改(*w, 1, {QStringLiteral("b"), 声明表(QStringLiteral("y:20;v:1"))});
         删除(*w, 2);
-        修改(*w, 1, {QStringLiteral("b2"), 声明表(QStringLiteral("y:21"))});
+        修改(*w, 1, {QStringLiteral("b2"), 声明表(QStringLiteral("color:red"))});
         选中(*w, 0);
         w->合并选中规则();
         删除(*w, 1);
-        const QString edited = QStringLiteral("/* 1 */\r\na\r\n{\r\nx:1;\r\nw:0;\r\n}\r\n\r\n/* 2 */\r\nd{}\r\n");
+        const QString edited = QStringLiteral("/* 1 */\r\na\r\n{\r\nx:1;\r\nmargin:0;\r\n}\r\n\r\n/* 2 */\r\nd{}\r\n");
         QCOMPARE(w->样式表当前文本(0), edited);
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "d"}));
         QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));

@@ -148,6 +148,16 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.结果().内容, 规则("a:hover", {"padding", "1px", "margin", "0 1px"}));
         QCOMPARE(checks, 2);
+
+        // A selector a browser would drop is refused, naming the place; the dialog stays open.
+        RuleEditDialog e(规则("h1", {"color", "red"}), [](const 规则内容& typed) { return 检查规则内容(typed, {}); });
+        e.选择符框->setText(QStringLiteral("h1,"));
+        e.确定();
+        QCOMPARE(e.result(), int(QDialog::Rejected));
+        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY2(dialogs.messages.last().text.contains(QStringLiteral("选择符在第 3 个字符处不完整")),
+                 qPrintable(dialogs.messages.last().text));
+        QCOMPARE(e.填写内容().选择符, QStringLiteral("h1,"));
     }
 };
 

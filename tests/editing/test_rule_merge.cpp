@@ -68,6 +68,27 @@ private slots:
         row("display", "visibility", false);
         row("text-decoration-line", "text-decoration", true);
         row("white-space", "text-wrap-mode", true);
+        // Aliases and newer shorthands.
+        row("-webkit-logical-width", "width", true);
+        row("-webkit-logical-width", "inline-size", true);
+        row("-webkit-max-logical-height", "max-block-size", true);
+        row("position-try", "position-try-fallbacks", true);
+        row("position-try", "position-try-order", true);
+        row("text-spacing", "text-autospace", true);
+        row("color-adjust", "print-color-adjust", true);
+        row("-webkit-line-clamp", "max-lines", true);
+        row("inset-area", "top", true);
+        // A property the table does not know may be an alias or a shorthand of anything.
+        row("-x-paint", "color", true);
+        row("frobnicate", "margin", true);
+        row("frobnicate", "--x", false);
+        row("color", "opacity", false);
+        // Escapes resolved, as a browser reads the name.
+        row("c\\olor", "color", true);
+        row("\\63 olor", "COLOR", true);
+        row("c\\olor", "margin", false);
+        row("--a\\62", "--ab", true);
+        row("--a\\62", "--aB", false);
     }
     void families()
     {
@@ -115,19 +136,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("members");
         QTest::addColumn<QString>("merged");
-        QTest::newRow("later wins, the earlier goes") << QStringList{"color:red;margin:0", "color:blue"}
-                                                      << "margin:0;color:blue";
-        QTest::newRow("letter case of a name") << QStringList{"COLOR:red", "color:blue"} << "color:blue";
-        QTest::newRow("!important earlier stays") << QStringList{"color:red !important", "color:blue"}
-                                                  << "color:red !important;color:blue";
-        QTest::newRow("!important later: both stay") << QStringList{"color:red", "color:blue !important"}
-                                                     << "color:red;color:blue !important";
-        QTest::newRow("shorthand and longhand both stay") << QStringList{"margin-top:1px", "margin:0"}
-                                                          << "margin-top:1px;margin:0";
+        // Nothing is dropped: a later value a browser throws away leaves the earlier one in force.
+        QTest::newRow("a later value of the same property") << QStringList{"color:red;margin:0", "color:blue"}
+                                                            << "color:red;margin:0;color:blue";
+        QTest::newRow("display:-ms-grid after display:grid") << QStringList{"display:grid", "display:-ms-grid"}
+                                                             << "display:grid;display:-ms-grid";
+        QTest::newRow("an IE hack value") << QStringList{"width:50px", "width:90px\\9"} << "width:50px;width:90px\\9";
+        QTest::newRow("color:red !ie") << QStringList{"color:blue", "color:red !ie"} << "color:blue;color:red !ie";
+        QTest::newRow("an empty value") << QStringList{"color:blue", "color:"} << "color:blue;color:";
+        QTest::newRow("!important stays") << QStringList{"color:red !important", "color:blue"}
+                                          << "color:red !important;color:blue";
         QTest::newRow("a member's own fallback stays")
             << QStringList{"display:-webkit-box;display:flex", "x:1"} << "display:-webkit-box;display:flex;x:1";
-        QTest::newRow("custom properties by exact name") << QStringList{"--a:1;--A:2", "--a:3"} << "--A:2;--a:3";
-        QTest::newRow("three members") << QStringList{"a:1", "b:2", "a:3;b:4"} << "a:3;b:4";
+        QTest::newRow("three members") << QStringList{"a:1", "b:2", "a:3;b:4"} << "a:1;b:2;a:3;b:4";
     }
     void mergedDeclarations()
     {

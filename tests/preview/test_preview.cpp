@@ -170,10 +170,13 @@ private slots:
 
     void pagePieces()
     {
+        // No selector: the title escaped, a plain sample, and a note on why it shows nothing.
         const 预览页面 page = 生成预览页面(QStringLiteral("a<b>&\"c\""));
-        QCOMPARE(page.开头, QStringLiteral(
-                               "<html><head><title>预览效果：a&lt;b&gt;&amp;&quot;c&quot;</title></head><body>"));
-        QCOMPARE(page.元素, 预览样例元素(QStringLiteral("a<b>&\"c\"")));
+        QVERIFY2(page.开头.startsWith(QStringLiteral(
+                     "<html><head><title>预览效果：a&lt;b&gt;&amp;&quot;c&quot;</title><style>body::after{")),
+                 qPrintable(page.开头));
+        QVERIFY(page.开头.endsWith(QStringLiteral("</style></head><body>")));
+        QCOMPARE(page.元素, QStringLiteral("<p>CSS效果</p>"));
         QCOMPARE(page.结尾, QStringLiteral("</body></html>"));
         QCOMPARE(HTML转义(QStringLiteral("'plain' 文本")), QStringLiteral("'plain' 文本"));
     }
@@ -336,6 +339,10 @@ private slots:
                                                 << "预览引擎不认识伪元素“::-moz-range-thumb”";
         QTest::newRow("custom properties only") << "a:hover" << "--link: var(--hover)"
                                                 << "只设置自定义属性（--link）";
+        QTest::newRow("variables for a simple selector") << ".btn" << "color: var(--bs-btn-color)"
+                                                         << "变量 --bs-btn-color 在别的规则里定义";
+        QTest::newRow("variables for a lone tag") << "h1" << "--own: 1px; margin: var(--own) var(--gap)"
+                                                  << "变量 --gap 在别的规则里定义";
         QTest::newRow("variables from elsewhere")
             << ".btn:hover" << "--own: red; color: var(--own); background: var(--bs-a); border-color: var(--bs-b, red)"
             << "变量 --bs-a、--bs-b 在别的规则里定义";
@@ -350,6 +357,41 @@ private slots:
         QVERIFY2(result.value(QStringLiteral("text")).toString().contains(note),
                  qPrintable(result.value(QStringLiteral("markup")).toString()));
         QCOMPARE(result.value(QStringLiteral("title")).toString(), QStringLiteral("预览效果：") + selector);
+    }
+
+    // A rule a browser drops shows no effect: the page says why, and nothing of the selector
+    // becomes markup.
+    void droppedRulesShowNoEffect_data()
+    {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("h1,") << "h1," << "选择符在第 3 个字符处不完整";
+        QTest::newRow("h1 >") << "h1 >" << "选择符在第 4 个字符处不完整";
+        QTest::newRow("..x") << "..x" << "第 2 个字符处";
+        QTest::newRow("#") << "#" << "第 1 个字符处";
+        QTest::newRow("a:::b") << "a:::b" << "第 4 个字符处";
+        QTest::newRow("*zoom: 1; .hack") << "*zoom: 1; .hack" << "第 2 个字符处";
+        QTest::newRow(".tip:after .header") << ".tip:after .header" << "不能跟在伪元素“:after”后面";
+        QTest::newRow("unknown pseudo-class") << "p:hovre" << "伪类“:hovre”浏览器不认识";
+    }
+    void droppedRulesShowNoEffect()
+    {
+        QFETCH(QString, selector);
+        QFETCH(QString, note);
+        const 预览页面 built = show(selector, 声明表(QStringLiteral("color: rgb(1, 2, 3)")));
+        QVERIFY(built.改写样式.isEmpty());
+        const QJsonObject result = evaluate(QStringLiteral(R"((function () {
+            var coloured = 0;
+            document.querySelectorAll('body *').forEach(function (e) {
+                if (getComputedStyle(e).color === 'rgb(1, 2, 3)') ++coloured;
+            });
+            return JSON.stringify({ coloured: coloured, body: document.body.innerHTML,
+                                    note: getComputedStyle(document.body, '::after').content });
+        })())"));
+        QCOMPARE(result.value(QStringLiteral("coloured")).toInt(), 0);
+        QCOMPARE(result.value(QStringLiteral("body")).toString(), QStringLiteral("<p>CSS效果</p>"));
+        const QString shown = result.value(QStringLiteral("note")).toString();
+        QVERIFY2(shown.contains(QStringLiteral("浏览器会丢弃这条规则")) && shown.contains(note), qPrintable(shown));
     }
 
     // The elements for a few selectors, exactly: what a user sees in the preview's structure.
@@ -371,8 +413,12 @@ private slots:
         // Nothing that could run or reload: no event handler, no meta element (a p stands in).
         QTest::newRow("event handler") << "button[onclick=\"go()\"]:hover" << "<button class=\"qh-hover\">CSS效果</button>";
         QTest::newRow("meta refresh") << "meta[http-equiv=refresh] + p" << "<p http-equiv=\"refresh\"></p><p>CSS效果</p>";
-        // No selector (a pseudo-element before a combinator): the plain case's element.
-        QTest::newRow("invalid") << ".tip:after .header" << "<P class=\"tip\">CSS效果</P>";
+        // No selector a browser keeps: a plain sample, nothing of the text as markup.
+        QTest::newRow("a pseudo-element before a combinator") << ".tip:after .header" << "<p>CSS效果</p>";
+        QTest::newRow("an old hack that is no selector") << "*zoom: 1; .hack" << "<p>CSS效果</p>";
+        QTest::newRow("markup that is no selector") << "img src=x onerror=alert(1)" << "<p>CSS效果</p>";
+        // A selector the sample reader does not take apart: an element only where it is a tag.
+        QTest::newRow("two pseudo-elements") << "::part(x)::before" << "<p>CSS效果</p>";
         QTest::newRow("select") << "select" << "<select><option>CSS效果</option></select>";
         QTest::newRow("input with a class") << "input.form-control"
                                             << "<input class=\"form-control\" value=\"CSS效果\">";
