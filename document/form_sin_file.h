@@ -1,18 +1,25 @@
 #pragma once
-// The document window: one per opened source.
-#include "rules/extraction.h"
+// The document window: one per opened source. It is a composition of views in files of their
+// own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
+// (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
+// (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
+// tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
+// (page_progress.h) beside it. The window wires them, lays them out (layout.h,
+// control_placement.h) and carries out its operations by delegating to them.
+#include "document/control_placement.h"
 #include "document/layout.h"
 #include "editing/rule_editor.h"
+#include "rules/extraction.h"
 #include "texttools/find_and_save.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QMenu;
 class QAction;
@@ -24,10 +31,12 @@ class QPushButton;
 class QTabWidget;
 class QTreeView;
 class QTreeWidget;
+class DeclarationView;
+class HeaderView;
 class OldTextPane;
-class QTimer;
+class RegeneratedTextPane;
 class RuleEditDialog;
-class RuleListModel;
+class RuleListView;
 class StatisticsTab;
 class UrlListWindow;
 class 后台分解;
@@ -59,7 +68,7 @@ class FormSinFile : public QWidget {
     Q_OBJECT
 public:
     explicit FormSinFile(QWidget* parent = nullptr);
-    ~FormSinFile() override;  // waits for a preparation still running, then gives memory back
+    ~FormSinFile() override;  // waits for a walk still running, then gives memory back
 
     // Filled by the opener before the window is shown.
     QString 文件路径;
@@ -194,43 +203,39 @@ protected:
 
 private:
     void 创建控件();
+    void 连接控件();
     void 加载();
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
     void 分解并显示(const html::Document& doc);  // the old-text pane's document is prepared first
     void 换上分解结果();
-    std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
-    QString 要保存的文本();
-    bool 未修改();
+    void 设置规则表(规则表 table);
+    void 显示规则数();
+    // Layout.
     void 应用布局();
-    void 显示当前页控件();
     void 页切换(int index);
+    bool 是最小化() const;
+    int 系统标题栏高度() const;
+    // Find.
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
     void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
     void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
-    bool 是最小化() const;
-    void 设置规则表(规则表 table);
-    int 选中行() const;  // the selected row of ListView1, -1 for none
-    QFont 现内容字体() const;
-    void 预备现内容();
-    std::unique_ptr<rich_text::后台文档> 开始生成现内容();
-    void 换上现内容(quint64 request);
-    int 系统标题栏高度() const;
-    QWidget* 控件对象(控件 c) const;
+    void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
+    // Saving.
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
+    QString 要保存的文本();
+    bool 未修改();
     bool 写回原文件();       // 保存 after its question; false when nothing was written
     bool 另存到所选文件();   // 另存为; false when cancelled or failed
-    void 显示规则数();
+    void 记下保存基线();
     // Editing.
     void 连接规则菜单();
     void 开始编辑(const QList<qsizetype>& 面板序号);
     void 完成编辑(const 规则编辑器::结果& r);
-    qsizetype 选中规则() const;  // the tag of the selected row, -1 for none
-    qsizetype 可编辑的选中规则();  // the same, -1 (and why, in a message) when it cannot be edited
+    qsizetype 可编辑的选中规则();  // the selected rule, -1 (and why, in a message) when it cannot be edited
     void 选中并显示(qsizetype index);
     void 现内容已过期();
-    void 记下保存基线();
     void 更新标题();
 
     规则表 规则数组_ = 新规则表();
@@ -238,13 +243,12 @@ private:
     // file puts the table back to it.
     规则表 载入规则表_ = 新规则表();
     QList<qsizetype> 面板序号_;
-    RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it
     布局表 布局_ = 设计布局();
+    ControlPlacement 摆放_{*this};
     bool 已加载_ = false;
     bool 正在加载_ = false;
-    bool 正在填充_ = false;
-    int 已升起页_ = -1;  // the tab whose controls were last raised
     int 标题栏高度_ = 0;
+    QString 标题_;  // the caption without its "*"
     // The single file's format and its bytes and text as read (or as last saved): with nothing
     // edited since, those very bytes are written again.
     源格式 源格式_;
@@ -252,23 +256,22 @@ private:
     QString 原文本_;
     bool 可写回_ = false;          // the file was read: 保存 may write it back
     bool 已说明改用UTF8_ = false;  // 另存为 has said once that it wrote UTF-8
-    OldTextPane* 原内容_ = nullptr;
-    QPointer<UrlListWindow> 网址列表_;
-    QPointer<QWidget> 监视的子窗口_;
-    std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
-    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
-    qint16 预建编号标志_ = 0;
-    quint64 现内容请求_ = 0;  // counts the openings of tab 2
-    // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
-    std::unique_ptr<规则编辑器> 编辑器_;
-    std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
-    QString 标题_;                // the caption without its "*"
     QStringList 基线文本_;        // the sheets' texts as opened or last saved
     quint64 保存状态_ = 0;        // the editor's state then
     bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
     bool 原文不算改动_ = false;   // a rule edit, or the line spacing, is changing the pane
-    QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
-    // Regenerations an edit made stale, still running on their worker threads.
-    std::vector<std::unique_ptr<rich_text::后台文档>> 作废现内容_;
+
+    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
+    // Destroyed in reverse order, each before the controls it made (the tab control's children).
+    std::unique_ptr<HeaderView> 头部_;
+    std::unique_ptr<OldTextPane> 原内容_;
+    std::unique_ptr<RuleListView> 规则列表_;
+    std::unique_ptr<DeclarationView> 声明视图_;
+    std::unique_ptr<RegeneratedTextPane> 现内容_;
+    // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
+    std::unique_ptr<规则编辑器> 编辑器_;
+    std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
+    QPointer<UrlListWindow> 网址列表_;
+    QPointer<QWidget> 监视的子窗口_;
     quint64 查找请求_ = 0;    // counts the finds that go on in slices
 };
