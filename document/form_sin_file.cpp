@@ -64,6 +64,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
     创建控件();
+    查找器_ = std::make_unique<PaneFinder>(this);
     // What a rule edit changes in the pane is told by the editor's state, not as typing.
     编辑器_ = std::make_unique<规则编辑器>(
         规则数组_,
@@ -665,102 +666,14 @@ UrlListWindow* FormSinFile::网址列表() const
     return 网址列表_;
 }
 
-namespace {
-
-// A find through a document of this many characters and more goes on in slices of about
-// kFindSlice characters, with the window's events handled between them: one search through the
-// 60 MB corpus would hold the window for more than 100 ms.
-constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
-constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
-
-}  // namespace
-
 void FormSinFile::查找原内容()
 {
-    查找(Text3, RtbOld);
+    查找器_->查找(Text3, RtbOld);
 }
 
 void FormSinFile::查找现内容()
 {
-    查找(Text2, RtbNew);
-}
-
-void FormSinFile::查找(QLineEdit* box, QPlainTextEdit* pane)
-{
-    const quint64 request = ++查找请求_;  // a find still going on in slices ends here
-    const QString what = box->text();
-    if (what.isEmpty())
-        return;
-    QTextCursor cursor = pane->textCursor();
-    const int start = cursor.selectionStart();
-    cursor.setPosition(start);
-    pane->setTextCursor(cursor);
-
-    // The search begins the length of the search text behind the caret, counted in the text
-    // with CR LF line breaks, where a line break is two characters.
-    const QTextDocument* doc = pane->document();
-    qsizetype from = start;
-    for (qsizetype step = what.size(); step > 0 && from < doc->characterCount() - 1; ++from) {
-        const QChar c = doc->characterAt(int(from));
-        step -= c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? 2 : 1;
-    }
-    int found = -1;
-    int length = int(what.size());
-    if (what.contains(u'\r') || what.contains(u'\n')) {
-        // A search text with line breaks (only a programme sets one): the whole text is searched.
-        const QString text = 换行转换(doc->toPlainText(), QStringLiteral("\r\n"));
-        const qsizetype index = 查找下一处(text, what, start + text.left(start).count(u'\n'));
-        if (index >= 0) {
-            found = rich_text::文本索引转面板位置(text, index);
-            length = rich_text::文本索引转面板位置(text, index + what.size()) - found;
-        }
-    } else if (from < doc->characterCount()) {
-        // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
-        // same matches as in the whole plain text, without copying it.
-        if (doc->characterCount() >= kSlicedFindFrom) {
-            继续查找(box, pane, what, int(from), request);
-            return;
-        }
-        found = 查找文档(doc, what, int(from));
-    }
-    显示查找结果(pane, what, found, length);
-}
-
-void FormSinFile::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request)
-{
-    const QTextDocument* doc = pane->document();
-    int next = -1;
-    const int found = 查找文档(doc, what, from, kFindSlice, &next);
-    if (next < 0) {
-        显示查找结果(pane, what, found, int(what.size()));
-        return;
-    }
-    // The rest after the events that came meanwhile; a newer find replaces this one, and a text
-    // changed meanwhile is searched again from the caret, as a new click would.
-    const QPointer<QPlainTextEdit> target(pane);
-    const int revision = doc->revision();
-    QTimer::singleShot(0, this, [this, box, target, doc, what, next, request, revision] {
-        if (request != 查找请求_ || target.isNull())
-            return;
-        if (target->document() != doc || doc->revision() != revision) {
-            查找(box, target);
-            return;
-        }
-        继续查找(box, target, what, next, request);
-    });
-}
-
-void FormSinFile::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
-{
-    if (found < 0) {
-        platform::showMessage(this, 未找到提示(what));
-        return;
-    }
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(found);
-    cursor.setPosition(found + length, QTextCursor::KeepAnchor);
-    pane->setTextCursor(cursor);
-    pane->setFocus();
+    查找器_->查找(Text2, RtbNew);
 }
 
 void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本)

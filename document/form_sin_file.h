@@ -4,8 +4,9 @@
 // (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
 // tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
-// (page_progress.h) beside it. The window wires them, lays them out (layout.h,
-// control_placement.h) and carries out its operations by delegating to them.
+// (page_progress.h) beside it; and the find (pane_find.h), which needs no window. The window
+// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
+// delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "editing/rule_editor.h"
@@ -34,6 +35,7 @@ class QTreeWidget;
 class DeclarationView;
 class HeaderView;
 class OldTextPane;
+class PaneFinder;
 class RegeneratedTextPane;
 class RuleEditDialog;
 class RuleListView;
@@ -217,10 +219,6 @@ private:
     void 页切换(int index);
     bool 是最小化() const;
     int 系统标题栏高度() const;
-    // Find.
-    void 查找(QLineEdit* box, QPlainTextEdit* pane);
-    void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
-    void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
     void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Saving.
     void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
@@ -268,10 +266,10 @@ private:
     std::unique_ptr<RuleListView> 规则列表_;
     std::unique_ptr<DeclarationView> 声明视图_;
     std::unique_ptr<RegeneratedTextPane> 现内容_;
+    std::unique_ptr<PaneFinder> 查找器_;
     // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
     std::unique_ptr<规则编辑器> 编辑器_;
     std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
-    quint64 查找请求_ = 0;    // counts the finds that go on in slices
 };
