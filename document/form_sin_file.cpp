@@ -2,6 +2,7 @@
 
 #include "document/background_extraction.h"
 #include "document/declaration_view.h"
+#include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
 #include "document/page_progress.h"
@@ -30,7 +31,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QEvent>
 #include <QLabel>
 #include <QKeySequence>
@@ -40,7 +40,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -65,13 +64,18 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
     创建控件();
     查找器_ = std::make_unique<PaneFinder>(this);
+    const auto 替换 = [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+        return 替换样式表文本(k, begin, end, text);
+    };
+    保存器_ = std::make_unique<DocumentSaver>(DocumentSaver::原文接口{
+        [this] { return 原内容_->全部文本(); }, 替换, [this] { return 编辑器_->状态(); }});
     // What a rule edit changes in the pane is told by the editor's state, not as typing.
     编辑器_ = std::make_unique<规则编辑器>(
         规则数组_,
         规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
-                              [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
-                                  const QScopedValueRollback editing(原文不算改动_, true);
-                                  return 替换样式表文本(k, begin, end, text);
+                              [this, 替换](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+                                  const auto editing = 保存器_->不算改动();
+                                  return 替换(k, begin, end, text);
                               }},
         规则编辑器::列表接口{[this](qsizetype i, const std::function<void()>& change) {
                                   规则列表_->删除行(int(i - 1), change);
@@ -203,12 +207,8 @@ void FormSinFile::连接控件()
 
     // Anything else that changes the pane is an unsaved change from here on (whether the text
     // really differs is found out when the window closes).
-    connect(RtbOld, &QPlainTextEdit::textChanged, this, [this] {
-        if (原文不算改动_ || 原文另有改动_)
-            return;
-        原文另有改动_ = true;
-        更新标题();
-    });
+    connect(RtbOld, &QPlainTextEdit::textChanged, 保存器_.get(), &DocumentSaver::原文已改动);
+    connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 }
 
 int FormSinFile::缇转像素X(int twips) const
@@ -329,6 +329,7 @@ void FormSinFile::加载()
     Web1->navigate(QStringLiteral("about:blank"));
     WebBrowser1->setSilent(true);
     WebBrowser1->navigate(QStringLiteral("about:blank"));
+    保存器_->设置方式(处理单个文件);
 
     switch (处理单个文件) {
     case 1:
@@ -364,7 +365,7 @@ void FormSinFile::准备加载()
 {
     头部_->清空样式表();
     原内容_->清空();
-    可写回_ = false;
+    保存器_->忘记源文件();
     设置规则表(新规则表());
     开始编辑({});
 }
@@ -403,7 +404,7 @@ void FormSinFile::打开单个CSS文件(const QString& 路径)
     }
     const auto& sheets = doc->styleSheets();
     if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
-        记录源格式(路径, sheet->encoding, sheet->cssText);
+        保存器_->记录源文件(路径, sheet->encoding, sheet->cssText);
     分解并显示(*doc);
 }
 
@@ -622,12 +623,12 @@ void FormSinFile::重新打开()
     html::StyleSheet sheet;
     QString error;
     if (!html::readStyleSheetFile(文件路径, &sheet, &error)) {
-        可写回_ = false;
+        保存器_->忘记源文件();
         platform::showMessage(this, error);
         return;
     }
     原内容_->填入原文(sheet.cssText);
-    记录源格式(文件路径, sheet.encoding, sheet.cssText);
+    保存器_->记录源文件(文件路径, sheet.encoding, sheet.cssText);
     // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
     // when the file is still the text that was taken apart.
     开始编辑(面板序号_);
@@ -636,7 +637,7 @@ void FormSinFile::重新打开()
 void FormSinFile::调整行间距()
 {
     // Only the look of the pane changes, not its text.
-    const QScopedValueRollback spacing(原文不算改动_, true);
+    const auto spacing = 保存器_->不算改动();
     设置行间距(RtbOld, kExtraLineSpacing);
 }
 
@@ -645,8 +646,7 @@ void FormSinFile::规范化()
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
     // are never saved into a file.
     原内容_->规范化();
-    原文另有改动_ = true;
-    更新标题();
+    保存器_->原文已改动();
 }
 
 void FormSinFile::提取网址()
@@ -676,150 +676,24 @@ void FormSinFile::查找现内容()
     查找器_->查找(Text2, RtbNew);
 }
 
-void FormSinFile::记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本)
-{
-    // The bytes are read once more: with nothing edited, 保存 writes exactly these, whatever
-    // the decoding made of them.
-    QFile file(路径);
-    原字节_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    可写回_ = file.error() == QFileDevice::NoError;
-    源格式_ = 识别源格式(原字节_, 编码);
-    原文本_ = 文本;
-}
-
-QString FormSinFile::要保存的文本()
-{
-    // Several sheets follow one another, each on lines of its own.
-    QString text;
-    for (const QString& sheet : 原内容_->全部文本()) {
-        if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
-            text += 源格式_.换行;
-        text += sheet;
-    }
-    return text;
-}
-
-bool FormSinFile::未修改()
-{
-    return 处理单个文件 == 1 && 可写回_ && 原内容_->表数() == 1 && 原内容_->当前文本(0) == 原文本_;
-}
-
 void FormSinFile::保存()
 {
-    const QString path = Text1->text();
-    if (path.isEmpty())
-        return;
-    if (处理单个文件 != 1) {
-        // Text1 then holds a file count or a web address, not a file to write back to.
-        platform::showMessage(this, QStringLiteral("只有单个本地文件可以保存回原处，请使用“另存为”。"));
-        return;
-    }
-    if (!可写回_) {
-        // Writing the empty pane back would destroy a file that could not be read.
-        platform::showMessage(this, QStringLiteral("这个文件没有成功读入，不能保存回原处（以免覆盖原文件）。"
-                                                   "请使用“另存为”。"));
-        return;
-    }
-    if (!platform::askYesNo(this, QStringLiteral("确认替换保存?")))
-        return;
-    写回原文件();
-}
-
-bool FormSinFile::写回原文件()
-{
-    const QString path = Text1->text();
-    QString error;
-    if (未修改()) {
-        if (!写入字节文件(path, 原字节_, &error)) {
-            platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
-            return false;
-        }
-        记下保存基线();
-        return true;
-    }
-    const QString text = 要保存的文本();
-    std::optional<QByteArray> bytes = 编码文本(text, 源格式_.编码, 源格式_.有BOM);
-    源格式 written = 源格式_;
-    QString written文本 = text;
-    bool charsetChanged = false;
-    if (!bytes) {
-        // The file's own encoding cannot hold the text: UTF-8 only when the user agrees.
-        const QString question = QStringLiteral("文本中有 %1 编码无法表示的字符。\n"
-                                                "要把文件改为 UTF-8 编码保存吗？")
-                                     .arg(编码名称(源格式_.编码));
-        if (!platform::askYesNo(this, question))
-            return false;
-        written文本 = 声明为UTF8(text, &charsetChanged);
-        written.编码 = QByteArrayLiteral("UTF-8");
-        bytes = 编码文本(written文本, written.编码, 源格式_.有BOM);
-    }
-    if (!bytes || !写入字节文件(path, *bytes, &error)) {
-        platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
-        return false;
-    }
-    // The file now holds this text: the next save with nothing edited writes these bytes.
-    if (charsetChanged) {
-        // The pane shows the declaration as written into the file.
-        const qsizetype label = QStringLiteral("@charset \"").size();
-        原内容_->替换(0, label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
-    }
-    源格式_ = written;
-    原字节_ = *bytes;
-    原文本_ = 原内容_->当前文本(0);
-    记下保存基线();
-    return true;
+    保存器_->保存(this, Text1->text());
 }
 
 void FormSinFile::另存为()
 {
-    另存到所选文件();
+    保存器_->另存到所选文件(this);
 }
 
-bool FormSinFile::另存到所选文件()
+QByteArray FormSinFile::源编码() const
 {
-    const QString chosen = platform::dialogs().saveFile(
-        this, QStringLiteral("*.css|*.css|*.txt|*.txt"), QStringLiteral("CSS"));
-    if (chosen.isEmpty())
-        return false;
-    const QString path = 另存为路径(chosen);
-    QString error;
-    const auto fail = [&] {
-        platform::showMessage(this, QStringLiteral("另存为失败。\n") + error);
-        return false;
-    };
-    // A document of several files or a web page has no file of its own: what it was saved as
-    // is its saved state. A single file still differs from its own file.
-    const auto saved = [this] {
-        if (处理单个文件 != 1)
-            记下保存基线();
-        return true;
-    };
-    if (未修改()) {
-        if (!写入字节文件(path, 原字节_, &error))
-            return fail();
-        return saved();
-    }
-    // A single file keeps its encoding, byte-order mark and line breaks; a document of several
-    // sheets or a web page is written as UTF-8 with CR LF.
-    const bool single = 处理单个文件 == 1;
-    const QString text = single ? 要保存的文本() : 换行转换(要保存的文本(), QStringLiteral("\r\n"));
-    std::optional<QByteArray> bytes = 编码文本(text, single ? 源格式_.编码 : QByteArray(),
-                                               single && 源格式_.有BOM);
-    if (!bytes) {
-        bool charsetChanged = false;
-        bytes = 编码文本(声明为UTF8(text, &charsetChanged), QByteArrayLiteral("UTF-8"), 源格式_.有BOM);
-        if (bytes && !已说明改用UTF8_) {
-            已说明改用UTF8_ = true;
-            QString note = QStringLiteral("文本中有 %1 编码无法表示的字符，已改用 UTF-8 编码保存。")
-                               .arg(编码名称(源格式_.编码));
-            if (charsetChanged)
-                note += QStringLiteral("\n文件开头的 @charset 也已改为 \"UTF-8\"。");
-            platform::showMessage(this, note, platform::MessageIcon::Information);
-        }
-    }
-    if (!bytes || !写入字节文件(path, *bytes, &error))
-        return fail();
-    return saved();
+    return 保存器_->格式().编码;
+}
+
+QString FormSinFile::源换行() const
+{
+    return 保存器_->格式().换行;
 }
 
 qsizetype FormSinFile::样式表数() const
@@ -867,7 +741,7 @@ void FormSinFile::连接规则菜单()
 void FormSinFile::开始编辑(const QList<qsizetype>& 面板序号)
 {
     编辑器_->重新开始(面板序号);
-    记下保存基线();
+    保存器_->记下基线();
 }
 
 bool FormSinFile::可撤销() const
@@ -977,46 +851,16 @@ void FormSinFile::现内容已过期()
         现内容_->稍后预备();
 }
 
-void FormSinFile::记下保存基线()
-{
-    基线文本_ = 原内容_->全部文本();
-    保存状态_ = 编辑器_->状态();
-    原文另有改动_ = false;
-    更新标题();
-}
-
-namespace {
-
-bool 文本相同(const QStringList& a, const QStringList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype k = 0; k < a.size(); ++k) {
-        const bool shared = a[k].constData() == b[k].constData() && a[k].size() == b[k].size();
-        if (!shared && a[k] != b[k])
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool FormSinFile::有未保存修改()
 {
-    // Rule edits alone: the editor's state tells, without comparing texts. Anything else that
-    // changed the pane: the texts are compared.
-    if (!原文另有改动_)
-        return 编辑器_->状态() != 保存状态_;
-    return !文本相同(原内容_->全部文本(), 基线文本_);
+    return 保存器_->有未保存修改();
 }
 
 void FormSinFile::更新标题()
 {
     if (标题_.isEmpty())
         return;
-    // Without comparing texts: rule edits by the editor's state, anything else by its flag.
-    const bool unsaved = 原文另有改动_ || 编辑器_->状态() != 保存状态_;
-    const QString caption = unsaved ? 标题_ + u'*' : 标题_;
+    const QString caption = 保存器_->标记已修改() ? 标题_ + u'*' : 标题_;
     if (windowTitle() != caption)
         setWindowTitle(caption);
 }
@@ -1029,7 +873,7 @@ void FormSinFile::closeEvent(QCloseEvent* event)
     }
     switch (platform::askYesNoCancel(this, QStringLiteral("文档已修改，是否保存？"))) {
     case platform::MessageResult::Yes:
-        if (处理单个文件 == 1 && 可写回_ ? 写回原文件() : 另存到所选文件())
+        if (保存器_->关闭前保存(this, Text1->text()))
             event->accept();
         else
             event->ignore();

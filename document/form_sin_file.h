@@ -4,16 +4,14 @@
 // (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
 // tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
-// (page_progress.h) beside it; and the find (pane_find.h), which needs no window. The window
-// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
-// delegating to them.
+// (page_progress.h) beside it; and of helpers that need no window: the saver
+// (document_saver.h) and the find (pane_find.h). The window wires them, lays them out
+// (layout.h, control_placement.h) and carries out its operations by delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "editing/rule_editor.h"
 #include "rules/extraction.h"
-#include "texttools/find_and_save.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -33,6 +31,7 @@ class QTabWidget;
 class QTreeView;
 class QTreeWidget;
 class DeclarationView;
+class DocumentSaver;
 class HeaderView;
 class OldTextPane;
 class PaneFinder;
@@ -139,8 +138,8 @@ public:
     const 规则表& 规则数组() const { return 规则数组_; }
     const 布局表& 布局() const { return 布局_; }
     int 标题栏高度() const { return 标题栏高度_; }
-    QByteArray 源编码() const { return 源格式_.编码; }
-    QString 源换行() const { return 源格式_.换行; }
+    QByteArray 源编码() const;
+    QString 源换行() const;
 
     // The sheets' texts as the old-text pane holds them now (what the saves write), and the one
     // edit operation on them: [begin, end) of sheet k's current text replaced by text, in the
@@ -220,13 +219,6 @@ private:
     bool 是最小化() const;
     int 系统标题栏高度() const;
     void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
-    // Saving.
-    void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
-    QString 要保存的文本();
-    bool 未修改();
-    bool 写回原文件();       // 保存 after its question; false when nothing was written
-    bool 另存到所选文件();   // 另存为; false when cancelled or failed
-    void 记下保存基线();
     // Editing.
     void 连接规则菜单();
     void 开始编辑(const QList<qsizetype>& 面板序号);
@@ -247,17 +239,6 @@ private:
     bool 正在加载_ = false;
     int 标题栏高度_ = 0;
     QString 标题_;  // the caption without its "*"
-    // The single file's format and its bytes and text as read (or as last saved): with nothing
-    // edited since, those very bytes are written again.
-    源格式 源格式_;
-    QByteArray 原字节_;
-    QString 原文本_;
-    bool 可写回_ = false;          // the file was read: 保存 may write it back
-    bool 已说明改用UTF8_ = false;  // 另存为 has said once that it wrote UTF-8
-    QStringList 基线文本_;        // the sheets' texts as opened or last saved
-    quint64 保存状态_ = 0;        // the editor's state then
-    bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
-    bool 原文不算改动_ = false;   // a rule edit, or the line spacing, is changing the pane
 
     std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
     // Destroyed in reverse order, each before the controls it made (the tab control's children).
@@ -267,6 +248,7 @@ private:
     std::unique_ptr<DeclarationView> 声明视图_;
     std::unique_ptr<RegeneratedTextPane> 现内容_;
     std::unique_ptr<PaneFinder> 查找器_;
+    std::unique_ptr<DocumentSaver> 保存器_;
     // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
     std::unique_ptr<规则编辑器> 编辑器_;
     std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
