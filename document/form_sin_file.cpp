@@ -1,7 +1,7 @@
 #include "document/form_sin_file.h"
 
-#include "document/background_extraction.h"
 #include "document/declaration_view.h"
+#include "document/document_loader.h"
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
@@ -17,7 +17,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
-#include "rules/extraction.h"
 #include "store/database_engine.h"
 #include "store/module_database.h"
 #include "texttools/url_extraction.h"
@@ -38,7 +37,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -58,7 +56,7 @@ constexpr char k菜单所属窗口[] = "menuOwnerWindow";
 
 }  // namespace
 
-FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
+FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::make_unique<DocumentLoader>())
 {
     setObjectName(QStringLiteral("FormSinFile"));
     setWindowTitle(QStringLiteral("编辑单个CSS文件"));
@@ -95,7 +93,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent)
 FormSinFile::~FormSinFile()
 {
     // A walk still running is waited for and ended: what it recorded is committed.
-    后台分解_.reset();
+    载入器_.reset();
     // The window's texts and documents are freed after this body; the memory they held goes back
     // to the system once they are gone.
     if (QCoreApplication::instance() != nullptr)
@@ -123,7 +121,7 @@ void FormSinFile::创建控件()
         SSTab1->addTab(new QWidget(SSTab1), caption);
     SSTab1->setCurrentIndex(0);
 
-    Web1 = new html::Browser(this);
+    Web1 = &载入器_->浏览器();
 
     // Tab 0 "原内容".
     Command1 = 新按钮(SSTab1, QStringLiteral("重新打开"), QStringLiteral("Command1"));
@@ -209,6 +207,12 @@ void FormSinFile::连接控件()
     // really differs is found out when the window closes).
     connect(RtbOld, &QPlainTextEdit::textChanged, 保存器_.get(), &DocumentSaver::原文已改动);
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
+
+    载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
+    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(), &DocumentSaver::记录源文件);
+    connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
+    connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
+    connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);
 }
 
 int FormSinFile::缇转像素X(int twips) const
@@ -325,8 +329,7 @@ void FormSinFile::加载()
     标题栏高度_ = 系统标题栏高度();
     窗口布局();
 
-    Web1->setSilent(true);
-    Web1->navigate(QStringLiteral("about:blank"));
+    载入器_->准备();
     WebBrowser1->setSilent(true);
     WebBrowser1->navigate(QStringLiteral("about:blank"));
     保存器_->设置方式(处理单个文件);
@@ -377,141 +380,56 @@ void FormSinFile::设置规则表(规则表 table)
     规则列表_->显示(&规则数组_);
 }
 
-namespace {
-
-// From this much sheet text on, the rules are taken apart on a worker thread while the sheets'
-// texts are already shown (the 3.9 MB corpus takes a few hundred milliseconds with its store);
-// a smaller document is taken apart at once.
-constexpr qsizetype kBackgroundFrom = 512 * 1024;
-
-qsizetype 文本总长(const html::Document& doc)
-{
-    qsizetype size = 0;
-    for (int i = 0; i < doc.styleSheets().length(); ++i)
-        size += doc.styleSheets().item(i)->cssText.size();
-    return size;
-}
-
-}  // namespace
-
 void FormSinFile::打开单个CSS文件(const QString& 路径)
 {
     准备加载();
-    html::Document* doc = 载入单个文件(*Web1, 路径);
-    if (doc == nullptr) {
-        显示到LV();
-        return;
-    }
-    const auto& sheets = doc->styleSheets();
-    if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
-        保存器_->记录源文件(路径, sheet->encoding, sheet->cssText);
-    分解并显示(*doc);
+    载入器_->打开单个CSS文件(路径);
 }
 
 void FormSinFile::打开多个CSS文件()
 {
     准备加载();
-    html::Document* doc = 载入多个文件(*Web1, 多文件);
-    if (doc != nullptr)
-        分解并显示(*doc);
-    Web1->navigate(QStringLiteral("about:blank"));
-    if (doc == nullptr)
-        显示到LV();
+    载入器_->打开多个CSS文件(多文件);
 }
 
 void FormSinFile::打开网页(const QString& 路径)
 {
     准备加载();
-    正在加载_ = true;
     // While the page loads the window says what it waits for, and Esc or "取消" ends it.
-    const QPointer<PageProgress> 进度 = new PageProgress(this, 路径, 网页等待上限);
+    auto* 进度 = new PageProgress(this, 路径, 网页等待上限);
     connect(Web1, &html::Browser::sheetsProgress, 进度, &PageProgress::setProgress);
     connect(进度, &PageProgress::cancelRequested, Web1, &html::Browser::cancel);
-    const QPointer<FormSinFile> self(this);
-    载入网页(*Web1, 路径, [self, 进度](html::Document* doc) {
-        // A window closed while its page was loading is gone: nothing runs into it.
-        if (self.isNull())
-            return;
-        if (进度)
-            进度->finish();
-        self->正在加载_ = false;
-        if (doc != nullptr)
-            self->分解并显示(*doc);
-        else
-            self->显示到LV();
-    });
+    connect(载入器_.get(), &DocumentLoader::pageLoaded, 进度, &PageProgress::finish);
+    载入器_->打开网页(路径);
 }
 
-void FormSinFile::填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建)
+bool FormSinFile::正在加载() const
+{
+    return 载入器_->正在加载();
+}
+
+void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
+                               const QList<qsizetype>& 面板序号, rich_text::后台文档* 预建, bool 规则随后)
 {
     设置规则表(结果.规则数组);
     头部_->填入样式表(结果.样式表);
-    QList<样式表文本> sheets;
-    for (const 样式表条目& entry : 结果.样式表) {
-        const html::StyleSheet* sheet = doc.styleSheets().item(entry.index);
-        sheets.append({entry.heading, sheet != nullptr ? sheet->cssText : QString()});
-    }
     // Bold from the first heading on, for everything after it.
-    if (!sheets.isEmpty())
-        原内容_->填入(std::move(sheets), 预建);
+    if (!样式表.isEmpty())
+        原内容_->填入(样式表, 预建);
     // The table's sheets are those of the pane that were parsed.
-    面板序号_.clear();
-    for (qsizetype p = 0; p < 结果.样式表.size(); ++p) {
-        const html::StyleSheet* sheet = doc.styleSheets().item(结果.样式表[p].index);
-        if (sheet != nullptr && sheet->parsed)
-            面板序号_.append(p);
-    }
+    面板序号_ = 面板序号;
     载入规则表_ = 规则数组_;
     开始编辑(面板序号_);
+    if (规则随后) {
+        规则列表_->显示说明(QStringLiteral("正在分解规则……"));
+        标签适应文字(控件::Label2, Label2, true);
+        应用布局();
+    }
 }
 
-void FormSinFile::分解并显示(const html::Document& doc)
+void FormSinFile::换上规则(const 规则表& table)
 {
-    QStringList texts;
-    for (int i = 0; i < doc.styleSheets().length(); ++i) {
-        if (const html::StyleSheet* sheet = doc.styleSheets().item(i))
-            texts << sheet->cssText;
-    }
-    const std::unique_ptr<rich_text::后台文档> 预建 = 原内容_->预建(texts);
-    const QPointer<FormSinFile> self(this);
-    if (文本总长(doc) < kBackgroundFrom && !后台分解::有进行中()) {
-        const 提取结果 结果 = 加载DocCss到数组(doc);
-        // The extraction's message box runs events of its own: the window may have been
-        // closed meanwhile.
-        if (self.isNull())
-            return;
-        填入提取结果(结果, doc, 预建.get());
-        显示到LV();
-        return;
-    }
-    // The sheets' texts are shown at once; the rule list is filled when the worker is done.
-    std::unique_ptr<db::Connection> cnn;
-    const bool 库失败 = !打开分解连接(cnn);
-    分解准备 prepared = 准备分解(doc);
-    if (self.isNull())
-        return;
-    提取结果 sheets;
-    sheets.样式表 = prepared.样式表;
-    填入提取结果(sheets, doc, 预建.get());
-    规则列表_->显示说明(QStringLiteral("正在分解规则……"));
-    标签适应文字(控件::Label2, Label2, true);
-    应用布局();
-    后台分解_ = std::make_unique<后台分解>(std::move(prepared), std::move(cnn), 库失败);
-    后台分解_->完成时(this, [this] { 换上分解结果(); });
-}
-
-void FormSinFile::换上分解结果()
-{
-    if (后台分解_ == nullptr)
-        return;
-    // Ending the walk may show messages, whose event loop may close the window: the walk is
-    // held here meanwhile.
-    const std::unique_ptr<后台分解> job = std::move(后台分解_);
-    const QPointer<FormSinFile> self(this);
-    提取结果 结果 = job->结束();
-    if (self.isNull())
-        return;
-    设置规则表(std::move(结果.规则数组));
+    设置规则表(table);
     载入规则表_ = 规则数组_;
     // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
     // meanwhile is not taken as saved).
@@ -572,7 +490,7 @@ void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& C
 
 void FormSinFile::数组2文本()
 {
-    现内容_->数组2文本(后台分解_ != nullptr);
+    现内容_->数组2文本(载入器_->正在分解());
 }
 
 bool FormSinFile::判断LV1有相同项(const QString& text) const

@@ -4,9 +4,10 @@
 // (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
 // tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
-// (page_progress.h) beside it; and of helpers that need no window: the saver
-// (document_saver.h) and the find (pane_find.h). The window wires them, lays them out
-// (layout.h, control_placement.h) and carries out its operations by delegating to them.
+// (page_progress.h) beside it; and of helpers that need no window: the loader
+// (document_loader.h), the saver (document_saver.h) and the find (pane_find.h). The window
+// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
+// delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "editing/rule_editor.h"
@@ -31,6 +32,7 @@ class QTabWidget;
 class QTreeView;
 class QTreeWidget;
 class DeclarationView;
+class DocumentLoader;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
@@ -40,7 +42,6 @@ class RuleEditDialog;
 class RuleListView;
 class StatisticsTab;
 class UrlListWindow;
-class 后台分解;
 
 namespace html {
 class Browser;
@@ -53,6 +54,7 @@ class 后台文档;
 }
 
 struct 预览声明;
+struct 样式表文本;
 
 // The frame's popup menu of the rule list; the frame hands it to every document window. The
 // window that opened it last carries out the entry chosen.
@@ -134,7 +136,7 @@ public:
 
     // State visible to the frame and to tests.
     bool 已加载() const { return 已加载_; }
-    bool 正在加载() const { return 正在加载_; }
+    bool 正在加载() const;
     const 规则表& 规则数组() const { return 规则数组_; }
     const 布局表& 布局() const { return 布局_; }
     int 标题栏高度() const { return 标题栏高度_; }
@@ -208,9 +210,9 @@ private:
     void 加载();
     void 打开网页(const QString& 路径);
     void 准备加载();
-    void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
-    void 分解并显示(const html::Document& doc);  // the old-text pane's document is prepared first
-    void 换上分解结果();
+    void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
+                      rich_text::后台文档* 预建, bool 规则随后);
+    void 换上规则(const 规则表& table);
     void 设置规则表(规则表 table);
     void 显示规则数();
     // Layout.
@@ -236,12 +238,11 @@ private:
     布局表 布局_ = 设计布局();
     ControlPlacement 摆放_{*this};
     bool 已加载_ = false;
-    bool 正在加载_ = false;
     int 标题栏高度_ = 0;
     QString 标题_;  // the caption without its "*"
 
-    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
     // Destroyed in reverse order, each before the controls it made (the tab control's children).
+    std::unique_ptr<DocumentLoader> 载入器_;
     std::unique_ptr<HeaderView> 头部_;
     std::unique_ptr<OldTextPane> 原内容_;
     std::unique_ptr<RuleListView> 规则列表_;
