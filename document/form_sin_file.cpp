@@ -9,7 +9,7 @@
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
-#include "document/rule_edit_dialog.h"
+#include "document/rule_editing.h"
 #include "document/rule_list_view.h"
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
@@ -17,8 +17,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
-#include "store/database_engine.h"
-#include "store/module_database.h"
 #include "texttools/url_extraction.h"
 #include "web/browser.h"
 #include "web/loading.h"
@@ -26,16 +24,13 @@
 #include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -44,15 +39,12 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QVariant>
 #include <utility>
 
 namespace {
 
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
-// The property of the rule list's menu naming the document window that opened it.
-constexpr char k菜单所属窗口[] = "menuOwnerWindow";
 
 }  // namespace
 
@@ -66,23 +58,16 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
         return 替换样式表文本(k, begin, end, text);
     };
     保存器_ = std::make_unique<DocumentSaver>(DocumentSaver::原文接口{
-        [this] { return 原内容_->全部文本(); }, 替换, [this] { return 编辑器_->状态(); }});
+        [this] { return 原内容_->全部文本(); }, 替换, [this] { return 编辑_->状态(); }});
     // What a rule edit changes in the pane is told by the editor's state, not as typing.
-    编辑器_ = std::make_unique<规则编辑器>(
+    编辑_ = std::make_unique<RuleEditing>(
         规则数组_,
         规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
                               [this, 替换](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
                                   const auto editing = 保存器_->不算改动();
                                   return 替换(k, begin, end, text);
                               }},
-        规则编辑器::列表接口{[this](qsizetype i, const std::function<void()>& change) {
-                                  规则列表_->删除行(int(i - 1), change);
-                              },
-                              [this](qsizetype i, const std::function<void()>& change) {
-                                  规则列表_->插入行(int(i - 1), change);
-                              },
-                              [this](qsizetype i) { 规则列表_->行已改(int(i - 1)); }});
-    运行编辑对话框_ = [](RuleEditDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+        *规则列表_, this);
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
@@ -191,17 +176,8 @@ void FormSinFile::连接控件()
     connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
-    // Undo and redo of rule edits. In a text pane or box the keys undo its own typing.
-    auto* undo = new QAction(QStringLiteral("撤销"), this);
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    auto* redo = new QAction(QStringLiteral("重做"), this);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (QAction* a : {undo, redo}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
-    connect(undo, &QAction::triggered, this, &FormSinFile::撤销编辑);
-    connect(redo, &QAction::triggered, this, &FormSinFile::重做编辑);
+    编辑_->加入快捷键();
+    connect(编辑_.get(), &RuleEditing::edited, this, &FormSinFile::显示编辑结果);
 
     // Anything else that changes the pane is an unsaved change from here on (whether the text
     // really differs is found out when the window closes).
@@ -359,7 +335,7 @@ void FormSinFile::加载()
     }
     if (标题_.isEmpty()) {
         标题_ = windowTitle();
-        连接规则菜单();
+        编辑_->连接菜单(menuLV1);
     }
     更新标题();
 }
@@ -433,7 +409,7 @@ void FormSinFile::换上规则(const 规则表& table)
     载入规则表_ = 规则数组_;
     // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
     // meanwhile is not taken as saved).
-    编辑器_->重新开始(面板序号_);
+    编辑_->重新开始(面板序号_);
     显示到LV();
     if (SSTab1->currentIndex() == 2)
         数组2文本();
@@ -500,23 +476,8 @@ bool FormSinFile::判断LV1有相同项(const QString& text) const
 
 void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
 {
-    if (button != Qt::RightButton)
-        return;
-    const int row = 规则列表_->选中行();
-    const bool has = row >= 0;
-    const bool same = has && 判断LV1有相同项(规则列表_->行文本(row));
-    const std::pair<QAction*, bool> entries[] = {
-        {menuLV1.修改, has}, {menuLV1.删除, has}, {menuLV1.合并相同, same}, {menuLV1.撤销, 可撤销()},
-        {menuLV1.重做, 可重做()}};
-    for (const auto& [action, enabled] : entries) {
-        if (action != nullptr)
-            action->setEnabled(enabled);
-    }
-    if (menuLV1.menu != nullptr) {
-        // The entry chosen is this window's to carry out.
-        menuLV1.menu->setProperty(k菜单所属窗口, QVariant::fromValue<QObject*>(this));
-        menuLV1.menu->popup(globalPos);
-    }
+    if (button == Qt::RightButton)
+        编辑_->弹出菜单(menuLV1, globalPos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -634,130 +595,60 @@ bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype 
 
 void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run)
 {
-    运行编辑对话框_ = std::move(run);
-}
-
-void FormSinFile::连接规则菜单()
-{
-    // The frame's menu is shared by every document window: an entry is carried out by the
-    // window that opened the menu.
-    const auto connectEntry = [this](QAction* action, void (FormSinFile::*handler)()) {
-        if (action == nullptr)
-            return;
-        connect(action, &QAction::triggered, this, [this, handler] {
-            if (menuLV1.menu != nullptr && menuLV1.menu->property(k菜单所属窗口).value<QObject*>() == this)
-                (this->*handler)();
-        });
-    };
-    connectEntry(menuLV1.修改, &FormSinFile::修改选中规则);
-    connectEntry(menuLV1.合并相同, &FormSinFile::合并选中规则);
-    connectEntry(menuLV1.删除, &FormSinFile::删除选中规则);
-    connectEntry(menuLV1.撤销, &FormSinFile::撤销编辑);
-    connectEntry(menuLV1.重做, &FormSinFile::重做编辑);
+    编辑_->设置对话框运行方式(std::move(run));
 }
 
 void FormSinFile::开始编辑(const QList<qsizetype>& 面板序号)
 {
-    编辑器_->重新开始(面板序号);
+    编辑_->重新开始(面板序号);
     保存器_->记下基线();
 }
 
 bool FormSinFile::可撤销() const
 {
-    return 编辑器_->可撤销();
+    return 编辑_->可撤销();
 }
 
 bool FormSinFile::可重做() const
 {
-    return 编辑器_->可重做();
-}
-
-qsizetype FormSinFile::可编辑的选中规则()
-{
-    const qsizetype index = 规则列表_->选中规则();
-    if (index < 1)
-        return -1;
-    if (const QString why = 编辑器_->不能编辑的原因(index); !why.isEmpty()) {
-        platform::showMessage(this, why);
-        return -1;
-    }
-    return index;
+    return 编辑_->可重做();
 }
 
 void FormSinFile::修改选中规则()
 {
-    const qsizetype index = 可编辑的选中规则();
-    if (index < 1)
-        return;
-    RuleEditDialog dialog(
-        规则数组_.内容(index), [this, index](const 规则内容& typed) { return 编辑器_->检查(index, typed); }, this);
-    if (!运行编辑对话框_(dialog))
-        return;
-    完成编辑(编辑器_->修改(index, dialog.填写内容()));
+    编辑_->修改选中规则();
 }
 
 void FormSinFile::删除选中规则()
 {
-    const qsizetype index = 可编辑的选中规则();
-    if (index < 1)
-        return;
-    if (!platform::askYesNo(this, QStringLiteral("确定要删除规则“%1”吗？").arg(规则数组_.选择符(index))))
-        return;
-    完成编辑(编辑器_->删除(index));
+    编辑_->删除选中规则();
 }
 
 void FormSinFile::合并选中规则()
 {
-    const qsizetype index = 规则列表_->选中规则();
-    if (index >= 1)
-        完成编辑(编辑器_->合并相同(index));
+    编辑_->合并选中规则();
 }
 
 void FormSinFile::撤销编辑()
 {
-    完成编辑(编辑器_->撤销());
+    编辑_->撤销();
 }
 
 void FormSinFile::重做编辑()
 {
-    完成编辑(编辑器_->重做());
+    编辑_->重做();
 }
 
-void FormSinFile::完成编辑(const 规则编辑器::结果& r)
+void FormSinFile::显示编辑结果(qsizetype 选中)
 {
-    if (!r.成功) {
-        if (!r.说明.isEmpty())
-            platform::showMessage(this, r.说明);
-        return;
-    }
-    if (!r.说明.isEmpty())
-        platform::showMessage(this, r.说明, platform::MessageIcon::Information);
-    if (!r.有变化)
-        return;
     // The pane's own undo never takes back a rule edit behind the rule table's back.
     RtbOld->document()->clearUndoRedoStacks();
-    if (!r.要记录.isEmpty()) {
-        // One store connection for the action.
-        std::unique_ptr<db::Connection> cnn;
-        if (打开分解连接(cnn)) {
-            for (const 规则内容& rule : r.要记录) {
-                for (const 声明内容& d : rule.声明)
-                    加入数据库(cnn.get(), rule.选择符, d.属性名, d.属性值);
-            }
-            关闭连接(cnn);
-        }
-    }
     显示规则数();
-    选中并显示(r.选中);  // lays the window out again
+    规则列表_->选中(选中);
+    显示选中规则();  // lays the window out again
     现内容已过期();
     更新标题();
     emit rulesEdited();
-}
-
-void FormSinFile::选中并显示(qsizetype index)
-{
-    规则列表_->选中(index);
-    显示选中规则();
 }
 
 void FormSinFile::现内容已过期()

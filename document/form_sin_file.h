@@ -5,12 +5,12 @@
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
 // tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
-// (document_loader.h), the saver (document_saver.h) and the find (pane_find.h). The window
-// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
-// delegating to them.
+// (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
+// editing (rule_editing.h). The window wires them, lays them out (layout.h,
+// control_placement.h) and carries out its operations by delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
-#include "editing/rule_editor.h"
+#include "document/rule_editing.h"
 #include "rules/extraction.h"
 
 #include <QList>
@@ -39,6 +39,7 @@ class OldTextPane;
 class PaneFinder;
 class RegeneratedTextPane;
 class RuleEditDialog;
+class RuleEditing;
 class RuleListView;
 class StatisticsTab;
 class UrlListWindow;
@@ -55,17 +56,6 @@ class 后台文档;
 
 struct 预览声明;
 struct 样式表文本;
-
-// The frame's popup menu of the rule list; the frame hands it to every document window. The
-// window that opened it last carries out the entry chosen.
-struct 规则列表菜单 {
-    QMenu* menu = nullptr;
-    QAction* 修改 = nullptr;
-    QAction* 合并相同 = nullptr;
-    QAction* 删除 = nullptr;
-    QAction* 撤销 = nullptr;
-    QAction* 重做 = nullptr;
-};
 
 class FormSinFile : public QWidget {
     Q_OBJECT
@@ -222,11 +212,8 @@ private:
     int 系统标题栏高度() const;
     void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Editing.
-    void 连接规则菜单();
     void 开始编辑(const QList<qsizetype>& 面板序号);
-    void 完成编辑(const 规则编辑器::结果& r);
-    qsizetype 可编辑的选中规则();  // the selected rule, -1 (and why, in a message) when it cannot be edited
-    void 选中并显示(qsizetype index);
+    void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
 
@@ -250,9 +237,8 @@ private:
     std::unique_ptr<RegeneratedTextPane> 现内容_;
     std::unique_ptr<PaneFinder> 查找器_;
     std::unique_ptr<DocumentSaver> 保存器_;
-    // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
-    std::unique_ptr<规则编辑器> 编辑器_;
-    std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
+    // Editing works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
+    std::unique_ptr<RuleEditing> 编辑_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
 };
