@@ -41,7 +41,7 @@ public:
     ~DocumentLoader() override;
 
     // The hidden engine the sources are read into (Web1).
-    html::Browser& 浏览器() const { return *web1_; }
+    html::Browser& 浏览器() { return *web1_; }
 
     // Starts building, on a worker, the old-text pane's document from the sheets' texts; it is
     // handed over with sheetsRead. Without one nothing is prepared.

@@ -21,8 +21,6 @@
 #include <functional>
 #include <memory>
 
-class QMenu;
-class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
