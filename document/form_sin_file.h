@@ -1,21 +1,26 @@
 #pragma once
-// The document window: one per opened source.
-#include "rules/extraction.h"
+// The document window: one per opened source. It is a composition of views in files of their
+// own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
+// (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
+// (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
+// tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
+// (page_progress.h) beside it; and of helpers that need no window: the loader
+// (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
+// editing (rule_editing.h). The window wires them, lays them out (layout.h,
+// control_placement.h) and carries out its operations by delegating to them.
+#include "document/control_placement.h"
 #include "document/layout.h"
-#include "editing/rule_editor.h"
-#include "texttools/find_and_save.h"
+#include "document/rule_editing.h"
+#include "rules/extraction.h"
 
-#include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
-class QMenu;
-class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,13 +29,18 @@ class QPushButton;
 class QTabWidget;
 class QTreeView;
 class QTreeWidget;
+class DeclarationView;
+class DocumentLoader;
+class DocumentSaver;
+class HeaderView;
 class OldTextPane;
-class QTimer;
+class PaneFinder;
+class RegeneratedTextPane;
 class RuleEditDialog;
-class RuleListModel;
+class RuleEditing;
+class RuleListView;
 class StatisticsTab;
 class UrlListWindow;
-class 后台分解;
 
 namespace html {
 class Browser;
@@ -43,23 +53,13 @@ class 后台文档;
 }
 
 struct 预览声明;
-
-// The frame's popup menu of the rule list; the frame hands it to every document window. The
-// window that opened it last carries out the entry chosen.
-struct 规则列表菜单 {
-    QMenu* menu = nullptr;
-    QAction* 修改 = nullptr;
-    QAction* 合并相同 = nullptr;
-    QAction* 删除 = nullptr;
-    QAction* 撤销 = nullptr;
-    QAction* 重做 = nullptr;
-};
+struct 样式表文本;
 
 class FormSinFile : public QWidget {
     Q_OBJECT
 public:
     explicit FormSinFile(QWidget* parent = nullptr);
-    ~FormSinFile() override;  // waits for a preparation still running, then gives memory back
+    ~FormSinFile() override;  // waits for a walk still running, then gives memory back
 
     // Filled by the opener before the window is shown.
     QString 文件路径;
@@ -124,12 +124,12 @@ public:
 
     // State visible to the frame and to tests.
     bool 已加载() const { return 已加载_; }
-    bool 正在加载() const { return 正在加载_; }
+    bool 正在加载() const;
     const 规则表& 规则数组() const { return 规则数组_; }
     const 布局表& 布局() const { return 布局_; }
     int 标题栏高度() const { return 标题栏高度_; }
-    QByteArray 源编码() const { return 源格式_.编码; }
-    QString 源换行() const { return 源格式_.换行; }
+    QByteArray 源编码() const;
+    QString 源换行() const;
 
     // The sheets' texts as the old-text pane holds them now (what the saves write), and the one
     // edit operation on them: [begin, end) of sheet k's current text replaced by text, in the
@@ -194,43 +194,25 @@ protected:
 
 private:
     void 创建控件();
+    void 连接控件();
     void 加载();
     void 打开网页(const QString& 路径);
     void 准备加载();
-    void 填入提取结果(const 提取结果& 结果, const html::Document& doc, rich_text::后台文档* 预建 = nullptr);
-    void 分解并显示(const html::Document& doc);  // the old-text pane's document is prepared first
-    void 换上分解结果();
-    std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
-    QString 要保存的文本();
-    bool 未修改();
-    void 应用布局();
-    void 显示当前页控件();
-    void 页切换(int index);
-    void 查找(QLineEdit* box, QPlainTextEdit* pane);
-    void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
-    void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
-    bool 是最小化() const;
+    void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
+                      rich_text::后台文档* 预建, bool 规则随后);
+    void 换上规则(const 规则表& table);
     void 设置规则表(规则表 table);
-    int 选中行() const;  // the selected row of ListView1, -1 for none
-    QFont 现内容字体() const;
-    void 预备现内容();
-    std::unique_ptr<rich_text::后台文档> 开始生成现内容();
-    void 换上现内容(quint64 request);
-    int 系统标题栏高度() const;
-    QWidget* 控件对象(控件 c) const;
-    void 记录源格式(const QString& 路径, const QByteArray& 编码, const QString& 文本);
-    bool 写回原文件();       // 保存 after its question; false when nothing was written
-    bool 另存到所选文件();   // 另存为; false when cancelled or failed
     void 显示规则数();
+    // Layout.
+    void 应用布局();
+    void 页切换(int index);
+    bool 是最小化() const;
+    int 系统标题栏高度() const;
+    void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Editing.
-    void 连接规则菜单();
     void 开始编辑(const QList<qsizetype>& 面板序号);
-    void 完成编辑(const 规则编辑器::结果& r);
-    qsizetype 选中规则() const;  // the tag of the selected row, -1 for none
-    qsizetype 可编辑的选中规则();  // the same, -1 (and why, in a message) when it cannot be edited
-    void 选中并显示(qsizetype index);
+    void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
-    void 记下保存基线();
     void 更新标题();
 
     规则表 规则数组_ = 新规则表();
@@ -238,37 +220,23 @@ private:
     // file puts the table back to it.
     规则表 载入规则表_ = 新规则表();
     QList<qsizetype> 面板序号_;
-    RuleListModel* 规则列表_ = nullptr;  // the rows of ListView1, owned by it
     布局表 布局_ = 设计布局();
+    ControlPlacement 摆放_{*this};
     bool 已加载_ = false;
-    bool 正在加载_ = false;
-    bool 正在填充_ = false;
-    int 已升起页_ = -1;  // the tab whose controls were last raised
     int 标题栏高度_ = 0;
-    // The single file's format and its bytes and text as read (or as last saved): with nothing
-    // edited since, those very bytes are written again.
-    源格式 源格式_;
-    QByteArray 原字节_;
-    QString 原文本_;
-    bool 可写回_ = false;          // the file was read: 保存 may write it back
-    bool 已说明改用UTF8_ = false;  // 另存为 has said once that it wrote UTF-8
-    OldTextPane* 原内容_ = nullptr;
+    QString 标题_;  // the caption without its "*"
+
+    // Destroyed in reverse order, each before the controls it made (the tab control's children).
+    std::unique_ptr<DocumentLoader> 载入器_;
+    std::unique_ptr<HeaderView> 头部_;
+    std::unique_ptr<OldTextPane> 原内容_;
+    std::unique_ptr<RuleListView> 规则列表_;
+    std::unique_ptr<DeclarationView> 声明视图_;
+    std::unique_ptr<RegeneratedTextPane> 现内容_;
+    std::unique_ptr<PaneFinder> 查找器_;
+    std::unique_ptr<DocumentSaver> 保存器_;
+    // Editing works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
+    std::unique_ptr<RuleEditing> 编辑_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
-    std::unique_ptr<rich_text::后台文档> 预建现内容_;  // the next regeneration, prepared ahead
-    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
-    qint16 预建编号标志_ = 0;
-    quint64 现内容请求_ = 0;  // counts the openings of tab 2
-    // Editing: the editor works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
-    std::unique_ptr<规则编辑器> 编辑器_;
-    std::function<bool(RuleEditDialog&)> 运行编辑对话框_;
-    QString 标题_;                // the caption without its "*"
-    QStringList 基线文本_;        // the sheets' texts as opened or last saved
-    quint64 保存状态_ = 0;        // the editor's state then
-    bool 原文另有改动_ = false;   // the pane changed since, other than by rule edits
-    bool 原文不算改动_ = false;   // a rule edit, or the line spacing, is changing the pane
-    QTimer* 现内容计时_ = nullptr;  // prepares the regenerated text once edits pause
-    // Regenerations an edit made stale, still running on their worker threads.
-    std::vector<std::unique_ptr<rich_text::后台文档>> 作废现内容_;
-    quint64 查找请求_ = 0;    // counts the finds that go on in slices
 };

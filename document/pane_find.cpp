@@ -1,7 +1,14 @@
 #include "document/pane_find.h"
 
+#include "platform/dialogs.h"
+#include "texttools/find_and_save.h"
+#include "widgets/rich_text.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +17,12 @@
 namespace {
 
 constexpr char16_t kNoBreakSpace = 0xA0;
+
+// A find through a document of this many characters and more goes on in slices of about
+// kFindSlice characters, with the window's events handled between them: one search through the
+// 60 MB corpus would hold the window for more than 100 ms.
+constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
+constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
 
 // A character of the text as the document's find compares it: folded, a no-break space read as
 // a space.
@@ -125,4 +138,91 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizet
             return block.position() + int(at);
     }
     return -1;
+}
+
+PaneFinder::PaneFinder(QWidget* owner) : owner_(owner), 分片起点_(kSlicedFindFrom), 分片_(kFindSlice) {}
+
+void PaneFinder::设置分片(int from, qsizetype slice)
+{
+    分片起点_ = from;
+    分片_ = slice;
+}
+
+void PaneFinder::查找(QLineEdit* box, QPlainTextEdit* pane)
+{
+    const quint64 request = ++请求_;  // a find still going on in slices ends here
+    const QString what = box->text();
+    if (what.isEmpty())
+        return;
+    QTextCursor cursor = pane->textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    pane->setTextCursor(cursor);
+
+    // The search begins the length of the search text behind the caret, counted in the text
+    // with CR LF line breaks, where a line break is two characters.
+    const QTextDocument* doc = pane->document();
+    qsizetype from = start;
+    for (qsizetype step = what.size(); step > 0 && from < doc->characterCount() - 1; ++from) {
+        const QChar c = doc->characterAt(int(from));
+        step -= c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? 2 : 1;
+    }
+    int found = -1;
+    int length = int(what.size());
+    if (what.contains(u'\r') || what.contains(u'\n')) {
+        // A search text with line breaks (only a programme sets one): the whole text is searched.
+        const QString text = 换行转换(doc->toPlainText(), QStringLiteral("\r\n"));
+        const qsizetype index = 查找下一处(text, what, start + text.left(start).count(u'\n'));
+        if (index >= 0) {
+            found = rich_text::文本索引转面板位置(text, index);
+            length = rich_text::文本索引转面板位置(text, index + what.size()) - found;
+        }
+    } else if (from < doc->characterCount()) {
+        // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
+        // same matches as in the whole plain text, without copying it.
+        if (doc->characterCount() >= 分片起点_) {
+            继续查找(box, pane, what, int(from), request);
+            return;
+        }
+        found = 查找文档(doc, what, int(from));
+    }
+    显示查找结果(pane, what, found, length);
+}
+
+void PaneFinder::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request)
+{
+    const QTextDocument* doc = pane->document();
+    int next = -1;
+    const int found = 查找文档(doc, what, from, 分片_, &next);
+    if (next < 0) {
+        显示查找结果(pane, what, found, int(what.size()));
+        return;
+    }
+    // The rest after the events that came meanwhile; a newer find replaces this one, and a text
+    // changed meanwhile is searched again from the caret, as a new click would.
+    const QPointer<QLineEdit> source(box);
+    const QPointer<QPlainTextEdit> target(pane);
+    const int revision = doc->revision();
+    QTimer::singleShot(0, this, [this, source, target, doc, what, next, request, revision] {
+        if (request != 请求_ || source.isNull() || target.isNull())
+            return;
+        if (target->document() != doc || doc->revision() != revision) {
+            查找(source, target);
+            return;
+        }
+        继续查找(source, target, what, next, request);
+    });
+}
+
+void PaneFinder::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
+{
+    if (found < 0) {
+        platform::showMessage(owner_, 未找到提示(what));
+        return;
+    }
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(found);
+    cursor.setPosition(found + length, QTextCursor::KeepAnchor);
+    pane->setTextCursor(cursor);
+    pane->setFocus();
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Find in a pane's document: the search the find boxes run, in slices so that the window stays
 // responsive on a text of any size.
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
+class QLineEdit;
+class QPlainTextEdit;
 class QTextDocument;
+class QWidget;
 
 // The first match of what in the document at or after position from, exactly as
 // QTextDocument::find(what, from) with no flags finds it (letter case ignored, a no-break space
@@ -16,3 +21,31 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from);
 // so, without a match, *next receives the position to go on from (the start of that paragraph),
 // else -1; no match crosses a paragraph, so going on from there finds what one search finds.
 int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizetype budget, int* next);
+
+// The find of a find box ("查找" beside it) in its pane: the search begins the length of the
+// search text behind the start of the selection (a line break counts two characters there),
+// ignores letter case and never wraps; the match is selected and the pane focused, or the
+// message "不存在：…" is shown. A big document is searched in slices, with the window's events
+// handled between them; a newer find ends the one going on, and a text changed meanwhile is
+// searched again from the caret, as a new click would.
+class PaneFinder : public QObject {
+    Q_OBJECT
+public:
+    // Messages are shown on owner.
+    explicit PaneFinder(QWidget* owner);
+
+    void 查找(QLineEdit* box, QPlainTextEdit* pane);
+
+    // From how many characters of the document on the search goes in slices, and about how many
+    // characters a slice reads (8 MB and 4 MB unless changed).
+    void 设置分片(int from, qsizetype slice);
+
+private:
+    void 继续查找(QLineEdit* box, QPlainTextEdit* pane, const QString& what, int from, quint64 request);
+    void 显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length);
+
+    QPointer<QWidget> owner_;
+    int 分片起点_;
+    qsizetype 分片_;
+    quint64 请求_ = 0;  // counts the finds; a find still going on in slices ends at the next
+};

@@ -2,12 +2,17 @@
 // cases where a fast comparison could differ from its case folding (no-break spaces in the text
 // and in the search text, characters that fold to ASCII, surrogate pairs, matches at paragraph
 // ends, start positions inside a paragraph), then on random texts of such characters, in one go
-// and in slices.
+// and in slices. Then the find boxes' find through a pane when it goes on in slices with the
+// window's events between them.
 #include "widgets/rich_text.h"
 #include "document/pane_find.h"
+#include "document/view_style.h"
 #include "texttools/find_and_save.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,6 +31,48 @@ std::unique_ptr<QTextDocument> 文档(const QString& text)
     auto doc = std::make_unique<QTextDocument>();
     doc->setPlainText(rich_text::文档文本(text));
     return doc;
+}
+
+// A pane with text, its find box and the caret at the start.
+struct 查找面板 {
+    QWidget window;
+    QPlainTextEdit* pane = 新文本面板(&window, QStringLiteral("pane"));
+    QLineEdit box{&window};
+    explicit 查找面板(const QString& text) { rich_text::设置面板文本(pane, text); }
+    void 光标到(int position)
+    {
+        QTextCursor c = pane->textCursor();
+        c.setPosition(position);
+        pane->setTextCursor(c);
+    }
+};
+
+// One click of the find button: until its match is selected or its message is shown.
+bool 查找一次(PaneFinder& finder, 查找面板& p, const FakeDialogs& dialogs)
+{
+    const qsizetype shown = dialogs.messages.size();
+    finder.查找(&p.box, p.pane);
+    return QTest::qWaitFor([&] { return dialogs.messages.size() > shown || p.pane->textCursor().hasSelection(); },
+                           10000);
+}
+
+// The selection start of every match, click after click from the start, until the message.
+QList<int> 逐个查找(PaneFinder& finder, 查找面板& p, const FakeDialogs& dialogs)
+{
+    QList<int> starts;
+    p.光标到(0);
+    while (starts.size() < 10000 && 查找一次(finder, p, dialogs) && p.pane->textCursor().hasSelection())
+        starts << p.pane->textCursor().selectionStart();
+    return starts;
+}
+
+// 640 lines: the pane's document holds them in 20 paragraphs, each a slice of its own below.
+QString 多段文本(const QString& last)
+{
+    QString text;
+    for (int i = 0; i < 640; ++i)
+        text += (i % 97 == 5 ? QStringLiteral("a{b:Ab;}") : QStringLiteral("c{d:e}")) + u'\n';
+    return text + last;
 }
 
 }  // namespace
@@ -97,6 +144,55 @@ private Q_SLOTS:
                 QCOMPARE(found, expected);
             }
         }
+    }
+
+    // Sliced (a paragraph at a time here): the same matches, one after another, as in one go.
+    void slicedFindStepsAsOneGo()
+    {
+        FakeDialogs dialogs;
+        查找面板 p(多段文本(QStringLiteral("zz ab")));
+        QVERIFY(p.pane->document()->blockCount() > 10);
+        p.box.setText(QStringLiteral("ab"));
+        PaneFinder once(&p.window);
+        const QList<int> expected = 逐个查找(once, p, dialogs);
+        QCOMPARE(expected.size(), 8);  // one on each line a{b:Ab;}, and the last line's
+        QCOMPARE(dialogs.messages.size(), 1);
+        PaneFinder sliced(&p.window);
+        sliced.设置分片(0, 5);
+        QCOMPARE(逐个查找(sliced, p, dialogs), expected);
+        QCOMPARE(dialogs.texts().last(), 未找到提示(QStringLiteral("ab")));
+        QCOMPARE(dialogs.messages.size(), 2);
+    }
+
+    // A find going on in slices ends at the next click, which finds its own text; a text changed
+    // between slices is searched again from the caret, as a new click would.
+    void slicedFindFollowsTheUser()
+    {
+        FakeDialogs dialogs;
+        查找面板 p(多段文本(QStringLiteral("zz ab")));
+        PaneFinder finder(&p.window);
+        finder.设置分片(0, 5);
+
+        p.box.setText(QStringLiteral("zz"));
+        finder.查找(&p.box, p.pane);  // goes on after the events
+        p.box.setText(QStringLiteral("Ab;"));
+        QVERIFY(查找一次(finder, p, dialogs));
+        const int first = p.pane->textCursor().selectionStart();
+        QCOMPARE(p.pane->textCursor().selectedText(), QStringLiteral("Ab;"));
+        QTest::qWait(50);  // the find of "zz" never comes back
+        QCOMPARE(p.pane->textCursor().selectionStart(), first);
+        QVERIFY(dialogs.messages.isEmpty());
+
+        // "zz" typed near the start after the first slice: found there, not at the end.
+        p.光标到(0);
+        p.box.setText(QStringLiteral("zz"));
+        finder.查找(&p.box, p.pane);
+        QTextCursor typing(p.pane->document());
+        typing.setPosition(3);
+        typing.insertText(QStringLiteral("zz"));
+        QVERIFY(QTest::qWaitFor([&] { return p.pane->textCursor().hasSelection(); }, 10000));
+        QCOMPARE(p.pane->textCursor().selectionStart(), 3);
+        QVERIFY(dialogs.messages.isEmpty());
     }
 };
 

@@ -1,0 +1,96 @@
+#pragma once
+// The loading of a document window's source, in its three ways: one stylesheet file, several
+// files into one document, or a web page with the wait for it (web/loading.h reads them into
+// the hidden engine Web1, which the loader owns). Each way then takes the rules apart
+// (加载DocCss到数组): at once for a small document; for a big one the sheets' texts are handed
+// over first and the rules are taken apart on a worker thread (document/background_extraction.h)
+// while the window stays usable.
+//
+// What the loader read is told through its signals, in this order: sourceRead (one file),
+// pageLoaded (a web page), sheetsRead, then loadEnded, or, when the rules follow from the
+// worker, rulesRead; a source that gave no document goes straight to loadEnded. It shows
+// messages through the dialog seam and needs no window.
+#include "document/old_text_pane.h"
+#include "rules/extraction.h"
+#include "widgets/rich_text.h"  // the signals' types are complete where they are connected
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class 后台分解;
+
+namespace html {
+class Browser;
+class Document;
+}  // namespace html
+
+// The names the signals carry (moc reads ASCII names only).
+using ExtractionResult = 提取结果;
+using RuleTable = 规则表;
+using PaneSheets = QList<样式表文本>;
+using PreparedText = rich_text::后台文档;
+
+class DocumentLoader : public QObject {
+    Q_OBJECT
+public:
+    DocumentLoader();
+    // A walk still running is waited for and ended: what it recorded is committed.
+    ~DocumentLoader() override;
+
+    // The hidden engine the sources are read into (Web1).
+    html::Browser& 浏览器() { return *web1_; }
+
+    // Starts building, on a worker, the old-text pane's document from the sheets' texts; it is
+    // handed over with sheetsRead. Without one nothing is prepared.
+    using 原文预建 = std::function<std::unique_ptr<rich_text::后台文档>(const QStringList& texts)>;
+    void 设置原文预建(原文预建 prebuild);
+    // From how much sheet text on the rules are taken apart on a worker (512 KB unless changed).
+    void 设置后台起点(qsizetype characters);
+
+    // The engines on an empty page, silent.
+    void 准备();
+    // Mode 1: the file.
+    void 打开单个CSS文件(const QString& 路径);
+    // Mode 2: every non-empty entry, in order, into one document; the engine is back on an
+    // empty page afterwards.
+    void 打开多个CSS文件(const QStringList& 多文件);
+    // Mode 3: the page, within the wait (web/loading.h); returns at once.
+    void 打开网页(const QString& 路径);
+
+    // True while a web page is being waited for.
+    bool 正在加载() const { return 正在加载_; }
+    // True while the rules are being taken apart on the worker.
+    bool 正在分解() const { return 后台分解_ != nullptr; }
+
+Q_SIGNALS:
+    // Mode 1: the file was read as encoding into text.
+    void sourceRead(const QString& path, const QByteArray& encoding, const QString& text);
+    // Mode 3: the wait for the page has ended; its sheets are taken apart next.
+    void pageLoaded();
+    // The document's sheets with their rules, or, when rulesFollow, without them
+    // (result.规则数组 holds the placeholder alone): result.样式表 names them in pane order,
+    // sheets holds each one's heading and text for the old-text pane, and parsed the pane
+    // sheets the rules come from (the table's sheet k is pane sheet parsed[k]). prebuilt is the
+    // pane's document from 原文预建, if any; it is read during the signal only.
+    void sheetsRead(const ExtractionResult& result, const PaneSheets& sheets, const QList<qsizetype>& parsed,
+                    PreparedText* prebuilt, bool rulesFollow);
+    // The rules taken apart on the worker, after a sheetsRead with rulesFollow.
+    void rulesRead(const RuleTable& table);
+    // The load is over: after sheetsRead without rulesFollow, or when there was nothing to read.
+    void loadEnded();
+
+private:
+    void 分解并显示(const html::Document& doc);
+    void 交出样式表(const 提取结果& result, const html::Document& doc, rich_text::后台文档* prebuilt,
+                    bool rulesFollow);
+    void 换上分解结果();
+
+    std::unique_ptr<html::Browser> web1_;
+    原文预建 预建_;
+    qsizetype 后台起点_;
+    bool 正在加载_ = false;
+    std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
+};

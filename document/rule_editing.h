@@ -1,0 +1,76 @@
+#pragma once
+// The editing of a document window's rules: 修改 (through the edit dialog), 删除 (after a
+// question), 合并相同, 撤销 and 重做 on the rule selected in the rule list, carried out by the
+// rule editor (editing/rule_editor.h) on the window's rule table, its old-text pane and its
+// rule list; chosen in the frame's popup menu of the rule list or, for undo and redo, with
+// Ctrl+Z and Ctrl+Y. A refusal or a note is shown; the declarations an action wrote are
+// recorded in the template store; then edited() asks the window to show the outcome.
+#include "editing/rule_editor.h"
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+class RuleEditDialog;
+class RuleListView;
+
+// The frame's popup menu of the rule list; the frame hands it to every document window. The
+// window that opened it last carries out the entry chosen.
+struct 规则列表菜单 {
+    QMenu* menu = nullptr;
+    QAction* 修改 = nullptr;
+    QAction* 合并相同 = nullptr;
+    QAction* 删除 = nullptr;
+    QAction* 撤销 = nullptr;
+    QAction* 重做 = nullptr;
+};
+
+class RuleEditing : public QObject {
+    Q_OBJECT
+public:
+    // Messages and the dialog are shown on owner.
+    RuleEditing(规则表& table, 规则编辑器::原文接口 text, RuleListView& list, QWidget* owner);
+
+    // After a load: sheet k of the table is sheet 面板序号[k] of the pane.
+    void 重新开始(const QList<qsizetype>& 面板序号);
+    bool 可撤销() const { return 编辑器_.可撤销(); }
+    bool 可重做() const { return 编辑器_.可重做(); }
+    quint64 状态() const { return 编辑器_.状态(); }
+
+    void 修改选中规则();
+    void 删除选中规则();
+    void 合并选中规则();
+    void 撤销();
+    void 重做();
+
+    // How the edit dialog is run: exec() by default; a test answers it in place.
+    void 设置对话框运行方式(std::function<bool(RuleEditDialog&)> run);
+
+    // Undo (Ctrl+Z) and redo (Ctrl+Y, Ctrl+Shift+Z) as keys of the owner window and its
+    // controls; in a text pane or box the keys undo its own typing.
+    void 加入快捷键();
+    // The menu's entries carried out here when the owner window opened the menu last.
+    void 连接菜单(const 规则列表菜单& menu);
+    // The menu opened at globalPos for the selected row: "修改" and "删除" when a row is
+    // selected, "合并相同" when another row has its selector apart from letter case, "撤销" and
+    // "重做" when there is something to undo or redo.
+    void 弹出菜单(const 规则列表菜单& menu, const QPoint& globalPos);
+
+Q_SIGNALS:
+    // An action has changed the rule table and the pane; element selected (-1: none) is the
+    // rule to show now.
+    void edited(qsizetype selected);
+
+private:
+    qsizetype 可编辑的选中规则();
+    void 完成(const 规则编辑器::结果& r);
+
+    规则表& table_;
+    RuleListView& list_;
+    QWidget* owner_;
+    规则编辑器 编辑器_;
+    std::function<bool(RuleEditDialog&)> 运行对话框_;
+};

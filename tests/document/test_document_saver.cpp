@@ -1,0 +1,254 @@
+// The document window's saver, without a window: what 保存 and 另存为 write (the bytes as read
+// while nothing is edited, else the text in the file's encoding with its byte-order mark), a
+// failed or refused save that leaves the file and the unsaved state as they were, and the
+// unsaved state itself (rule edits by the editor's state, other changes by the texts).
+// Dialogs are answered through FakeDialogs.
+#include "document/document_saver.h"
+#include "rules/html_document.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_main.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+QByteArray 读文件(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void 写文件(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// The old-text pane and the editor's state as the saver sees them.
+struct 面板 {
+    QStringList texts;
+    quint64 state = 0;
+    DocumentSaver::原文接口 接口()
+    {
+        return {[this] { return texts; },
+                [this](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+                    if (k < 0 || k >= texts.size())
+                        return false;
+                    texts[k].replace(begin, end - begin, text);
+                    return true;
+                },
+                [this] { return state; }};
+    }
+};
+
+}  // namespace
+
+class TestDocumentSaver : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    int number = 0;
+
+    // A file written with bytes and read as the window reads it: the saver has recorded it and
+    // the pane holds its text.
+    QString 打开(const QByteArray& bytes, 面板& pane, DocumentSaver& saver)
+    {
+        const QString path = dir.filePath(QStringLiteral("sheet%1.css").arg(++number));
+        写文件(path, bytes);
+        html::StyleSheet sheet;
+        QString error;
+        if (!html::readStyleSheetFile(path, &sheet, &error))
+            return {};
+        pane.texts = {sheet.cssText};
+        saver.设置方式(1);
+        saver.记录源文件(path, sheet.encoding, sheet.cssText);
+        saver.记下基线();
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void init() { dialogs = std::make_unique<FakeDialogs>(); }
+    void cleanup() { dialogs.reset(); }
+
+    // Nothing edited (or an edit typed back): exactly the bytes read, also where decoding and
+    // encoding again would give others. An edit: the text in the file's own encoding, byte-order
+    // mark and line breaks; the next save with nothing edited writes those bytes again.
+    void writesTheBytesAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("edited");  // the bytes after typing "X" at the end
+        QTest::newRow("a byte no GB18030 character stands for")
+            << QByteArray("a{content:\"\x81\"}\r\n") << QByteArray();
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QByteArray sheet = utf16.encode(QStringLiteral("a{}\r\nb{}\nc{}\r"));
+        QStringEncoder more(QStringConverter::Utf16LE);
+        QTest::newRow("UTF-16LE with BOM, mixed line breaks")
+            << sheet << QByteArray(sheet + QByteArray(more.encode(QStringLiteral("X"))));
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF" "p{x:\"中\"}") << QByteArray("\xEF\xBB\xBF" "p{x:\"中\"}X");
+    }
+    void writesTheBytesAsRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, edited);
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QString path = 打开(bytes, pane, saver);
+        QVERIFY(!path.isEmpty());
+        const QString copy = dir.filePath(QStringLiteral("copy.css"));
+        QVERIFY(saver.写回原文件(nullptr, path));
+        QCOMPARE(读文件(path), bytes);
+        dialogs->saveFileAnswers.enqueue(copy);
+        QVERIFY(saver.另存到所选文件(nullptr));
+        QCOMPARE(读文件(copy), bytes);
+
+        // Typed, then typed back: the bytes as read.
+        const QString text = pane.texts[0];
+        pane.texts[0] += u'X';
+        saver.原文已改动();
+        pane.texts[0] = text;
+        QVERIFY(saver.写回原文件(nullptr, path));
+        QCOMPARE(读文件(path), bytes);
+        if (edited.isEmpty())
+            return;
+
+        pane.texts[0] += u'X';
+        saver.原文已改动();
+        QVERIFY(saver.有未保存修改());
+        QVERIFY(saver.写回原文件(nullptr, path));
+        QCOMPARE(读文件(path), edited);
+        QVERIFY(!saver.有未保存修改());
+        QVERIFY(!saver.标记已修改());
+        dialogs->saveFileAnswers.enqueue(copy);
+        QVERIFY(saver.另存到所选文件(nullptr));
+        QCOMPARE(读文件(copy), edited);
+        QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // A save that fails, or is refused, changes nothing: the file keeps its bytes and the
+    // document stays unsaved, so that closing still asks.
+    void aFailedSaveKeepsTheUnsavedState()
+    {
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QByteArray bytes("@charset \"iso-8859-1\";\na{content:\"caf\xE9\"}\n");
+        const QString path = 打开(bytes, pane, saver);
+        pane.texts[0] += QStringLiteral("/* 中文 */");  // Latin-1 cannot hold it
+        saver.原文已改动();
+
+        // The change to UTF-8 declined.
+        dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        QVERIFY(!saver.写回原文件(nullptr, path));
+        QCOMPARE(读文件(path), bytes);
+        QVERIFY(saver.有未保存修改());
+        // A target that cannot be written.
+        const QString gone = dir.filePath(QStringLiteral("gone/sheet.css"));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QVERIFY(!saver.写回原文件(nullptr, gone));
+        QVERIFY(dialogs->messages.last().text.startsWith(QStringLiteral("保存失败")));
+        QVERIFY(!QFile::exists(gone));
+        QVERIFY(saver.有未保存修改());
+        dialogs->saveFileAnswers.enqueue(gone);
+        QVERIFY(!saver.另存到所选文件(nullptr));
+        QVERIFY(dialogs->messages.last().text.startsWith(QStringLiteral("另存为失败")));
+        QVERIFY(saver.有未保存修改());
+        QVERIFY(saver.标记已修改());
+        // The pane's @charset was left alone by the failures; the save that works rewrites it.
+        QVERIFY(pane.texts[0].startsWith(QStringLiteral("@charset \"iso-8859-1\"")));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QVERIFY(saver.写回原文件(nullptr, path));
+        QVERIFY(pane.texts[0].startsWith(QStringLiteral("@charset \"UTF-8\"")));
+        QCOMPARE(读文件(path), pane.texts[0].toUtf8());
+        QVERIFY(!saver.有未保存修改());
+        QCOMPARE(saver.格式().编码, QByteArray("UTF-8"));
+    }
+
+    // 保存 writes back only a single file that was read: otherwise it says why and writes
+    // nothing; an empty address box does nothing at all.
+    void saveRefusals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("message");  // a part of it; empty: nothing shown
+        QTest::newRow("several files") << 2 << true << QStringLiteral("另存为");
+        QTest::newRow("web page") << 3 << true << QStringLiteral("另存为");
+        QTest::newRow("a file not read") << 1 << false << QStringLiteral("没有成功读入");
+        QTest::newRow("read, the question answered No") << 1 << true << QStringLiteral("确认替换保存?");
+    }
+    void saveRefusals()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, read);
+        QFETCH(QString, message);
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QString path = 打开("a{}", pane, saver);
+        saver.设置方式(qint16(mode));
+        if (!read)
+            saver.忘记源文件();
+        pane.texts[0] = QStringLiteral("b{}");
+        QVERIFY(!saver.保存(nullptr, QString()));
+        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(!saver.保存(nullptr, path));
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages.first().text.contains(message), qPrintable(dialogs->messages.first().text));
+        QCOMPARE(读文件(path), QByteArray("a{}"));
+    }
+
+    // Rule edits are told by the editor's state (an undo back to the saved state is no change);
+    // other changes by comparing the texts, while the caption's mark stays from the first one
+    // on until a save. Changes made under 不算改动 are not changes of the text.
+    void unsavedState()
+    {
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        QSignalSpy changed(&saver, &DocumentSaver::stateChanged);
+        打开("a{}", pane, saver);
+        QVERIFY(!saver.有未保存修改());
+        QVERIFY(!saver.标记已修改());
+
+        pane.state = 7;  // an edit
+        QVERIFY(saver.有未保存修改());
+        QVERIFY(saver.标记已修改());
+        pane.state = 0;  // undone
+        QVERIFY(!saver.有未保存修改());
+        QVERIFY(!saver.标记已修改());
+
+        {
+            const auto quiet = saver.不算改动();
+            saver.原文已改动();
+        }
+        QVERIFY(!saver.标记已修改());
+        changed.clear();
+        pane.texts[0] += QStringLiteral("b{}");
+        saver.原文已改动();
+        saver.原文已改动();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(saver.有未保存修改());
+        pane.texts[0].chop(3);  // typed back
+        QVERIFY(!saver.有未保存修改());
+        QVERIFY(saver.标记已修改());
+
+        // 另存为 of a single file leaves it unsaved (its own file still differs); of a document
+        // of several files it is the saved state.
+        pane.texts[0] += QStringLiteral("c{}");
+        dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("one.css")));
+        QVERIFY(saver.另存到所选文件(nullptr));
+        QVERIFY(saver.有未保存修改());
+        saver.设置方式(2);
+        dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("several.css")));
+        QVERIFY(saver.另存到所选文件(nullptr));
+        QVERIFY(!saver.有未保存修改());
+        QVERIFY(!saver.标记已修改());
+        QCOMPARE(读文件(dir.filePath(QStringLiteral("several.css"))), QByteArray("a{}c{}"));
+    }
+};
+
+QH_TEST_MAIN(TestDocumentSaver)
+#include "test_document_saver.moc"
