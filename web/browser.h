@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+namespace web {
+class LockedProfile;
+}
+
 namespace html {
 
 // The hidden loader browser (Web1).
@@ -48,6 +52,11 @@ public:
     // A sheet that breaks either is left out with a message naming it.
     void setSheetSizeLimit(qint64 bytes);
     void setDocumentSizeLimit(qint64 bytes);
+
+    // The off-the-record, locked-down profile the hidden page lives in (made on first use). A
+    // page that shows the same web page may live in it too: it shares the memory cache and
+    // the lock-down (web/locked_page.h). Whoever keeps the pointer destroys its pages first.
+    std::shared_ptr<web::LockedProfile> profile();
 
 Q_SIGNALS:
     // Raised for each finished document or frame; topLevel tells the page's own document apart.

@@ -1,0 +1,402 @@
+#include "web/page_snapshot.h"
+
+#include "web/messages.h"
+#include "web/page_scripts.h"
+#include "web/sheet_fetcher.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+
+#include <algorithm>
+
+namespace web {
+
+namespace {
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+// The listing names the sheets (addresses and sizes, no texts); past this it stops.
+constexpr qint64 kListingLimit = 16 * kMegabyte;
+// Page texts are taken in calls of about this size (a bigger text comes alone).
+constexpr qint64 kTakeBatch = 8 * kMegabyte;
+
+}  // namespace
+
+// One listed sheet of a snapshot.
+struct PageSnapshot::Entry {
+    bool inPage = false;  // a <style>: its text is taken from the page
+    QString name;         // how messages name it
+    qint64 size = 0;      // of a page text
+    html::StyleSheet sheet;  // href; the text of page texts and local files
+    std::shared_ptr<Fetch> fetch;
+    QString error;
+    bool resolved = false;  // read, or given up with its error
+    bool late = false;      // given up at the deadline
+
+    // Nothing more to wait for: resolved, or its fetch has ended.
+    bool settled() const { return resolved || (fetch && fetch->done); }
+};
+
+PageSnapshot::PageSnapshot(QWebEnginePage* page, SheetFetcher& fetcher, QObject* context, int id,
+                           QDeadlineTimer deadline, qint64 navigationStart)
+    : page_(page), fetcher_(fetcher), context_(context), id_(id), deadline_(deadline),
+      navigationStart_(navigationStart)
+{
+}
+
+PageSnapshot::~PageSnapshot() = default;
+
+qint64 PageSnapshot::listingLimit() const
+{
+    return std::min(kListingLimit, fetcher_.documentLimit());
+}
+
+void PageSnapshot::start(const QString& rendererGone)
+{
+    // The page texts of an earlier snapshot are replaced by this one's.
+    fetcher_.releasePage();
+    if (!rendererGone.isEmpty())
+        listRequested(rendererGone);
+    else
+        startListing();
+}
+
+void PageSnapshot::rendererEnded(const QString& why)
+{
+    if (finished_)
+        return;
+    if (listing_) {
+        listRequested(why);
+    } else {
+        giveUpPageTexts(why);
+        maybeFinish();
+    }
+}
+
+void PageSnapshot::fetchEnded()
+{
+    maybeFinish();
+}
+
+bool PageSnapshot::progress(int& read, int& known) const
+{
+    if (!listed_ || finished_)
+        return false;
+    known = int(entries_.size());
+    read = 0;
+    for (const Entry& entry : entries_)
+        read += entry.settled() ? 1 : 0;
+    return true;
+}
+
+void PageSnapshot::startListing()
+{
+    listing_ = true;
+    const std::shared_ptr<PageSnapshot> self = shared_from_this();
+    runPageJsonScript(page_, QStringLiteral("list_sheets"),
+                      QJsonArray{id_, fetcher_.sheetLimit(), listingLimit()}, context_,
+                      [self](const QJsonDocument& listing, qsizetype textSize) {
+                          self->onListing(listing, textSize);
+                      });
+}
+
+void PageSnapshot::onListing(const QJsonDocument& document, qsizetype textSize)
+{
+    if (finished_ || !listing_)
+        return;
+    const QJsonObject listing = document.object();
+    if (listing.isEmpty()) {
+        listRequested(QStringLiteral("网页没有给出样式表列表"));
+        return;
+    }
+    listing_ = false;
+    listed_ = true;
+    fetcher_.chargePage(textSize);  // small by its own limit; it counts all the same
+    pageUrl_ = listing.value(QLatin1String("url")).toString();
+    if (pageUrl_.isEmpty())
+        pageUrl_ = page_->url().toString();
+    const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
+    entries_.resize(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        Entry& entry = entries_[std::size_t(i)];
+        if (item.value(QLatin1String("kind")).toString() == QLatin1String("style")) {
+            entry.inPage = true;
+            entry.name = QStringLiteral("[网页内CSS]%1").arg(i);
+            entry.size = qint64(item.value(QLatin1String("size")).toDouble());
+            continue;
+        }
+        entry.sheet.href = item.value(QLatin1String("href")).toString();
+        if (item.value(QLatin1String("tooLong")).toBool()) {
+            entry.sheet.href += QStringLiteral("…");
+            entry.error = fetcher_.sheetTooLargeText(entry.sheet.href);
+            entry.resolved = true;
+            continue;
+        }
+        QUrl absolute(item.value(QLatin1String("url")).toString(entry.sheet.href));
+        if (absolute.isRelative())
+            absolute = QUrl(pageUrl_).resolved(QUrl(entry.sheet.href));
+        addLink(entry, absolute);
+    }
+    if (listing.value(QLatin1String("truncated")).toBool())
+        errors_.append(QStringLiteral("网页的样式表太多（列表超过 %1），只读取了前 %2 个。")
+                           .arg(sizeText(listingLimit()))
+                           .arg(items.size()));
+    dropUnlisted();
+    takePageTexts();
+    reportProgress();
+    maybeFinish();
+}
+
+// Without a listing from the page (its renderer ended, or it did not answer in time), the
+// sheets the page asked for are what is known of it.
+void PageSnapshot::listRequested(const QString& why)
+{
+    listing_ = false;
+    listed_ = true;
+    if (pageUrl_.isEmpty() && page_)
+        pageUrl_ = page_->url().toString();
+    const std::vector<std::shared_ptr<Fetch>> requested = fetcher_.requested();
+    errors_.append(why + (requested.empty()
+                              ? QStringLiteral("，没有读到网页的样式表。")
+                              : QStringLiteral("：网页内的样式表没有读到，只保留了网页请求过的外部样式表。")));
+    entries_.resize(requested.size());
+    for (std::size_t i = 0; i < requested.size(); ++i) {
+        Entry& entry = entries_[i];
+        entry.sheet.href = requested[i]->url.toString();
+        addLink(entry, requested[i]->url);
+    }
+    reportProgress();
+    maybeFinish();
+}
+
+void PageSnapshot::addLink(Entry& entry, const QUrl& url)
+{
+    entry.name = url.toDisplayString();
+    const QString scheme = url.scheme().toLower();
+    if (url.isLocalFile()) {
+        readLocalSheet(entry, url);
+        entry.resolved = true;
+    } else if (!isFetchedScheme(scheme)) {
+        entry.error = QStringLiteral("无法读取样式表：不支持的地址 %1").arg(entry.name);
+        entry.resolved = true;
+    } else {
+        entry.fetch = fetcher_.fetchFor(url);
+        // A data: address is long; messages show where it starts.
+        if (scheme == QLatin1String("data") && entry.name.size() > 80)
+            entry.name = entry.name.left(80) + QStringLiteral("…");
+    }
+}
+
+void PageSnapshot::readLocalSheet(Entry& entry, const QUrl& url)
+{
+    const QString shown = url.toDisplayString();
+    if (!QUrl(pageUrl_).isLocalFile()) {
+        entry.error = QStringLiteral("网页不能读取本地文件：%1").arg(shown);
+        return;
+    }
+    const QFileInfo info(url.toLocalFile());
+    qint64 held = 0;
+    if (info.isFile() && !fetcher_.reserve(held, info.size())) {
+        entry.error = fetcher_.overDocumentLimitText(shown);
+        return;
+    }
+    const QString href = entry.sheet.href;
+    QString error;
+    if (html::loadStyleSheetFile(url.toLocalFile(), &entry.sheet, &error)) {
+        entry.sheet.href = href;
+        fetcher_.holdForPage(held);
+    } else {
+        fetcher_.release(held);
+        entry.error = error;
+    }
+}
+
+// Sheets the page asked for that are none of its own (a frame's, an import) are let go.
+void PageSnapshot::dropUnlisted()
+{
+    std::vector<const Fetch*> listed;
+    for (const Entry& entry : entries_)
+        if (entry.fetch)
+            listed.push_back(entry.fetch.get());
+    fetcher_.keepOnly(listed);
+}
+
+// The linked sheets that stand after a text of the page in the document give their part of the
+// budget back, the last first, until the text fits: which sheets are kept follows the document's
+// order, not the order in which the fetches happened to end. A fetch an earlier sheet also uses
+// stays.
+bool PageSnapshot::makeRoom(std::size_t at, qint64 bytes)
+{
+    const auto usedUpTo = [&](const Fetch* fetch) {
+        for (std::size_t k = 0; k <= at; ++k)
+            if (entries_[k].fetch.get() == fetch)
+                return true;
+        return false;
+    };
+    const qint64 limit = fetcher_.documentLimit();
+    for (std::size_t j = entries_.size(); j-- > at + 1 && fetcher_.used() + bytes > limit;) {
+        const std::shared_ptr<Fetch> fetch = entries_[j].fetch;
+        if (!fetch || fetch->reserved == 0 || usedUpTo(fetch.get()))
+            continue;
+        fetcher_.giveUpForBudget(fetch);
+    }
+    return fetcher_.used() + bytes <= limit;
+}
+
+void PageSnapshot::takePageTexts()
+{
+    std::vector<std::vector<std::size_t>> batches;
+    qint64 batchSize = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (!entry.inPage)
+            continue;
+        qint64 held = 0;
+        if (entry.size > fetcher_.sheetLimit()) {
+            entry.error = QStringLiteral("网页内的样式表 %1 太大（%2，最多 %3），没有读取。")
+                              .arg(entry.name, sizeText(entry.size), sizeText(fetcher_.sheetLimit()));
+            entry.resolved = true;
+        } else if (!fetcher_.reserve(held, entry.size)
+                   && !(makeRoom(i, entry.size) && fetcher_.reserve(held, entry.size))) {
+            entry.error = QStringLiteral("网页内的样式表 %1（%2）超出了整个网页的样式表总量上限（%3），没有读取。")
+                              .arg(entry.name, sizeText(entry.size), sizeText(fetcher_.documentLimit()));
+            entry.resolved = true;
+        } else {
+            fetcher_.holdForPage(held);
+            if (batches.empty() || batchSize + entry.size > kTakeBatch) {
+                batches.emplace_back();
+                batchSize = 0;
+            }
+            batches.back().push_back(i);
+            batchSize += entry.size;
+        }
+    }
+    const std::shared_ptr<PageSnapshot> self = shared_from_this();
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        QJsonArray indices;
+        for (const std::size_t i : batches[b])
+            indices.append(qint64(i));
+        runPageScript(page_, QStringLiteral("take_texts"),
+                      QJsonArray{id_, indices, b + 1 == batches.size()}, context_,
+                      [self, batch = batches[b]](const QVariant& result) { self->onTaken(batch, result); });
+    }
+}
+
+void PageSnapshot::onTaken(const std::vector<std::size_t>& indices, const QVariant& result)
+{
+    if (finished_)
+        return;
+    const QVariantList texts = result.toList();
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        Entry& entry = entries_[indices[k]];
+        if (entry.resolved)
+            continue;
+        entry.resolved = true;
+        if (qsizetype(k) >= texts.size() || !texts.at(qsizetype(k)).isValid()) {
+            entry.error = QStringLiteral("网页内的样式表 %1 没有读到：网页在读取时已经改变。").arg(entry.name);
+            continue;
+        }
+        entry.sheet.cssText = texts.at(qsizetype(k)).toString();
+        html::fillRules(&entry.sheet, entry.sheet.cssText);
+    }
+    reportProgress();
+    maybeFinish();
+}
+
+void PageSnapshot::giveUpPageTexts(const QString& why)
+{
+    for (Entry& entry : entries_) {
+        if (entry.inPage && !entry.resolved) {
+            entry.resolved = true;
+            entry.error = QStringLiteral("网页内的样式表 %1 没有读到：%2。").arg(entry.name, why);
+        }
+    }
+}
+
+void PageSnapshot::reportProgress()
+{
+    if (progressHandler_)
+        progressHandler_();
+}
+
+void PageSnapshot::maybeFinish()
+{
+    if (finished_ || !listed_)
+        return;
+    for (const Entry& entry : entries_)
+        if (!entry.settled())
+            return;
+    finish();
+}
+
+void PageSnapshot::expire()
+{
+    if (finished_)
+        return;
+    if (listing_)
+        listRequested(QStringLiteral("网页没有在规定时间内给出样式表列表"));
+    if (finished_)
+        return;
+    QStringList names;
+    std::vector<std::shared_ptr<Fetch>> stopped;
+    for (Entry& entry : entries_) {
+        if (entry.settled())
+            continue;
+        entry.resolved = true;
+        entry.late = true;
+        names << entry.name;
+        if (entry.fetch)
+            stopped.push_back(entry.fetch);
+    }
+    for (const std::shared_ptr<Fetch>& fetch : stopped)
+        fetcher_.drop(fetch);
+    if (!names.isEmpty())
+        errors_.append(QStringLiteral("以下 %1 个样式表没有在 %2 秒内读完，没有读取：%3")
+                           .arg(names.size())
+                           .arg(secondsText(std::chrono::milliseconds(deadline_.deadline() - navigationStart_)))
+                           .arg(nameList(names)));
+    finish();
+}
+
+void PageSnapshot::abandon()
+{
+    finished_ = true;
+    entries_.clear();
+    finishedHandler_ = nullptr;
+    progressHandler_ = nullptr;
+}
+
+void PageSnapshot::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    Result result;
+    result.pageUrl = pageUrl_;
+    QStringList sheetErrors;
+    for (Entry& entry : entries_) {
+        if (entry.fetch && entry.error.isEmpty() && !entry.late) {
+            if (entry.fetch->error.isEmpty()) {
+                const QString href = entry.sheet.href;
+                entry.sheet = entry.fetch->sheet;
+                entry.sheet.href = href;
+            } else {
+                entry.error = entry.fetch->error;
+            }
+        }
+        if (!entry.error.isEmpty())
+            sheetErrors << entry.error;
+        result.sheets.append(std::move(entry.sheet));
+    }
+    result.errors = errors_ + sheetErrors;
+    entries_.clear();
+    if (finishedHandler_)
+        finishedHandler_(std::move(result));
+}
+
+}  // namespace web

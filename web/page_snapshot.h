@@ -1,0 +1,102 @@
+#pragma once
+// One snapshot of a loaded page's sheets. A script in the page's isolated world lists the
+// page's sheets in document order (for a <style> only its size; its text is taken afterwards, a
+// few megabytes per call); linked sheets are the program's own fetches, local ones are read as
+// files. The snapshot ends when every listed sheet is read or given up, and at the latest by its
+// deadline: whatever is not read by then is named in one message, and the rest is kept.
+#include "rules/html_document.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QVariant;
+class QWebEnginePage;
+class QJsonDocument;
+
+namespace web {
+
+class SheetFetcher;
+struct Fetch;
+
+class PageSnapshot : public std::enable_shared_from_this<PageSnapshot> {
+public:
+    // What a finished snapshot found: the address the page ended at, its sheets in document
+    // order, and the messages (about the page as a whole first, then about single sheets).
+    struct Result {
+        QString pageUrl;
+        QList<html::StyleSheet> sheets;
+        QStringList errors;
+    };
+
+    // The page and the fetcher must outlive the snapshot's work; nothing of it runs once
+    // context is gone. id numbers the snapshot within its page; navigationStart is when the
+    // navigation began (QElapsedTimer::msecsSinceReference), for the seconds messages give.
+    PageSnapshot(QWebEnginePage* page, SheetFetcher& fetcher, QObject* context, int id,
+                 QDeadlineTimer deadline, qint64 navigationStart);
+    ~PageSnapshot();
+
+    // Runs once, inside the call that finishes the snapshot.
+    void setFinishedHandler(std::function<void(Result&&)> handler) { finishedHandler_ = std::move(handler); }
+    // Runs when more of the sheets are known or read.
+    void setProgressHandler(std::function<void()> handler) { progressHandler_ = std::move(handler); }
+
+    // Starts the listing; with rendererGone set (why the page's renderer ended), the sheets the
+    // page asked for are all that is known of it.
+    void start(const QString& rendererGone);
+    // The page's renderer ended meanwhile (why, in Chinese).
+    void rendererEnded(const QString& why);
+    // A fetch has ended: the snapshot may be complete now.
+    void fetchEnded();
+    // The deadline: whatever has not been read by now is given up, named in one message.
+    void expire();
+    // Ends the snapshot at once with what it has.
+    void finish();
+    // Ends it without a result: nothing of it runs any more (its browser is going).
+    void abandon();
+
+    bool finished() const { return finished_; }
+    // While the snapshot knows its sheets: how many of them are read.
+    bool progress(int& read, int& known) const;
+
+private:
+    struct Entry;
+
+    void startListing();
+    void onListing(const QJsonDocument& listing, qsizetype textSize);
+    void listRequested(const QString& why);
+    void addLink(Entry& entry, const QUrl& url);
+    void readLocalSheet(Entry& entry, const QUrl& url);
+    void dropUnlisted();
+    bool makeRoom(std::size_t at, qint64 bytes);
+    void takePageTexts();
+    void onTaken(const std::vector<std::size_t>& indices, const QVariant& result);
+    void giveUpPageTexts(const QString& why);
+    void maybeFinish();
+    void reportProgress();
+    qint64 listingLimit() const;
+
+    QWebEnginePage* page_;
+    SheetFetcher& fetcher_;
+    QObject* context_;
+    int id_;
+    QDeadlineTimer deadline_;
+    qint64 navigationStart_;
+    std::function<void(Result&&)> finishedHandler_;
+    std::function<void()> progressHandler_;
+
+    QString pageUrl_;
+    std::deque<Entry> entries_;
+    QStringList errors_;     // about the page as a whole
+    bool listing_ = false;   // the listing script was asked and has not answered
+    bool listed_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace web

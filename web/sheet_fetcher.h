@@ -1,0 +1,117 @@
+#pragma once
+// The program's own fetches of a page's linked sheets, and the budget of one document.
+//
+// The hidden page never downloads a stylesheet itself: each one it asks for is fetched here, at
+// most six at a time, redirects followed (never to a less safe address), and read and parsed
+// like a file once complete. Everything read for one document counts against one budget (every
+// fetched sheet, and the page's own texts and listing, which the snapshot holds), each sheet
+// against its own limit; a sheet that breaks either is left out with a message naming it.
+#include "rules/html_document.h"
+
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+namespace web {
+
+// The program's own fetch of one linked sheet, shared by every listed sheet with its address.
+struct Fetch {
+    QUrl url;
+    QNetworkReply* reply = nullptr;  // while it runs
+    bool done = false;
+    html::StyleSheet sheet;  // text, rules and encoding once read (href is the listed sheet's own)
+    QString error;           // why it was not read; empty when it was
+    qint64 reserved = 0;     // bytes of the document's budget it holds
+    quint64 order = 0;       // the page asked for it after every fetch with a smaller number
+};
+
+class SheetFetcher {
+public:
+    // Replies report to context's thread; nothing of a reply reaches context once it is gone.
+    explicit SheetFetcher(QObject* context);
+    ~SheetFetcher();
+    SheetFetcher(const SheetFetcher&) = delete;
+    SheetFetcher& operator=(const SheetFetcher&) = delete;
+
+    // The most one sheet may hold (32 MB unless changed), and all sheets of a document together
+    // (256 MB unless changed).
+    void setSheetLimit(qint64 bytes) { sheetLimit_ = bytes; }
+    void setDocumentLimit(qint64 bytes) { documentLimit_ = bytes; }
+    qint64 sheetLimit() const { return sheetLimit_; }
+    qint64 documentLimit() const { return documentLimit_; }
+    // Sent with every request, as the page's own requests carry it.
+    void setUserAgent(const QString& userAgent) { userAgent_ = userAgent; }
+    // Runs after each fetch has ended, read or not (and the next ones have started).
+    void setFinishedHandler(std::function<void()> handler) { finished_ = std::move(handler); }
+
+    // A new document: every fetch is stopped and let go, the budget is empty again.
+    void reset();
+
+    // The fetch of url (its address without fragment is its key), queued when new.
+    std::shared_ptr<Fetch> fetchFor(const QUrl& url);
+    bool knows(const QUrl& url) const;
+    // The page asked for url: its fetch, remembered in the order the page asked.
+    void request(const QUrl& url);
+    const std::vector<std::shared_ptr<Fetch>>& requested() const { return requested_; }
+    // Every fetch there is, in no particular order.
+    std::vector<std::shared_ptr<Fetch>> all() const;
+
+    // Stops a fetch that is no longer wanted; one that had not ended is never taken as read.
+    void drop(const std::shared_ptr<Fetch>& fetch);
+    // Stops and lets go of every fetch but those kept; the page's requests are forgotten.
+    void keepOnly(const std::vector<const Fetch*>& kept);
+
+    // The budget: reserve bytes (false when they do not fit), give them back.
+    bool reserve(qint64& held, qint64 bytes);
+    void release(qint64& held);
+    qint64 used() const { return used_; }
+    // What the snapshot holds of the page itself: its texts, local sheets and listing. Bytes
+    // reserved for the page are held for it; its listing is charged whatever its size (it has a
+    // limit of its own); everything held for the page is given back when the next snapshot
+    // begins.
+    void holdForPage(qint64 reservedBytes);
+    void chargePage(qint64 bytes);
+    void releasePage();
+    // A fetched sheet gives its part of the budget back, and is named as over the budget.
+    void giveUpForBudget(const std::shared_ptr<Fetch>& fetch);
+
+    // Why a sheet (shown: how it is named) was not read.
+    QString sheetTooLargeText(const QString& shown) const;
+    QString overDocumentLimitText(const QString& shown) const;
+
+private:
+    void startFetches();
+    void startFetch(const std::shared_ptr<Fetch>& fetch);
+    void watchSize(QNetworkReply* reply);
+    void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    bool admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes);
+    QNetworkAccessManager* network();
+
+    QObject* context_;
+    qint64 sheetLimit_;
+    qint64 documentLimit_;
+    QString userAgent_;
+    std::function<void()> finished_;
+
+    qint64 used_ = 0;      // bytes of the document's budget in use
+    qint64 pageHeld_ = 0;  // of them, the snapshot's page texts, local sheets and listing
+    std::map<QString, std::shared_ptr<Fetch>> fetches_;  // by key
+    std::vector<std::shared_ptr<Fetch>> requested_;      // asked for by the page, in order
+    std::deque<std::shared_ptr<Fetch>> queue_;           // not yet started
+    int running_ = 0;
+    quint64 fetchesMade_ = 0;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+// Whether the program fetches sheets of this scheme (http, https and data).
+bool isFetchedScheme(const QString& scheme);
+
+}  // namespace web
