@@ -98,11 +98,12 @@ bool decodeSheet(const QByteArray& bytes, const QByteArray& protocolEncoding, St
 
 }  // namespace
 
-bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
-                        StyleSheet* sheet, QString* error)
+bool decodeAndFillSheet(QByteArray bytes, const QByteArray& protocolEncoding, StyleSheet* sheet,
+                        QString* error)
 {
     if (!decodeSheet(bytes, protocolEncoding, sheet, error))
         return false;
+    bytes = QByteArray();
     fillRules(sheet, sheet->cssText);
     return true;
 }

@@ -36,6 +36,7 @@ struct PageSnapshot::Entry {
     QString error;
     bool resolved = false;  // read, or given up with its error
     bool late = false;      // given up at the deadline
+    qint64 held = 0;        // of the document's budget, for a page text
 
     // Nothing more to wait for: resolved, or its fetch has ended.
     bool settled() const { return resolved || (fetch && fetch->done); }
@@ -58,7 +59,7 @@ qint64 PageSnapshot::listingLimit() const
 void PageSnapshot::start(const QString& rendererGone)
 {
     // The page texts of an earlier snapshot are replaced by this one's.
-    fetcher_.releasePage();
+    pageHold_ = fetcher_.releasePage();
     if (!rendererGone.isEmpty())
         listRequested(rendererGone);
     else
@@ -115,7 +116,7 @@ void PageSnapshot::onListing(const QJsonDocument& document, qsizetype textSize)
     }
     listing_ = false;
     listed_ = true;
-    fetcher_.chargePage(textSize);  // small by its own limit; it counts all the same
+    fetcher_.chargePage(qint64(textSize) * qint64(sizeof(QChar)));  // small by its own limit; it counts all the same
     pageUrl_ = listing.value(QLatin1String("url")).toString();
     if (pageUrl_.isEmpty())
         pageUrl_ = page_->url().toString();
@@ -199,20 +200,26 @@ void PageSnapshot::readLocalSheet(Entry& entry, const QUrl& url)
         entry.error = QStringLiteral("网页不能读取本地文件：%1").arg(shown);
         return;
     }
+    // The file's text takes at least as much memory as its bytes; read, it takes its place by
+    // what it holds.
     const QFileInfo info(url.toLocalFile());
-    qint64 held = 0;
-    if (info.isFile() && !fetcher_.reserve(held, info.size())) {
+    qint64& held = entry.held;
+    if (info.isFile() && !fetcher_.reserveForPage(pageHold_, held, info.size())) {
         entry.error = fetcher_.overDocumentLimitText(shown);
         return;
     }
     const QString href = entry.sheet.href;
     QString error;
-    if (html::loadStyleSheetFile(url.toLocalFile(), &entry.sheet, &error)) {
-        entry.sheet.href = href;
-        fetcher_.holdForPage(held);
-    } else {
-        fetcher_.release(held);
+    if (!html::loadStyleSheetFile(url.toLocalFile(), &entry.sheet, &error)) {
+        fetcher_.releaseForPage(pageHold_, held);
         entry.error = error;
+    } else if (!fetcher_.reserveForPage(pageHold_, held, memoryFootprint(entry.sheet))) {
+        fetcher_.releaseForPage(pageHold_, held);
+        entry.sheet = html::StyleSheet{};
+        entry.sheet.href = href;
+        entry.error = fetcher_.overDocumentLimitText(shown);
+    } else {
+        entry.sheet.href = href;
     }
 }
 
@@ -256,18 +263,18 @@ void PageSnapshot::takePageTexts()
         Entry& entry = entries_[i];
         if (!entry.inPage)
             continue;
-        qint64 held = 0;
+        // The text's own memory is held for it before it is taken; parsed, it takes its place
+        // by what it holds (onTaken).
+        const qint64 textBytes = entry.size * qint64(sizeof(QChar));
         if (entry.size > fetcher_.sheetLimit()) {
             entry.error = QStringLiteral("网页内的样式表 %1 太大（%2，最多 %3），没有读取。")
                               .arg(entry.name, sizeText(entry.size), sizeText(fetcher_.sheetLimit()));
             entry.resolved = true;
-        } else if (!fetcher_.reserve(held, entry.size)
-                   && !(makeRoom(i, entry.size) && fetcher_.reserve(held, entry.size))) {
-            entry.error = QStringLiteral("网页内的样式表 %1（%2）超出了整个网页的样式表总量上限（%3），没有读取。")
-                              .arg(entry.name, sizeText(entry.size), sizeText(fetcher_.documentLimit()));
+        } else if (!fetcher_.reserveForPage(pageHold_, entry.held, textBytes)
+                   && !(makeRoom(i, textBytes) && fetcher_.reserveForPage(pageHold_, entry.held, textBytes))) {
+            entry.error = overBudgetText(entry);
             entry.resolved = true;
         } else {
-            fetcher_.holdForPage(held);
             if (batches.empty() || batchSize + entry.size > kTakeBatch) {
                 batches.emplace_back();
                 batchSize = 0;
@@ -303,9 +310,23 @@ void PageSnapshot::onTaken(const std::vector<std::size_t>& indices, const QVaria
         }
         entry.sheet.cssText = texts.at(qsizetype(k)).toString();
         html::fillRules(&entry.sheet, entry.sheet.cssText);
+        const qint64 footprint = memoryFootprint(entry.sheet);
+        if (!fetcher_.reserveForPage(pageHold_, entry.held, footprint)
+            && !(makeRoom(indices[k], footprint - entry.held)
+                 && fetcher_.reserveForPage(pageHold_, entry.held, footprint))) {
+            fetcher_.releaseForPage(pageHold_, entry.held);
+            entry.sheet = html::StyleSheet{};
+            entry.error = overBudgetText(entry);
+        }
     }
     reportProgress();
     maybeFinish();
+}
+
+QString PageSnapshot::overBudgetText(const Entry& entry) const
+{
+    return QStringLiteral("网页内的样式表 %1（%2）超出了整个网页的样式表总量上限（文本连同分析结果最多占 %3 内存），没有读取。")
+        .arg(entry.name, sizeText(entry.size), sizeText(fetcher_.documentLimit()));
 }
 
 void PageSnapshot::giveUpPageTexts(const QString& why)

@@ -78,6 +78,7 @@ private:
     void takePageTexts();
     void onTaken(const std::vector<std::size_t>& indices, const QVariant& result);
     void giveUpPageTexts(const QString& why);
+    QString overBudgetText(const Entry& entry) const;
     void maybeFinish();
     void reportProgress();
     qint64 listingLimit() const;
@@ -91,6 +92,7 @@ private:
     std::function<void(Result&&)> finishedHandler_;
     std::function<void()> progressHandler_;
 
+    quint64 pageHold_ = 0;  // the fetcher's number for what this snapshot holds of the page
     QString pageUrl_;
     std::deque<Entry> entries_;
     QStringList errors_;     // about the page as a whole

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace web {
 
@@ -20,6 +21,9 @@ constexpr qint64 kDefaultSheetLimit = 32 * kMegabyte;
 constexpr qint64 kDefaultDocumentLimit = html::kMaxLocalSheetBytes;
 constexpr int kMaxRedirects = 10;
 constexpr int kParallelFetches = 6;
+// A reply holds at most this much that the program has not taken yet; the connection reads no
+// more until it has.
+constexpr qint64 kReadPiece = 1024 * 1024;
 
 // The key under which a sheet's fetch is shared: its address without fragment.
 QString fetchKey(const QUrl& url)
@@ -66,6 +70,25 @@ bool isFetchedScheme(const QString& scheme)
            || scheme == QLatin1String("data");
 }
 
+qint64 memoryFootprint(const html::StyleSheet& sheet)
+{
+    const auto chars = [](qsizetype n) { return qint64(n) * qint64(sizeof(QChar)); };
+    qint64 bytes = chars(sheet.cssText.size());
+    if (const css::Sheet* parsed = sheet.parsed.get()) {
+        // The parsed source is the sheet's text unless parsing had to make a copy of it.
+        const QChar* text = sheet.cssText.constData();
+        const QChar* source = parsed->source.constData();
+        if (source < text || source >= text + sheet.cssText.size())
+            bytes += chars(parsed->source.size());
+        bytes += chars(parsed->built.size());
+        bytes += qint64(parsed->rules.size() * sizeof(css::RuleRecord));
+        bytes += qint64(parsed->declarations.size() * sizeof(css::DeclarationRecord));
+        bytes += qint64(parsed->contexts.size() * sizeof(css::ContextRecord));
+        bytes += qint64(parsed->atRules.size() * sizeof(css::AtRuleRecord));
+    }
+    return bytes;
+}
+
 SheetFetcher::SheetFetcher(QObject* context)
     : context_(context), sheetLimit_(kDefaultSheetLimit), documentLimit_(kDefaultDocumentLimit)
 {
@@ -97,6 +120,7 @@ void SheetFetcher::reset()
     fetchesMade_ = 0;
     used_ = 0;
     pageHeld_ = 0;
+    ++pageSnapshot_;
 }
 
 bool SheetFetcher::knows(const QUrl& url) const
@@ -151,30 +175,52 @@ void SheetFetcher::startFetch(const std::shared_ptr<Fetch>& fetch)
                          QNetworkRequest::AlwaysNetwork);
     if (!userAgent_.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
+    // HTTP/2 acknowledges data before the program has taken it: over HTTP/1.1 a connection
+    // reads no more than the reply may hold.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply = network()->get(request);
+    // Set before the request starts: the reply holds at most this much not yet taken.
+    reply->setReadBufferSize(kReadPiece);
     fetch->reply = reply;
     ++running_;
-    watchSize(reply);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context_,
+                     [this, fetch, reply] { checkAnnounced(fetch, reply); });
+    QObject::connect(reply, &QNetworkReply::readyRead, context_,
+                     [this, fetch, reply] { takeArrived(fetch, reply); });
     QObject::connect(reply, &QNetworkReply::finished, context_,
                      [this, fetch, reply] { fetchFinished(fetch, reply); });
 }
 
 // A sheet past its own limit is given up while it arrives: a fetch never holds more than that
-// (and at most kParallelFetches run at once). The document's budget is charged when a sheet is
-// complete, so that a sheet still arriving, which may yet prove too large, takes no other
-// sheet's place.
-void SheetFetcher::watchSize(QNetworkReply* reply)
+// (and at most kParallelFetches run at once), whatever the speed at which it comes. The
+// document's budget is charged when a sheet is complete, so that a sheet still arriving, which
+// may yet prove too large, takes no other sheet's place.
+void SheetFetcher::checkAnnounced(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
 {
-    auto check = [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 announced = length.isValid() ? length.toLongLong() : 0;
-        if (announced > sheetLimit_ || reply->bytesAvailable() > sheetLimit_) {
-            reply->setProperty("qhTooLarge", true);
-            reply->abort();
+    if (fetch->reply != reply)
+        return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > sheetLimit_) {
+        fetch->tooLarge = true;
+        reply->abort();  // finishes it at once
+    }
+}
+
+void SheetFetcher::takeArrived(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
+{
+    if (fetch->reply != reply)
+        return;
+    // Every byte is counted as it is taken; taking it lets the connection read the next piece.
+    while (reply->bytesAvailable() > 0) {
+        const qint64 room = sheetLimit_ + 1 - fetch->received.size();
+        fetch->received += reply->read(std::min(reply->bytesAvailable(), room));
+        if (fetch->received.size() > sheetLimit_) {
+            fetch->tooLarge = true;
+            fetch->received = QByteArray();
+            reply->abort();  // finishes it at once
+            return;
         }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    }
 }
 
 void SheetFetcher::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply)
@@ -182,11 +228,13 @@ void SheetFetcher::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkRe
     reply->deleteLater();
     if (fetch->reply != reply)  // dropped already
         return;
+    if (!fetch->tooLarge && reply->error() == QNetworkReply::NoError)
+        takeArrived(fetch, reply);  // what came with the end
     fetch->reply = nullptr;
     fetch->done = true;
     --running_;
     const QString shown = reply->request().url().toDisplayString();
-    if (reply->property("qhTooLarge").toBool()) {
+    if (fetch->tooLarge) {
         fetch->error = sheetTooLargeText(shown);
     } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
         fetch->error = QStringLiteral("样式表的地址重定向次数过多（可能是重定向循环）：%1").arg(shown);
@@ -195,18 +243,24 @@ void SheetFetcher::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkRe
     } else if (reply->error() != QNetworkReply::NoError) {
         fetch->error = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, failureReason(reply));
     } else {
-        const QByteArray bytes = reply->readAll();
+        QByteArray bytes = std::exchange(fetch->received, QByteArray());
         const QByteArray charset =
             charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         QString error;
+        // The text takes at least as much memory as its bytes: a sheet that cannot fit even so
+        // is not parsed at all. Parsed, it takes its place by what it holds.
         if (bytes.size() > sheetLimit_) {
             fetch->error = sheetTooLargeText(shown);
         } else if (!admit(fetch, bytes.size())) {
             fetch->error = overDocumentLimitText(shown);
-        } else if (!html::decodeAndFillSheet(bytes, charset, &fetch->sheet, &error)) {
+        } else if (!html::decodeAndFillSheet(std::move(bytes), charset, &fetch->sheet, &error)) {
             fetch->error = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
+        } else if (!admit(fetch, memoryFootprint(fetch->sheet))) {
+            fetch->sheet = html::StyleSheet{};
+            fetch->error = overDocumentLimitText(shown);
         }
     }
+    fetch->received = QByteArray();
     if (!fetch->error.isEmpty())
         release(fetch->reserved);
     startFetches();
@@ -225,6 +279,7 @@ void SheetFetcher::drop(const std::shared_ptr<Fetch>& fetch)
         reply->abort();
         reply->deleteLater();
     }
+    fetch->received = QByteArray();
     if (!fetch->done) {
         fetch->done = true;
         fetch->error = QStringLiteral("没有读取：%1").arg(fetch->url.toDisplayString());
@@ -263,21 +318,39 @@ void SheetFetcher::release(qint64& held)
     held = 0;
 }
 
-void SheetFetcher::holdForPage(qint64 bytes)
+quint64 SheetFetcher::releasePage()
 {
-    pageHeld_ += bytes;
+    used_ -= pageHeld_;
+    pageHeld_ = 0;
+    return ++pageSnapshot_;
+}
+
+bool SheetFetcher::reserveForPage(quint64 snapshot, qint64& held, qint64 bytes)
+{
+    if (snapshot != pageSnapshot_) {
+        held = bytes;
+        return true;
+    }
+    const qint64 before = held;
+    if (!reserve(held, bytes))
+        return false;
+    pageHeld_ += held - before;
+    return true;
+}
+
+void SheetFetcher::releaseForPage(quint64 snapshot, qint64& held)
+{
+    if (snapshot == pageSnapshot_) {
+        pageHeld_ -= held;
+        used_ -= held;
+    }
+    held = 0;
 }
 
 void SheetFetcher::chargePage(qint64 bytes)
 {
     used_ += bytes;
     pageHeld_ += bytes;
-}
-
-void SheetFetcher::releasePage()
-{
-    used_ -= pageHeld_;
-    pageHeld_ = 0;
 }
 
 // A complete sheet takes its part of the budget; when it does not fit, the sheets the page asked
@@ -322,7 +395,7 @@ QString SheetFetcher::sheetTooLargeText(const QString& shown) const
 
 QString SheetFetcher::overDocumentLimitText(const QString& shown) const
 {
-    return QStringLiteral("样式表超出了整个网页的样式表总量上限（%1），没有读取：%2")
+    return QStringLiteral("样式表超出了整个网页的样式表总量上限（文本连同分析结果最多占 %1 内存），没有读取：%2")
         .arg(sizeText(documentLimit_), shown);
 }
 

@@ -3,9 +3,12 @@
 //
 // The hidden page never downloads a stylesheet itself: each one it asks for is fetched here, at
 // most six at a time, redirects followed (never to a less safe address), and read and parsed
-// like a file once complete. Everything read for one document counts against one budget (every
-// fetched sheet, and the page's own texts and listing, which the snapshot holds), each sheet
-// against its own limit; a sheet that breaks either is left out with a message naming it.
+// like a file once complete. A sheet is counted while it arrives, however fast: the reply is
+// read a piece at a time (the connection waits for the program, never the other way round) and
+// aborted as soon as the sheet passes its own limit. What the document holds in memory counts
+// against one budget: each read sheet's text and parsed rules (fetched sheets, and the page's
+// own texts, local sheets and listing, which the snapshot holds). A sheet that breaks either is
+// left out with a message naming it; the rest is kept.
 #include "rules/html_document.h"
 
 #include <QString>
@@ -27,6 +30,8 @@ struct Fetch {
     QUrl url;
     QNetworkReply* reply = nullptr;  // while it runs
     bool done = false;
+    QByteArray received;     // the body so far, while it arrives
+    bool tooLarge = false;   // given up at the sheet limit
     html::StyleSheet sheet;  // text, rules and encoding once read (href is the listed sheet's own)
     QString error;           // why it was not read; empty when it was
     qint64 reserved = 0;     // bytes of the document's budget it holds
@@ -41,8 +46,8 @@ public:
     SheetFetcher(const SheetFetcher&) = delete;
     SheetFetcher& operator=(const SheetFetcher&) = delete;
 
-    // The most one sheet may hold (32 MB unless changed), and all sheets of a document together
-    // (256 MB unless changed).
+    // The most one sheet may hold as it arrives (32 MB unless changed), and what all sheets of a
+    // document may take in memory together, texts and parsed rules (256 MB unless changed).
     void setSheetLimit(qint64 bytes) { sheetLimit_ = bytes; }
     void setDocumentLimit(qint64 bytes) { documentLimit_ = bytes; }
     qint64 sheetLimit() const { return sheetLimit_; }
@@ -73,13 +78,14 @@ public:
     bool reserve(qint64& held, qint64 bytes);
     void release(qint64& held);
     qint64 used() const { return used_; }
-    // What the snapshot holds of the page itself: its texts, local sheets and listing. Bytes
-    // reserved for the page are held for it; its listing is charged whatever its size (it has a
-    // limit of its own); everything held for the page is given back when the next snapshot
-    // begins.
-    void holdForPage(qint64 reservedBytes);
+    // What the snapshot holds of the page itself: its texts, local sheets and listing, all given
+    // back when the next snapshot begins (releasePage, which returns the new snapshot's number).
+    // A hold of an earlier snapshot than the last no longer counts. The listing is charged
+    // whatever its size (it has a limit of its own).
+    quint64 releasePage();
+    bool reserveForPage(quint64 snapshot, qint64& held, qint64 bytes);
+    void releaseForPage(quint64 snapshot, qint64& held);
     void chargePage(qint64 bytes);
-    void releasePage();
     // A fetched sheet gives its part of the budget back, and is named as over the budget.
     void giveUpForBudget(const std::shared_ptr<Fetch>& fetch);
 
@@ -90,7 +96,8 @@ public:
 private:
     void startFetches();
     void startFetch(const std::shared_ptr<Fetch>& fetch);
-    void watchSize(QNetworkReply* reply);
+    void checkAnnounced(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
+    void takeArrived(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     void fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkReply* reply);
     bool admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes);
     QNetworkAccessManager* network();
@@ -103,6 +110,7 @@ private:
 
     qint64 used_ = 0;      // bytes of the document's budget in use
     qint64 pageHeld_ = 0;  // of them, the snapshot's page texts, local sheets and listing
+    quint64 pageSnapshot_ = 0;  // the snapshot they belong to
     std::map<QString, std::shared_ptr<Fetch>> fetches_;  // by key
     std::vector<std::shared_ptr<Fetch>> requested_;      // asked for by the page, in order
     std::deque<std::shared_ptr<Fetch>> queue_;           // not yet started
@@ -113,5 +121,8 @@ private:
 
 // Whether the program fetches sheets of this scheme (http, https and data).
 bool isFetchedScheme(const QString& scheme);
+
+// What a read sheet takes in memory: its text and the records parsed over it.
+qint64 memoryFootprint(const html::StyleSheet& sheet);
 
 }  // namespace web

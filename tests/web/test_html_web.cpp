@@ -5,6 +5,7 @@
 #include "rules/html_document.h"
 #include "document/preview_browser.h"
 #include "web/browser.h"
+#include "web/sheet_fetcher.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_main.h"
 
@@ -505,7 +506,12 @@ void TestHtmlWeb::oneBudgetForTheWholeDocument()
 {
     html::Browser browser;
     constexpr qint64 kSheetLimit = 100 * 1024;
-    constexpr qint64 kDocumentLimit = 250 * 1024;
+    // The document's budget counts what its sheets take in memory, texts and parsed rules:
+    // room for four and a half of the linked sheets.
+    html::StyleSheet sample;
+    sample.cssText = QString::fromLatin1(QByteArray(".s1{margin:0}\n").repeated(60 * 1024 / 14));
+    html::fillRules(&sample, sample.cssText);
+    const qint64 kDocumentLimit = web::memoryFootprint(sample) * 9 / 2;
     browser.setSheetSizeLimit(kSheetLimit);
     browser.setDocumentSizeLimit(kDocumentLimit);
     const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/budget.html")));
