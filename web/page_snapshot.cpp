@@ -24,6 +24,28 @@ constexpr qint64 kListingLimit = 16 * kMegabyte;
 // Page texts are taken in calls of about this size (a bigger text comes alone).
 constexpr qint64 kTakeBatch = 8 * kMegabyte;
 
+// "http://a.example:80": what two addresses must share to be of one origin.
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+// Whether a browser uses a fetched sheet with this Content-Type: for an http(s) sheet, only
+// text/css (or no type at all) unless the page is in quirks mode and the sheet comes from its
+// own origin.
+bool usableType(const Fetch& fetch, bool quirks, const QString& pageUrl)
+{
+    const QString scheme = fetch.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return true;
+    if (fetch.mimeType.isEmpty() || fetch.mimeType == "text/css"
+        || fetch.mimeType == "application/x-unknown-content-type")
+        return true;
+    return quirks && originOf(fetch.url) == originOf(QUrl(pageUrl));
+}
+
 }  // namespace
 
 // One listed sheet of a snapshot.
@@ -80,7 +102,24 @@ void PageSnapshot::rendererEnded(const QString& why)
 
 void PageSnapshot::fetchEnded()
 {
+    checkTypes();
     maybeFinish();
+}
+
+// A sheet read whole is held against the page's mode once the page is listed.
+void PageSnapshot::checkTypes()
+{
+    if (!listed_ || finished_)
+        return;
+    for (const Entry& entry : entries_) {
+        const std::shared_ptr<Fetch>& fetch = entry.fetch;
+        if (!fetch || !fetch->done || fetch->typeChecked || !fetch->error.isEmpty())
+            continue;
+        fetch->typeChecked = true;
+        if (!usableType(*fetch, quirks_, pageUrl_))
+            fetcher_.refuse(fetch, QStringLiteral("样式表的内容类型是 %1，不是 text/css，浏览器不会使用它，没有读取：%2")
+                                       .arg(QString::fromLatin1(fetch->mimeType), fetch->url.toDisplayString()));
+    }
 }
 
 bool PageSnapshot::progress(int& read, int& known) const
@@ -120,6 +159,7 @@ void PageSnapshot::onListing(const QJsonDocument& document, qsizetype textSize)
     pageUrl_ = listing.value(QLatin1String("url")).toString();
     if (pageUrl_.isEmpty())
         pageUrl_ = page_->url().toString();
+    quirks_ = listing.value(QLatin1String("quirks")).toBool();
     const QJsonArray items = listing.value(QLatin1String("sheets")).toArray();
     entries_.resize(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -149,6 +189,7 @@ void PageSnapshot::onListing(const QJsonDocument& document, qsizetype textSize)
                            .arg(items.size()));
     dropUnlisted();
     takePageTexts();
+    checkTypes();
     reportProgress();
     maybeFinish();
 }
@@ -171,6 +212,7 @@ void PageSnapshot::listRequested(const QString& why)
         entry.sheet.href = requested[i]->url.toString();
         addLink(entry, requested[i]->url);
     }
+    checkTypes();
     reportProgress();
     maybeFinish();
 }
@@ -396,6 +438,7 @@ void PageSnapshot::finish()
 {
     if (finished_)
         return;
+    checkTypes();
     finished_ = true;
     Result result;
     result.pageUrl = pageUrl_;

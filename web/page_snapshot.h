@@ -79,6 +79,7 @@ private:
     void onTaken(const std::vector<std::size_t>& indices, const QVariant& result);
     void giveUpPageTexts(const QString& why);
     QString overBudgetText(const Entry& entry) const;
+    void checkTypes();
     void maybeFinish();
     void reportProgress();
     qint64 listingLimit() const;
@@ -94,6 +95,9 @@ private:
 
     quint64 pageHold_ = 0;  // the fetcher's number for what this snapshot holds of the page
     QString pageUrl_;
+    // The page is in quirks mode (also when its listing never came: then only a sheet from
+    // another origin must be CSS).
+    bool quirks_ = true;
     std::deque<Entry> entries_;
     QStringList errors_;     // about the page as a whole
     bool listing_ = false;   // the listing script was asked and has not answered

@@ -244,8 +244,10 @@ void SheetFetcher::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkRe
         fetch->error = QStringLiteral("无法读取样式表：%1（%2）").arg(shown, failureReason(reply));
     } else {
         QByteArray bytes = std::exchange(fetch->received, QByteArray());
-        const QByteArray charset =
-            charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        const QByteArray contentType = reply->rawHeader("Content-Type");
+        const QByteArray charset = charsetOf(contentType);
+        fetch->finalUrl = reply->url();
+        fetch->mimeType = contentType.split(';').constFirst().trimmed().toLower();
         QString error;
         // The text takes at least as much memory as its bytes: a sheet that cannot fit even so
         // is not parsed at all. Parsed, it takes its place by what it holds.
@@ -386,6 +388,13 @@ void SheetFetcher::giveUpForBudget(const std::shared_ptr<Fetch>& fetch)
     release(fetch->reserved);
     fetch->sheet = html::StyleSheet{};
     fetch->error = overDocumentLimitText(fetch->url.toDisplayString());
+}
+
+void SheetFetcher::refuse(const std::shared_ptr<Fetch>& fetch, const QString& why)
+{
+    release(fetch->reserved);
+    fetch->sheet = html::StyleSheet{};
+    fetch->error = why;
 }
 
 QString SheetFetcher::sheetTooLargeText(const QString& shown) const

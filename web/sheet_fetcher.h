@@ -31,6 +31,9 @@ struct Fetch {
     QNetworkReply* reply = nullptr;  // while it runs
     bool done = false;
     QByteArray received;     // the body so far, while it arrives
+    QUrl finalUrl;           // where it was read from, after redirects
+    QByteArray mimeType;     // its Content-Type without parameters, in lower case
+    bool typeChecked = false;  // its Content-Type has been held against the page's mode
     bool tooLarge = false;   // given up at the sheet limit
     html::StyleSheet sheet;  // text, rules and encoding once read (href is the listed sheet's own)
     QString error;           // why it was not read; empty when it was
@@ -88,6 +91,8 @@ public:
     void chargePage(qint64 bytes);
     // A fetched sheet gives its part of the budget back, and is named as over the budget.
     void giveUpForBudget(const std::shared_ptr<Fetch>& fetch);
+    // A read sheet is refused after all (why: the message naming it) and gives its part back.
+    void refuse(const std::shared_ptr<Fetch>& fetch, const QString& why);
 
     // Why a sheet (shown: how it is named) was not read.
     QString sheetTooLargeText(const QString& shown) const;

@@ -1,7 +1,7 @@
 // Lists the page's own sheets in document order, in an isolated world: every <style>, and
 // every <link rel="stylesheet"> with an address, whether its sheet loaded or not, then
 // whatever else document.styleSheets holds (such as xml-stylesheet instructions).
-// The listing is JSON: { url, truncated, sheets: [{ kind: "style", size } |
+// The listing is JSON: { url, base, quirks, truncated, sheets: [{ kind: "style", size } |
 // { kind: "link", href, url? } | { kind: "link", href: <its start>, size, tooLong: true }] }.
 // The texts of the <style> sheets stay in the isolated world under the snapshot's number until
 // the take script collects them.
@@ -63,5 +63,7 @@
   }
   window.qhStyleTexts = window.qhStyleTexts || {};
   window.qhStyleTexts[id] = texts;
-  return JSON.stringify({ url: document.URL, truncated: truncated, sheets: out });
+  return JSON.stringify({ url: document.URL, base: document.baseURI,
+                          quirks: document.compatMode === 'BackCompat', truncated: truncated,
+                          sheets: out });
 })
