@@ -1,5 +1,7 @@
 #include "web/locked_page.h"
 
+#include "web/offscreen_windows.h"
+
 #include <QAuthenticator>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -79,6 +81,7 @@ LockedPage::LockedPage(const LockedProfile& profile, QObject* parent)
     : QWebEnginePage(profile.profile(), parent)
 {
     lockDown(settings());
+    keepOffscreenWindowsFromScreenReaders(this);
     QObject::connect(this, &QWebEnginePage::featurePermissionRequested, this,
                      [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                          setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);

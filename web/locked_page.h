@@ -51,7 +51,8 @@ private:
 // A page of a locked profile (which must outlive it), with the lock-down settings. It opens no
 // window, shows no dialog, file chooser or login prompt, grants no permission, full screen,
 // file-system access or protocol handler, chooses no client certificate and refuses bad
-// certificates; a remote page may not lead it to a local file.
+// certificates; a remote page may not lead it to a local file. A view that shows it lists no
+// window of its own to screen readers.
 class LockedPage : public QWebEnginePage {
 public:
     explicit LockedPage(const LockedProfile& profile, QObject* parent = nullptr);

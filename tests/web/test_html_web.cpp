@@ -5,10 +5,13 @@
 #include "rules/html_document.h"
 #include "document/preview_browser.h"
 #include "web/browser.h"
+#include "web/locked_page.h"
+#include "web/preview_page.h"
 #include "web/sheet_fetcher.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,6 +148,8 @@ private Q_SLOTS:
     void cancelLeavesAnEmptyDocument();
     void refusesBadCertificates();
     void previewShowsPageWithLinkedSheet();
+    void webViewsListNoWindowOfTheirOwn_data();
+    void webViewsListNoWindowOfTheirOwn();
 
 private:
     LoopbackHttpServer site_;
@@ -736,6 +741,49 @@ void TestHtmlWeb::previewShowsPageWithLinkedSheet()
     preview.navigate(QStringLiteral("about:blank"));
     QVERIFY(preview.shownMarkup().isEmpty());
     QCOMPARE(preview.document()->markup(), QString());
+}
+
+void TestHtmlWeb::webViewsListNoWindowOfTheirOwn_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("preview page") << false;
+    QTest::newRow("locked page") << true;
+}
+
+void TestHtmlWeb::webViewsListNoWindowOfTheirOwn()
+{
+    QFETCH(bool, locked);
+    const std::unique_ptr<QWebEngineProfile> previewProfile = web::makePreviewProfile();
+    const web::LockedProfile lockedProfile;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("带网页的窗口"));
+    window.resize(400, 300);
+    auto* view = new QWebEngineView(&window);
+    view->resize(400, 300);
+    QWebEnginePage* page = locked ? new web::LockedPage(lockedProfile, view)
+                                  : web::makePreviewPage(previewProfile.get(), view);
+    view->setPage(page);
+    window.show();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    view->setHtml(QStringLiteral("<body style=\"background:rgb(0, 0, 255)\"><p>x</p></body>"));
+    QVERIFY(loaded.wait(20000));
+    QTest::qWait(100);
+
+    // The view draws through a window of its own that is never shown ...
+    bool offscreen = false;
+    for (QWindow* w : QGuiApplication::allWindows())
+        offscreen = offscreen || w->inherits("QQuickWidgetOffscreenWindow");
+    QVERIFY(offscreen);
+    // ... which screen readers do not find beside the program's own windows.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application != nullptr);
+    QStringList windows;
+    for (int i = 0; i < application->childCount(); ++i)
+        if (QAccessibleInterface* child = application->child(i))
+            windows << child->text(QAccessible::Name);
+    QCOMPARE(windows, QStringList{QStringLiteral("带网页的窗口")});
+    // The page is drawn all the same.
+    QTRY_COMPARE_WITH_TIMEOUT(view->grab().toImage().pixelColor(200, 150), QColor(0, 0, 255), 10000);
 }
 
 QH_TEST_MAIN(TestHtmlWeb)
