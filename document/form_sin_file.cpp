@@ -1182,8 +1182,43 @@ bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype 
     return 原内容_->替换(k, begin, end, text);
 }
 
+namespace {
+
+// A single file's own sheet is the last of the pane: the sheets it imports stand before it.
+qsizetype 本文件序号(const OldTextPane& pane)
+{
+    return pane.表数() - 1;
+}
+
+// The first sheet of the pane, other than the file's own, whose text is no longer the one of
+// baseline (what was opened or last saved); -1 when there is none.
+qsizetype 已修改的导入表(OldTextPane& pane, const QStringList& baseline)
+{
+    for (qsizetype k = 0; k < 本文件序号(pane); ++k)
+        if (k >= baseline.size() || pane.当前文本(k) != baseline.at(k))
+            return k;
+    return -1;
+}
+
+}  // namespace
+
+bool FormSinFile::只写本文件()
+{
+    // A single file's saves write that file alone: the sheets it imports are other files.
+    const qsizetype k = 处理单个文件 == 1 ? 已修改的导入表(*原内容_, 基线文本_) : -1;
+    if (k < 0)
+        return true;
+    return platform::askYesNo(
+        this, QStringLiteral("导入的样式表“%1”也有修改，但保存只写这个文件本身（导入的样式表是另外的文件），"
+                             "导入样式表的修改不会保存。是否继续？")
+                  .arg(Combo1->itemText(int(k))));
+}
+
 QString FormSinFile::要保存的文本()
 {
+    // A single file is its own sheet alone.
+    if (处理单个文件 == 1 && 原内容_->表数() > 1)
+        return 原内容_->当前文本(本文件序号(*原内容_));
     // Several sheets follow one another, each on lines of its own.
     QString text;
     for (const QString& sheet : 原内容_->全部文本()) {
@@ -1196,7 +1231,8 @@ QString FormSinFile::要保存的文本()
 
 bool FormSinFile::未修改()
 {
-    return 处理单个文件 == 1 && 可写回_ && 原内容_->表数() == 1 && 原内容_->当前文本(0) == 原文本_;
+    return 处理单个文件 == 1 && 可写回_ && 原内容_->表数() >= 1
+           && 原内容_->当前文本(本文件序号(*原内容_)) == 原文本_;
 }
 
 void FormSinFile::保存()
@@ -1224,6 +1260,8 @@ bool FormSinFile::写回原文件()
 {
     const QString path = Text1->text();
     QString error;
+    if (!只写本文件())
+        return false;
     if (未修改()) {
         if (!写入字节文件(path, 原字节_, &error)) {
             platform::showMessage(this, QStringLiteral("保存失败，原文件保持不变。\n") + error);
@@ -1256,11 +1294,11 @@ bool FormSinFile::写回原文件()
     if (charsetChanged) {
         // The pane shows the declaration as written into the file.
         const qsizetype label = QStringLiteral("@charset \"").size();
-        原内容_->替换(0, label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
+        原内容_->替换(本文件序号(*原内容_), label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
     }
     源格式_ = written;
     原字节_ = *bytes;
-    原文本_ = 原内容_->当前文本(0);
+    原文本_ = 原内容_->当前文本(本文件序号(*原内容_));
     记下保存基线();
     return true;
 }
@@ -1272,6 +1310,8 @@ void FormSinFile::另存为()
 
 bool FormSinFile::另存到所选文件()
 {
+    if (!只写本文件())
+        return false;
     const QString chosen = platform::dialogs().saveFile(
         this, QStringLiteral("*.css|*.css|*.txt|*.txt"), QStringLiteral("CSS"));
     if (chosen.isEmpty())

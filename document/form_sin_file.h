@@ -203,6 +203,9 @@ private:
     std::unique_ptr<rich_text::后台文档> 预建旧文本(const html::Document& doc) const;
     QString 要保存的文本();
     bool 未修改();
+    // A single file's saves write that file alone: true, or whether the user goes on when a
+    // sheet it imports was changed too (those changes are not saved).
+    bool 只写本文件();
     void 应用布局();
     void 显示当前页控件();
     void 页切换(int index);

@@ -184,6 +184,7 @@ void Document::open(const QString& type)
     linkedFiles_.clear();
     sheets_.clear();
     errors_.clear();
+    notes_.clear();
     writing_ = true;
 }
 
@@ -210,6 +211,7 @@ void Document::reset(const QString& url)
     markup_.clear();
     linkedFiles_.clear();
     errors_.clear();
+    notes_.clear();
     writing_ = false;
 }
 

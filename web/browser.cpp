@@ -224,9 +224,8 @@ void Browser::Impl::onFetchEnded()
 
 void Browser::Impl::apply(quint64 snapshotGeneration, web::PageSnapshot::Result&& result)
 {
-    // A navigation since the snapshot began owns the document now: leave it alone; so does
-    // a cancelled load, whose document stays empty.
-    if (snapshotGeneration != generation || cancelled)
+    // A navigation since the snapshot began owns the document now: leave it alone.
+    if (snapshotGeneration != generation)
         return;
     // The address the page ended at (after redirects); an error page keeps the one asked for.
     const QString scheme = QUrl(result.pageUrl).scheme();
@@ -236,8 +235,13 @@ void Browser::Impl::apply(quint64 snapshotGeneration, web::PageSnapshot::Result&
     document.styleSheets().clear();
     for (html::StyleSheet& sheet : result.sheets)
         document.styleSheets().append(std::move(sheet));
+    // A cancelled load keeps what was read, as one that ran out of time does.
+    if (cancelled)
+        document.addError(QStringLiteral("已取消载入网页：%1，只分解了取消前已经读到的样式表。").arg(document.url()));
     for (const QString& error : std::as_const(result.errors))
         document.addError(error);
+    for (const QString& note : std::as_const(result.notes))
+        document.addNote(note);
 }
 
 void Browser::Impl::reportProgress()
@@ -342,19 +346,19 @@ void Browser::cancel()
     d->cancelled = true;
     d->busy = false;
     d->page->triggerAction(QWebEnginePage::Stop);
-    for (const std::shared_ptr<web::Fetch>& fetch : d->fetcher->all())
-        d->fetcher->drop(fetch);
-    const QString url = d->document.url();
-    d->document.reset(url);
-    d->document.addError(QStringLiteral("已取消载入网页：%1").arg(url));
+    // The snapshot under way names the sheets still on their way and keeps what was read; the
+    // next one (taken when the wait sees the load has ended) does the same.
     if (const std::shared_ptr<web::PageSnapshot> snapshot = d->current.lock())
-        snapshot->finish();
+        snapshot->cancel();
+    for (const std::shared_ptr<web::Fetch>& fetch : d->fetcher->all())
+        if (!fetch->done)
+            d->fetcher->drop(fetch);
 }
 
 void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadline)
 {
-    // An empty, local or cancelled document is complete as it stands.
-    if (!d->page || !d->pageActive || d->cancelled) {
+    // An empty or local document is complete as it stands.
+    if (!d->page || !d->pageActive) {
         QTimer::singleShot(0, this, [done = std::move(done)] {
             if (done)
                 done();
@@ -362,7 +366,8 @@ void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadli
         return;
     }
     auto snapshot = std::make_shared<web::PageSnapshot>(d->page.get(), *d->fetcher, this, ++d->snapshots,
-                                                        deadline, d->clock.msecsSinceReference());
+                                                        deadline, d->clock.msecsSinceReference(),
+                                                        d->document.url());
     snapshot->setFinishedHandler([this, generation = d->generation, done = std::move(done)](
                                      web::PageSnapshot::Result&& result) {
         d->apply(generation, std::move(result));
@@ -380,6 +385,8 @@ void Browser::snapshotDocument(std::function<void()> done, QDeadlineTimer deadli
         QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
                            Qt::PreciseTimer, this, [snapshot] { snapshot->expire(); });
     }
+    if (d->cancelled)
+        snapshot->cancel();
     snapshot->start(d->rendererGone.isEmpty() ? QString() : d->rendererGoneText());
 }
 

@@ -25,12 +25,6 @@ constexpr int kParallelFetches = 6;
 // more until it has.
 constexpr qint64 kReadPiece = 1024 * 1024;
 
-// The key under which a sheet's fetch is shared: its address without fragment.
-QString fetchKey(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
 QByteArray charsetOf(const QByteArray& contentType)
 {
     for (const QByteArray& part : contentType.split(';')) {
@@ -63,6 +57,11 @@ QString failureReason(const QNetworkReply* reply)
 }
 
 }  // namespace
+
+QString fetchKey(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
 
 bool isFetchedScheme(const QString& scheme)
 {
@@ -284,6 +283,7 @@ void SheetFetcher::drop(const std::shared_ptr<Fetch>& fetch)
     fetch->received = QByteArray();
     if (!fetch->done) {
         fetch->done = true;
+        fetch->dropped = true;
         fetch->error = QStringLiteral("没有读取：%1").arg(fetch->url.toDisplayString());
         release(fetch->reserved);
     }
@@ -385,6 +385,7 @@ bool SheetFetcher::admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes)
 void SheetFetcher::giveUpForBudget(const std::shared_ptr<Fetch>& fetch)
 {
     drop(fetch);
+    fetch->dropped = false;  // given up, with a reason of its own
     release(fetch->reserved);
     fetch->sheet = html::StyleSheet{};
     fetch->error = overDocumentLimitText(fetch->url.toDisplayString());

@@ -30,6 +30,7 @@ struct Fetch {
     QUrl url;
     QNetworkReply* reply = nullptr;  // while it runs
     bool done = false;
+    bool dropped = false;    // stopped before it ended
     QByteArray received;     // the body so far, while it arrives
     QUrl finalUrl;           // where it was read from, after redirects
     QByteArray mimeType;     // its Content-Type without parameters, in lower case
@@ -123,6 +124,9 @@ private:
     quint64 fetchesMade_ = 0;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
+
+// The key under which a sheet's fetch is shared: its address without fragment.
+QString fetchKey(const QUrl& url);
 
 // Whether the program fetches sheets of this scheme (http, https and data).
 bool isFetchedScheme(const QString& scheme);

@@ -59,9 +59,10 @@ void LoopbackHttpServer::redirect(const QString& path, const QString& target, in
     routes_[path] = Route{status, QByteArray(), {{"Location", target.toUtf8()}}};
 }
 
-void LoopbackHttpServer::neverFinish(const QString& path, const QByteArray& contentType)
+void LoopbackHttpServer::neverFinish(const QString& path, const QByteArray& contentType,
+                                     const QByteArray& firstBytes)
 {
-    routes_[path] = Route{200, QByteArray(), {{"Content-Type", contentType}}, Kind::NeverFinish};
+    routes_[path] = Route{200, firstBytes, {{"Content-Type", contentType}}, Kind::NeverFinish};
 }
 
 void LoopbackHttpServer::trickle(const QString& path, const QByteArray& body, int intervalMs,
@@ -118,7 +119,7 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QString& path)
     if (route.kind == Kind::NeverFinish) {
         // A body without a length that begins and then stalls: the answer never ends.
         head += "Connection: close\r\n\r\n";
-        socket->write(head + "body { color: red; }\n");
+        socket->write(head + (route.body.isEmpty() ? QByteArray("body { color: red; }\n") : route.body));
         return;
     }
     const qint64 length = route.kind == Kind::Stream ? route.size : route.body.size();

@@ -39,8 +39,10 @@ public:
     void route(const QString& path, int status, const QByteArray& body, const Headers& headers = {});
     // Answers with a 302 to target (a path of this server or a full address).
     void redirect(const QString& path, const QString& target, int status = 302);
-    // Sends the headers (no Content-Length) and the first bytes of the body, then nothing more.
-    void neverFinish(const QString& path, const QByteArray& contentType = "text/css");
+    // Sends the headers (no Content-Length) and the first bytes of the body (firstBytes, or a
+    // rule when not given), then nothing more.
+    void neverFinish(const QString& path, const QByteArray& contentType = "text/css",
+                     const QByteArray& firstBytes = {});
     // Sends the headers (with Content-Length) and then one byte of body every intervalMs.
     void trickle(const QString& path, const QByteArray& body, int intervalMs,
                  const QByteArray& contentType = "text/css");

@@ -1,9 +1,16 @@
 // What the program reads from a page agrees with what the browser engine itself applies: a
 // page is loaded once by the hidden loader and once by a plain page of the engine, and the
 // engine's computed styles say which sheets it used and in which order.
+#include "rules/file_loading.h"
 #include "web/browser.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_main.h"
+
+#include <QFile>
+#include <QMap>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -50,6 +57,74 @@ QString inEngine(QWebEngineProfile& profile, const QUrl& url, const QString& scr
 
 const QString kProbeColor = QStringLiteral("getComputedStyle(document.getElementById('probe')).color");
 
+// The sheets of the import tests, and for every two of them a custom property that both set to
+// their own name: whichever the cascade puts later wins it.
+const QStringList kSheets{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                          QStringLiteral("s1"), QStringLiteral("style"), QStringLiteral("z"),
+                          QStringLiteral("y"), QStringLiteral("late")};
+
+QString pairProperty(const QString& one, const QString& other)
+{
+    return one < other ? QStringLiteral("--%1-%2").arg(one, other) : QStringLiteral("--%1-%2").arg(other, one);
+}
+
+QByteArray probeRule(const QString& sheet)
+{
+    QString rule = QStringLiteral("#probe{");
+    for (const QString& other : kSheets)
+        if (other != sheet)
+            rule += QStringLiteral("%1:%2;").arg(pairProperty(sheet, other), sheet);
+    return (rule + QStringLiteral("}\n")).toUtf8();
+}
+
+// What each sheet holds: its imports (in the places browsers follow or ignore them), then its
+// rule. a imports itself (a cycle), c imports a again (a longer cycle); b and c both import d;
+// z imports y after a @layer statement, and late.css after its rule, where no browser follows it.
+QByteArray importSheet(const QString& name)
+{
+    if (name == QLatin1String("a"))
+        return "@import \"b.css\";\n@import url(c.css);\n@import 'a.css';\n" + probeRule(name);
+    if (name == QLatin1String("b"))
+        return "@import \"d.css\";\n" + probeRule(name);
+    if (name == QLatin1String("c"))
+        return "@IMPORT url( \"d.css\" );\n@import \"a.css\";\n" + probeRule(name);
+    if (name == QLatin1String("z"))
+        return "@charset \"utf-8\";\n@layer base;\n@import \"y.css\";\n" + probeRule(name)
+               + "@import \"late.css\";\n";
+    return probeRule(name);
+}
+
+// The winner of every pair of sheets that the engine finds in the page.
+QString engineWinners()
+{
+    QString script = QStringLiteral("(function () { var s = getComputedStyle(document.getElementById('probe')), out = [];");
+    for (qsizetype i = 0; i < kSheets.size(); ++i)
+        for (qsizetype j = i + 1; j < kSheets.size(); ++j)
+            script += QStringLiteral("out.push('%1=' + s.getPropertyValue('%1').trim());")
+                          .arg(pairProperty(kSheets[i], kSheets[j]));
+    return script + QStringLiteral("return out.join(' '); })()");
+}
+
+// The same winners as the program's document orders its sheets: of two sheets, the one whose
+// last place in the document is later; a sheet the document does not hold wins nothing.
+QString documentWinners(const html::Document& document)
+{
+    QMap<QString, int> last;
+    for (int i = 0; i < document.styleSheets().length(); ++i) {
+        const QString href = document.styleSheets().item(i)->href;
+        last[href.isEmpty() ? QStringLiteral("style") : QFileInfo(QUrl(href).path()).completeBaseName()] = i;
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < kSheets.size(); ++i)
+        for (qsizetype j = i + 1; j < kSheets.size(); ++j) {
+            const int one = last.value(kSheets[i], -1);
+            const int other = last.value(kSheets[j], -1);
+            const QString winner = one < 0 && other < 0 ? QString() : one > other ? kSheets[i] : kSheets[j];
+            out << pairProperty(kSheets[i], kSheets[j]) + u'=' + winner;
+        }
+    return out.join(u' ');
+}
+
 }  // namespace
 
 class TestEngineAgreement : public QObject {
@@ -59,6 +134,8 @@ private Q_SLOTS:
     void sheetsOfOtherTypes_data();
     void sheetsOfOtherTypes();
     void sheetThatIsThePageItself();
+    void importsInTheEnginesOrder();
+    void importsOfAFileInTheEnginesOrder();
 
 private:
     LoopbackHttpServer site_;
@@ -140,6 +217,65 @@ void TestEngineAgreement::sheetThatIsThePageItself()
     QCOMPARE(document->errors(),
              QStringList{QStringLiteral("样式表的内容类型是 text/html，不是 text/css，浏览器不会使用它，没有读取：")
                          + site_.url(QStringLiteral("/self.html?v=2")).toString()});
+}
+
+void TestEngineAgreement::importsInTheEnginesOrder()
+{
+    for (const QString& name : kSheets)
+        if (name != QLatin1String("style"))
+            site_.route(QStringLiteral("/imp/%1.css").arg(name), 200, importSheet(name), {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/imp/page.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=a.css><style>@import \"s1.css\";\n"
+                    + probeRule(QStringLiteral("style"))
+                    + "</style><link rel=stylesheet href=z.css></head><body><p id=probe>x</p></body></html>");
+    const QUrl page = site_.url(QStringLiteral("/imp/page.html"));
+    const QString engine = inEngine(engine_, page, engineWinners());
+    html::Browser browser;
+    const html::Document* document = loadPage(browser, page);
+    QCOMPARE(documentWinners(*document), engine);
+
+    // Every sheet has its place and its heading names the sheet that imports it.
+    QStringList order;
+    for (int i = 0; i < document->styleSheets().length(); ++i) {
+        const html::StyleSheet* sheet = document->styleSheets().item(i);
+        order << (sheet->href.isEmpty() ? QStringLiteral("style") : QFileInfo(QUrl(sheet->href).path()).completeBaseName())
+                     + (sheet->importedBy.isEmpty() ? QString() : u'<' + QFileInfo(QUrl(sheet->importedBy).path()).completeBaseName());
+    }
+    QCOMPARE(order.join(u' '), QStringLiteral("d<b b<a d<c c<a a s1<[网页内CSS]6 style y<z z"));
+    QVERIFY2(document->errors().isEmpty(), qPrintable(document->errors().join(u'\n')));
+    // The two cycles are named; nothing failed.
+    const QString notes = document->notes().join(u'\n');
+    QCOMPARE(document->notes().size(), 2);
+    QVERIFY2(notes.contains(QStringLiteral("样式表循环导入，没有再次读取：%1 → %1").arg(site_.url(QStringLiteral("/imp/a.css")).toString())),
+             qPrintable(notes));
+    QVERIFY2(notes.contains(QStringLiteral("%1 → %2 → %1").arg(site_.url(QStringLiteral("/imp/a.css")).toString(),
+                                                              site_.url(QStringLiteral("/imp/c.css")).toString())),
+             qPrintable(notes));
+}
+
+void TestEngineAgreement::importsOfAFileInTheEnginesOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& name : kSheets) {
+        QFile file(dir.filePath(name + QStringLiteral(".css")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(importSheet(name));
+    }
+    QFile page(dir.filePath(QStringLiteral("page.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<!doctype html><html><head><link rel=stylesheet href=a.css></head><body><p id=probe>x</p></body></html>");
+    page.close();
+    const QString engine = inEngine(engine_, QUrl::fromLocalFile(page.fileName()), engineWinners());
+
+    FakeDialogs dialogs;
+    html::Document document;
+    QVERIFY(读入单个文件(document, dir.filePath(QStringLiteral("a.css"))));
+    QCOMPARE(documentWinners(document), engine);
+    QCOMPARE(document.styleSheets().length(), 5);  // d b d c a
+    QCOMPARE(document.styleSheets().item(4)->href, dir.filePath(QStringLiteral("a.css")));
+    QCOMPARE(document.notes().size(), 2);
+    QVERIFY(dialogs.messages.isEmpty());
 }
 
 QH_TEST_MAIN(TestEngineAgreement)
