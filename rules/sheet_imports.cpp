@@ -56,15 +56,36 @@ bool readImport(QStringView prelude, SheetImport* out)
     return true;
 }
 
+// The at-rules browsers know at the top level of a sheet besides @import, @charset and @layer
+// statements: one of them before an @import makes it ignored. An unknown at-rule is dropped by
+// the browser and stops nothing.
+bool isKnownRule(const QString& name, bool hasBlock)
+{
+    static const QStringList known{
+        QStringLiteral("media"), QStringLiteral("supports"), QStringLiteral("font-face"),
+        QStringLiteral("font-feature-values"), QStringLiteral("font-palette-values"),
+        QStringLiteral("keyframes"), QStringLiteral("-webkit-keyframes"), QStringLiteral("page"),
+        QStringLiteral("namespace"), QStringLiteral("counter-style"), QStringLiteral("property"),
+        QStringLiteral("container"), QStringLiteral("scope"), QStringLiteral("starting-style"),
+        QStringLiteral("view-transition"), QStringLiteral("position-try")};
+    if (name == QLatin1String("layer"))
+        return hasBlock;  // a statement stops nothing
+    return known.contains(name);
+}
+
 }  // namespace
 
 QList<SheetImport> importsOf(const css::Sheet& sheet)
 {
     // Where the first rule that is no @import, @charset or @layer statement begins: an @import
-    // after it is ignored.
+    // after it is ignored. The blocks of at-rules are told by their at-rule, below.
     quint32 firstOther = std::numeric_limits<quint32>::max();
-    if (!sheet.rules.empty())
-        firstOther = sheet.rules.front().preludeBegin;
+    for (const css::RuleRecord& rule : sheet.rules) {
+        if (rule.kind == css::RuleKind::Style && rule.context == 0) {
+            firstOther = rule.preludeBegin;
+            break;
+        }
+    }
     QList<const css::AtRuleRecord*> candidates;
     for (const css::AtRuleRecord& rule : sheet.atRules) {
         if (rule.context != 0)
@@ -74,10 +95,7 @@ QList<SheetImport> importsOf(const css::Sheet& sheet)
         const QString name = atName(sheet, rule);
         if (name == QLatin1String("import") && !rule.hasBlock)
             candidates.append(&rule);
-        else if (name == QLatin1String("charset") || (name == QLatin1String("layer") && !rule.hasBlock)
-                 || (name == QLatin1String("import") && rule.hasBlock))
-            continue;  // an @import with a block is no @import, and stops nothing
-        else
+        else if (isKnownRule(name, rule.hasBlock))
             firstOther = std::min(firstOther, rule.begin);
     }
     QList<SheetImport> imports;

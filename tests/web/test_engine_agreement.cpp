@@ -2,6 +2,7 @@
 // page is loaded once by the hidden loader and once by a plain page of the engine, and the
 // engine's computed styles say which sheets it used and in which order.
 #include "rules/file_loading.h"
+#include "rules/sheet_imports.h"
 #include "web/browser.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/loopback_http_server.h"
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void sheetsOfOtherTypes_data();
     void sheetsOfOtherTypes();
     void sheetThatIsThePageItself();
+    void importsTheEngineFollows_data();
+    void importsTheEngineFollows();
     void importsInTheEnginesOrder();
     void importsOfAFileInTheEnginesOrder();
 
@@ -217,6 +220,49 @@ void TestEngineAgreement::sheetThatIsThePageItself()
     QCOMPARE(document->errors(),
              QStringList{QStringLiteral("样式表的内容类型是 text/html，不是 text/css，浏览器不会使用它，没有读取：")
                          + site_.url(QStringLiteral("/self.html?v=2")).toString()});
+}
+
+void TestEngineAgreement::importsTheEngineFollows_data()
+{
+    QTest::addColumn<QString>("before");  // what the sheet holds before its @import
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("@charset") << QStringLiteral("@charset \"utf-8\";");
+    QTest::newRow("@layer statement") << QStringLiteral("@layer a, b;");
+    QTest::newRow("another @import") << QStringLiteral("@import \"other.css\";");
+    QTest::newRow("an @import without address") << QStringLiteral("@import;");
+    QTest::newRow("a style rule") << QStringLiteral("p{margin:0}");
+    QTest::newRow("@media") << QStringLiteral("@media print{p{margin:0}}");
+    QTest::newRow("@font-face") << QStringLiteral("@font-face{font-family:x}");
+    QTest::newRow("@namespace") << QStringLiteral("@namespace svg url(http://www.w3.org/2000/svg);");
+    QTest::newRow("@layer block") << QStringLiteral("@layer a{p{margin:0}}");
+    QTest::newRow("@keyframes") << QStringLiteral("@keyframes k{to{opacity:0}}");
+    QTest::newRow("an unknown at-rule") << QStringLiteral("@foo bar;");
+    QTest::newRow("an unknown at-rule with a block") << QStringLiteral("@foo{p{margin:0}}");
+    QTest::newRow("an @import with a block") << QStringLiteral("@import \"other.css\"{}");
+    QTest::newRow("a stray }") << QStringLiteral("}");
+}
+
+void TestEngineAgreement::importsTheEngineFollows()
+{
+    QFETCH(QString, before);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'@');
+    const QByteArray sheet = before.toUtf8() + "@import \"imported.css\";";
+    site_.route(QStringLiteral("/places/%1.css").arg(name), 200, sheet, {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/places/imported.css"), 200, "#probe{color:rgb(1, 2, 3)}", {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/places/other.css"), 200, "", {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/places/%1.html").arg(name), 200,
+                QStringLiteral("<!doctype html><html><head><link rel=stylesheet href=%1.css></head>"
+                               "<body><p id=probe>x</p></body></html>")
+                    .arg(name)
+                    .toUtf8());
+    const bool engine = inEngine(engine_, site_.url(QStringLiteral("/places/%1.html").arg(name)), kProbeColor)
+                        == QStringLiteral("rgb(1, 2, 3)");
+    html::StyleSheet parsed;
+    html::fillRules(&parsed, QString::fromUtf8(sheet));
+    bool program = false;
+    for (const html::SheetImport& import : html::importsOf(*parsed.parsed))
+        program = program || import.url == QLatin1String("imported.css");
+    QCOMPARE(program, engine);
 }
 
 void TestEngineAgreement::importsInTheEnginesOrder()
