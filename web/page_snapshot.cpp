@@ -194,7 +194,7 @@ void PageSnapshot::onListing(const QJsonDocument& document, qsizetype textSize)
         QUrl absolute(item.value(QLatin1String("url")).toString(entry.sheet.href));
         if (absolute.isRelative())
             absolute = QUrl(pageUrl_).resolved(QUrl(entry.sheet.href));
-        addLink(entry, absolute);
+        addLink(std::size_t(i), absolute);
     }
     if (listing.value(QLatin1String("truncated")).toBool())
         errors_.append(QStringLiteral("网页的样式表太多（列表超过 %1），只读取了前 %2 个。")
@@ -222,13 +222,14 @@ void PageSnapshot::listRequested(const QString& why)
     for (std::size_t i = 0; i < requested.size(); ++i) {
         Entry& entry = entries_[i];
         entry.sheet.href = requested[i]->url.toString();
-        addLink(entry, requested[i]->url);
+        addLink(i, requested[i]->url);
     }
     advance();
 }
 
-void PageSnapshot::addLink(Entry& entry, const QUrl& url)
+void PageSnapshot::addLink(std::size_t index, const QUrl& url)
 {
+    Entry& entry = entries_[index];
     entry.address = url;
     entry.name = url.toDisplayString();
     entry.remote = !url.isLocalFile();
@@ -245,7 +246,7 @@ void PageSnapshot::addLink(Entry& entry, const QUrl& url)
         // Cancelled: no fetch starts any more.
         entry.resolved = true;
         entry.late = true;
-        cancelled_.push_back(std::size_t(&entry - &entries_.front()));
+        cancelled_.push_back(index);
     } else {
         entry.fetch = fetcher_.fetchFor(url);
         // A data: address is long; messages show where it starts.
@@ -493,7 +494,7 @@ void PageSnapshot::addImport(std::size_t parentIndex, const html::SheetImport& i
         added.resolved = true;
         return;
     }
-    addLink(added, url);
+    addLink(entries_.size() - 1, url);
 }
 
 // Gives up every sheet still being waited for (only those fetched from the network, with

@@ -87,7 +87,7 @@ private:
     void startListing();
     void onListing(const QJsonDocument& listing, qsizetype textSize);
     void listRequested(const QString& why);
-    void addLink(Entry& entry, const QUrl& url);
+    void addLink(std::size_t index, const QUrl& url);
     void readLocalSheet(Entry& entry, const QUrl& url);
     void dropUnlisted();
     bool makeRoom(std::size_t at, qint64 bytes);
