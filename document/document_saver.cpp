@@ -47,9 +47,13 @@ void DocumentSaver::忘记源文件()
 
 QString DocumentSaver::要保存的文本() const
 {
+    const QStringList texts = pane_.全部文本();
+    // A single file is its own sheet alone, the last of the pane.
+    if (方式_ == 1 && !texts.isEmpty())
+        return texts.last();
     // Several sheets follow one another, each on lines of its own.
     QString text;
-    for (const QString& sheet : pane_.全部文本()) {
+    for (const QString& sheet : texts) {
         if (!text.isEmpty() && !text.endsWith(u'\n') && !text.endsWith(u'\r'))
             text += 源格式_.换行;
         text += sheet;
@@ -62,7 +66,24 @@ bool DocumentSaver::未修改() const
     if (方式_ != 1 || !可写回_)
         return false;
     const QStringList texts = pane_.全部文本();
-    return texts.size() == 1 && texts.first() == 原文本_;
+    return !texts.isEmpty() && texts.last() == 原文本_;
+}
+
+bool DocumentSaver::只写本文件(QWidget* owner) const
+{
+    if (方式_ != 1)
+        return true;
+    const QStringList texts = pane_.全部文本();
+    for (qsizetype k = 0; k + 1 < texts.size(); ++k) {
+        if (k < 基线文本_.size() && texts.at(k) == 基线文本_.at(k))
+            continue;
+        const QString name = pane_.表名 ? pane_.表名(k) : QString::number(k + 1);
+        return platform::askYesNo(
+            owner, QStringLiteral("导入的样式表“%1”也有修改，但保存只写这个文件本身（导入的样式表是另外的文件），"
+                                  "导入样式表的修改不会保存。是否继续？")
+                       .arg(name));
+    }
+    return true;
 }
 
 bool DocumentSaver::保存(QWidget* owner, const QString& path)
@@ -88,6 +109,8 @@ bool DocumentSaver::保存(QWidget* owner, const QString& path)
 bool DocumentSaver::写回原文件(QWidget* owner, const QString& path)
 {
     QString error;
+    if (!只写本文件(owner))
+        return false;
     if (未修改()) {
         if (!写入字节文件(path, 原字节_, &error)) {
             platform::showMessage(owner, QStringLiteral("保存失败，原文件保持不变。\n") + error);
@@ -118,17 +141,20 @@ bool DocumentSaver::写回原文件(QWidget* owner, const QString& path)
     if (charsetChanged) {
         // The pane shows the declaration as written into the file.
         const qsizetype label = QStringLiteral("@charset \"").size();
-        pane_.替换(0, label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
+        const qsizetype own = pane_.全部文本().size() - 1;
+        pane_.替换(own, label, text.indexOf(u'"', label), QStringLiteral("UTF-8"));
     }
     源格式_ = written;
     原字节_ = *bytes;
-    原文本_ = pane_.全部文本().value(0);
+    原文本_ = pane_.全部文本().value(pane_.全部文本().size() - 1);
     记下基线();
     return true;
 }
 
 bool DocumentSaver::另存到所选文件(QWidget* owner)
 {
+    if (!只写本文件(owner))
+        return false;
     const QString chosen = platform::dialogs().saveFile(
         owner, QStringLiteral("*.css|*.css|*.txt|*.txt"), QStringLiteral("CSS"));
     if (chosen.isEmpty())

@@ -29,11 +29,13 @@ class DocumentSaver : public QObject {
     Q_OBJECT
 public:
     // The old-text pane as the saver sees it: every sheet's current text, in pane order, and
-    // the replacement of [begin, end) of sheet k's text; and the rule editor's state.
+    // the replacement of [begin, end) of sheet k's text; the rule editor's state; and sheet
+    // k's name as the sheet list shows it.
     struct 原文接口 {
         std::function<QStringList()> 全部文本;
         std::function<bool(qsizetype, qsizetype, qsizetype, const QString&)> 替换;
         std::function<quint64()> 编辑状态;
+        std::function<QString(qsizetype)> 表名;
     };
 
     explicit DocumentSaver(原文接口 pane);
@@ -84,6 +86,10 @@ Q_SIGNALS:
 private:
     QString 要保存的文本() const;
     bool 未修改() const;
+    // A single file's saves write that file alone (the sheets it imports stand before it in the
+    // pane and are other files): true, or whether the user goes on when an imported sheet was
+    // changed too, since those changes are not saved.
+    bool 只写本文件(QWidget* owner) const;
 
     原文接口 pane_;
     qint16 方式_ = 0;

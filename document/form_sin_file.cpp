@@ -58,7 +58,8 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
         return 替换样式表文本(k, begin, end, text);
     };
     保存器_ = std::make_unique<DocumentSaver>(DocumentSaver::原文接口{
-        [this] { return 原内容_->全部文本(); }, 替换, [this] { return 编辑_->状态(); }});
+        [this] { return 原内容_->全部文本(); }, 替换, [this] { return 编辑_->状态(); },
+        [this](qsizetype k) { return Combo1->itemText(int(k)); }});
     // What a rule edit changes in the pane is told by the editor's state, not as typing.
     编辑_ = std::make_unique<RuleEditing>(
         规则数组_,

@@ -38,6 +38,7 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 {
     分解准备 prepared;
     prepared.问题 = d.errors();
+    prepared.警告 = d.notes();
     const QString docUrl = d.url();
     const html::StyleSheetCollection& HssC = d.styleSheets();
     const int n = HssC.length();
@@ -60,6 +61,13 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
             const QString address = 解析网址(Hss->href, docUrl);
             entry.entry = address;
             entry.heading = QStringLiteral("网址") + QString::number(i) + QStringLiteral("：") + address;
+        }
+        // An imported sheet says which sheet imports it, and on what condition.
+        if (!Hss->importedBy.isEmpty()) {
+            entry.heading += QStringLiteral("（由 ") + Hss->importedBy + QStringLiteral(" 导入");
+            if (!Hss->importCondition.isEmpty())
+                entry.heading += QStringLiteral("，条件：") + Hss->importCondition;
+            entry.heading += QStringLiteral("）");
         }
         if (Hss->parsed) {
             for (const QString& warning : Hss->parsed->warnings)

@@ -30,8 +30,9 @@ struct 提取结果 {
     // The sheet-list entries and the headings of the old-text pane, in order; the pane's text is
     // heading, sheet text, heading, sheet text ... (旧文本全文).
     QList<样式表条目> 样式表;
-    // What the engine left out of a sheet (its nesting was cut short), each naming the sheet as
-    // the sheet list does. Shown with the document's errors; the rest of the sheet is there.
+    // The document's notes, then what the engine left out of a sheet (its nesting was cut
+    // short), each naming the sheet as the sheet list does. Shown with the document's errors;
+    // nothing failed.
     QStringList 警告;
     // Recording was asked for and the store could not be opened or a recording failed (the
     // message has been shown).

@@ -99,11 +99,12 @@ bool decodeSheet(const QByteArray& bytes, const QByteArray& protocolEncoding, St
 
 }  // namespace
 
-bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
-                        StyleSheet* sheet, QString* error)
+bool decodeAndFillSheet(QByteArray bytes, const QByteArray& protocolEncoding, StyleSheet* sheet,
+                        QString* error)
 {
     if (!decodeSheet(bytes, protocolEncoding, sheet, error))
         return false;
+    bytes = QByteArray();
     fillRules(sheet, sheet->cssText);
     return true;
 }
@@ -184,6 +185,7 @@ void Document::open(const QString& type)
     linkedFiles_.clear();
     sheets_.clear();
     errors_.clear();
+    notes_.clear();
     writing_ = true;
 }
 
@@ -210,6 +212,7 @@ void Document::reset(const QString& url)
     markup_.clear();
     linkedFiles_.clear();
     errors_.clear();
+    notes_.clear();
     writing_ = false;
 }
 

@@ -34,6 +34,11 @@ struct StyleSheet {
     // until the sheet is filled.
     std::shared_ptr<const css::Sheet> parsed;
     QByteArray encoding;  // what the text was decoded from (files and fetched sheets)
+    // A sheet brought in by an @import: the href of the sheet that imports it, and what the
+    // import states after the address (media queries, supports(), layer), if anything. Its own
+    // href is then the address it was read from, in full.
+    QString importedBy;
+    QString importCondition;
 
     qsizetype ruleCount() const { return parsed ? parsed->ruleCount() : 0; }
     // Rule i (from 0) in the object model's form: for tests and diagnostics.
@@ -82,10 +87,14 @@ public:
     // sheet that could not be fetched), in Chinese, in the order it happened.
     QStringList errors() const { return errors_; }
     void addError(const QString& message) { errors_.append(message); }
+    // What the user should know although nothing failed (an import that would repeat a sheet
+    // of its own chain, an address the source may not read), in Chinese, in order.
+    QStringList notes() const { return notes_; }
+    void addNote(const QString& message) { notes_.append(message); }
 
     // Runs when close() ends writing (the preview shows the page then).
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
-    // Empties the document in place (sheets, markup, links, errors) and gives it a new url.
+    // Empties the document in place (sheets, markup, links, errors, notes) and gives it a new url.
     void reset(const QString& url);
 
 private:
@@ -95,6 +104,7 @@ private:
     QStringList linkedFiles_;
     bool writing_ = false;
     QStringList errors_;
+    QStringList notes_;
     std::function<void()> closeHandler_;
 };
 

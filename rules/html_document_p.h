@@ -11,8 +11,9 @@ namespace html {
 constexpr qint64 kMaxLocalSheetBytes = qint64(256) * 1024 * 1024;
 
 // Decodes bytes (protocolEncoding: an HTTP charset, when known), refuses binary content and
-// fills sheet->cssText, encoding and rules. href is left as it is.
-bool decodeAndFillSheet(const QByteArray& bytes, const QByteArray& protocolEncoding,
-                        StyleSheet* sheet, QString* error);
+// fills sheet->cssText, encoding and rules. href is left as it is. The bytes are let go before
+// the text is parsed.
+bool decodeAndFillSheet(QByteArray bytes, const QByteArray& protocolEncoding, StyleSheet* sheet,
+                        QString* error);
 
 }  // namespace html

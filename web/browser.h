@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+namespace web {
+class LockedProfile;
+}
+
 namespace html {
 
 // The hidden loader browser (Web1).
@@ -32,15 +36,17 @@ public:
     void refresh();
 
     // For a web page, after the wait: lists the page's sheets in document order, takes the
-    // texts of its <style> sheets and the fetched linked sheets; the document is then filled
-    // and done runs (later, on the event loop). Whatever is not read by the deadline is given
-    // up, named in one message, and the rest is kept. If the browser is destroyed first, done
-    // never runs.
+    // texts of its <style> sheets and the fetched linked sheets, and follows their @import
+    // rules (each imported sheet a sheet of the document, before the one that imports it); the
+    // document is then filled and done runs (later, on the event loop). Whatever is not read by
+    // the deadline is given up, named in one message with the page, and the rest is kept. If
+    // the browser is destroyed first, done never runs.
     void snapshotDocument(std::function<void()> done,
                           QDeadlineTimer deadline = QDeadlineTimer(std::chrono::seconds(15)));
 
-    // Ends the load of a page at once: the document is left empty with a message saying so,
-    // and a snapshot under way finishes.
+    // Ends the load of a page at once, as its deadline would: the page stops, no sheet is
+    // fetched any more, and the snapshot (under way, or the next one) keeps every sheet read so
+    // far and names the others, after a message saying the load was cancelled.
     void cancel();
 
     // The most one sheet may hold (32 MB unless changed), and all sheets of a document
@@ -48,6 +54,11 @@ public:
     // A sheet that breaks either is left out with a message naming it.
     void setSheetSizeLimit(qint64 bytes);
     void setDocumentSizeLimit(qint64 bytes);
+
+    // The off-the-record, locked-down profile the hidden page lives in (made on first use). A
+    // page that shows the same web page may live in it too: it shares the memory cache and
+    // the lock-down (web/locked_page.h). Whoever keeps the pointer destroys its pages first.
+    std::shared_ptr<web::LockedProfile> profile();
 
 Q_SIGNALS:
     // Raised for each finished document or frame; topLevel tells the page's own document apart.

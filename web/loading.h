@@ -11,8 +11,9 @@
 // How long the web-page wait may last at most; tests shorten it.
 extern std::chrono::milliseconds 网页等待上限;  // 15 seconds
 
-// Mode 1: creates the file's sheet in web1's document. A file that cannot be read is reported
-// through the dialog seam (in Chinese) and the document stays without that sheet.
+// Mode 1: creates the file's sheet in web1's document, after the sheets it imports. A file that
+// cannot be read is reported through the dialog seam (in Chinese) and the document stays without
+// that sheet.
 html::Document* 载入单个文件(html::Browser& web1, const QString& 路径);
 
 // Mode 2: every non-empty entry, in order, into one document.
@@ -22,8 +23,9 @@ html::Document* 载入多个文件(html::Browser& web1, const QStringList& 多�
 // until the first of: the engine no longer busy, the top-level document complete, nearly
 // 网页等待上限 elapsed. Then the page's sheets are collected and done(document) runs, all within
 // 网页等待上限 from the start: sheets not read by then are named in one message, and the rest
-// is kept; a page that was still loading gets a message of its own. web1.cancel() ends it at once with an empty document. done never runs if web1 is
-// destroyed first.
+// is kept; a page that was still loading gets a message of its own. web1.cancel() ends it at
+// once, as the limit would: the sheets read so far are kept, the others named. done never runs
+// if web1 is destroyed first.
 void 载入网页(html::Browser& web1, const QString& 路径, std::function<void(html::Document*)> done);
 
 // True when a file (not a folder) exists at the path; "file:///home/a.css" looks up "/home/a.css".

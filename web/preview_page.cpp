@@ -1,5 +1,7 @@
 #include "web/preview_page.h"
 
+#include "web/offscreen_windows.h"
+
 #include <QWebEngineSettings>
 
 namespace web {
@@ -44,6 +46,7 @@ QWebEnginePage* makePreviewPage(QWebEngineProfile* profile, QObject* parent)
     s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    keepOffscreenWindowsFromScreenReaders(page);
     return page;
 }
 

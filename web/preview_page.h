@@ -11,6 +11,7 @@ std::unique_ptr<QWebEngineProfile> makePreviewProfile();
 
 // A page of profile (which must outlive it) that runs no JavaScript, opens no windows, loads no
 // plugins or icons and stays the page it was given; it may read the local stylesheets it links.
+// The view that shows it lists no window of its own to screen readers.
 QWebEnginePage* makePreviewPage(QWebEngineProfile* profile, QObject* parent);
 
 }  // namespace web

@@ -42,7 +42,8 @@ struct 面板 {
                     texts[k].replace(begin, end - begin, text);
                     return true;
                 },
-                [this] { return state; }};
+                [this] { return state; },
+                [](qsizetype k) { return QStringLiteral("表%1").arg(k + 1); }};
     }
 };
 

@@ -783,6 +783,49 @@ private slots:
         QCOMPARE(读文件(path), QByteArray("a{x:1}\r\nb{y:20;w:4}\r\nd{}"));
     }
 
+    // A file's imported sheets are sheets of the window, before its own, but other files: the
+    // saves write the file's own sheet alone, and say so when an imported sheet was changed.
+    void importedSheetsAreOtherFiles()
+    {
+        const QByteArray imported("p{margin:0}\n");
+        const QString b = 样式(QStringLiteral("imported.css"), imported);
+        const QByteArray own("@import \"imported.css\";\r\nh1{color:red}\r\n");
+        const QString a = 样式(QStringLiteral("importing.css"), own);
+        auto w = 打开单个(a);
+        QCOMPARE(w->样式表数(), 2);
+        QCOMPARE(w->Combo1->itemText(1), a);
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：2"));
+        QVERIFY(dialogs->messages.isEmpty());
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QCOMPARE(读文件(a), own);
+        在文末输入(*w, QStringLiteral("X"));
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QCOMPARE(读文件(a), own + "X");
+        const QString copy = dir.filePath(QStringLiteral("importing-copy.css"));
+        dialogs->saveFileAnswers.enqueue(copy);
+        w->Command5->click();
+        QCOMPARE(读文件(copy), own + "X");
+        QCOMPARE(读文件(b), imported);
+        QCOMPARE(dialogs->messages.size(), 2);  // the two questions
+
+        // An imported sheet changed: No keeps every file as it is, Yes writes the file alone.
+        QVERIFY(w->替换样式表文本(0, 0, 0, QStringLiteral("/* b */")));
+        dialogs->messages.clear();
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // to 确认替换保存?
+        w->Command7->click();
+        QCOMPARE(dialogs->messages.size(), 2);
+        QCOMPARE(读文件(a), own + "X");
+        QVERIFY2(dialogs->messages.last().text.contains(QStringLiteral("导入的样式表“%1”也有修改").arg(b)),
+                 qPrintable(dialogs->messages.last().text));
+        dialogs->questionAnswers << platform::MessageResult::Yes << platform::MessageResult::Yes;
+        在文末输入(*w, QStringLiteral("Y"));
+        w->Command7->click();
+        QCOMPARE(读文件(a), own + "XY");
+        QCOMPARE(读文件(b), imported);
+    }
+
     // A file that could not be read is never overwritten by 保存 with the empty pane.
     void unreadableFileIsNotSavedBack()
     {

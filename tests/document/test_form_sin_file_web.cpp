@@ -177,12 +177,17 @@ private slots:
         else
             QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
         QVERIFY(filled.wait(5000));  // at once, not at the end of the 15-second wait
-        // An empty document and a clear message.
+        // What was read is kept, with a clear message naming what was not.
         QVERIFY(!w->正在加载());
-        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：0"));
-        QCOMPARE(w->Combo1->count(), 0);
-        QVERIFY(w->RtbOld->toPlainText().isEmpty());
-        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("已取消载入网页：") + address});
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：1"));
+        QCOMPARE(w->Combo1->count(), 2);
+        QVERIFY(w->RtbOld->toPlainText().contains(QStringLiteral("h1{color:red}")));
+        QCOMPARE(dialogs->texts().size(), 1);
+        const QString message = dialogs->texts().constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("已取消载入网页：") + address)
+                     && message.contains(QStringLiteral("在取消时还没有读完"))
+                     && message.contains(server.url(QStringLiteral("/never.css")).toString()),
+                 qPrintable(message));
         QTRY_VERIFY(w->findChild<PageProgress*>() == nullptr);
         QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
     }

@@ -59,9 +59,10 @@ void LoopbackHttpServer::redirect(const QString& path, const QString& target, in
     routes_[path] = Route{status, QByteArray(), {{"Location", target.toUtf8()}}};
 }
 
-void LoopbackHttpServer::neverFinish(const QString& path, const QByteArray& contentType)
+void LoopbackHttpServer::neverFinish(const QString& path, const QByteArray& contentType,
+                                     const QByteArray& firstBytes)
 {
-    routes_[path] = Route{200, QByteArray(), {{"Content-Type", contentType}}, Kind::NeverFinish};
+    routes_[path] = Route{200, firstBytes, {{"Content-Type", contentType}}, Kind::NeverFinish};
 }
 
 void LoopbackHttpServer::trickle(const QString& path, const QByteArray& body, int intervalMs,
@@ -70,10 +71,17 @@ void LoopbackHttpServer::trickle(const QString& path, const QByteArray& body, in
     routes_[path] = Route{200, body, {{"Content-Type", contentType}}, Kind::Trickle, intervalMs};
 }
 
-void LoopbackHttpServer::stream(const QString& path, qint64 size, bool announceLength)
+void LoopbackHttpServer::stream(const QString& path, qint64 size, bool announceLength,
+                                const QByteArray& line)
 {
-    routes_[path] = Route{200, QByteArray(), {{"Content-Type", "text/css"}}, Kind::Stream, 0, size,
+    routes_[path] = Route{200, line, {{"Content-Type", "text/css"}}, Kind::Stream, 0, size,
                           announceLength};
+}
+
+void LoopbackHttpServer::endless(const QString& path)
+{
+    routes_[path] = Route{200, "a{b:c}\n", {{"Content-Type", "text/css"}, {"Transfer-Encoding", "chunked"}},
+                          Kind::Stream, 0, -1, false};
 }
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
@@ -111,13 +119,15 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QString& path)
     if (route.kind == Kind::NeverFinish) {
         // A body without a length that begins and then stalls: the answer never ends.
         head += "Connection: close\r\n\r\n";
-        socket->write(head + "body { color: red; }\n");
+        socket->write(head + (route.body.isEmpty() ? QByteArray("body { color: red; }\n") : route.body));
         return;
     }
     const qint64 length = route.kind == Kind::Stream ? route.size : route.body.size();
     if (route.announceLength)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    if (route.kind != Kind::Stream || route.size >= 0)
+        head += "Connection: close\r\n";
+    head += "\r\n";
     switch (route.kind) {
     case Kind::Trickle:
         socket->write(head);
@@ -125,7 +135,7 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QString& path)
         return;
     case Kind::Stream:
         socket->write(head);
-        startStream(socket, path, route.size);
+        startStream(socket, path, route.size, route.body);
         return;
     default:
         break;
@@ -152,21 +162,30 @@ void LoopbackHttpServer::startTrickle(QTcpSocket* socket, const QString& path, c
     timer->start(route.intervalMs);
 }
 
-void LoopbackHttpServer::startStream(QTcpSocket* socket, const QString& path, qint64 size)
+void LoopbackHttpServer::startStream(QTcpSocket* socket, const QString& path, qint64 size,
+                                     const QByteArray& line)
 {
     // Keeps about 1 MB in the socket's buffer: the next piece goes when the last was written.
-    static const QByteArray piece = QByteArray("a{b:c}\n").repeated(1 << 17);
+    // An endless answer (size < 0) is sent in chunks of one piece each.
+    const QByteArray piece = line.repeated(qMax<qsizetype>(1, (1 << 20) / qMax<qsizetype>(1, line.size())));
+    const bool chunked = size < 0;
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
     auto left = std::make_shared<qint64>(size);
-    auto more = [this, socket, left, path] {
+    auto more = [this, socket, left, path, piece, chunk, chunked] {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
-        while (*left > 0 && socket->bytesToWrite() < 2 * piece.size()) {
+        while ((chunked || *left > 0) && socket->bytesToWrite() < 2 * piece.size()) {
+            if (chunked) {
+                socket->write(chunk);
+                sent_[path] += piece.size();
+                continue;
+            }
             const qint64 n = std::min<qint64>(*left, piece.size());
             socket->write(piece.constData(), n);
             *left -= n;
             sent_[path] += n;
         }
-        if (*left == 0)
+        if (!chunked && *left == 0)
             socket->disconnectFromHost();
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);

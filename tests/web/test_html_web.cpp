@@ -5,9 +5,13 @@
 #include "rules/html_document.h"
 #include "document/preview_browser.h"
 #include "web/browser.h"
+#include "web/locked_page.h"
+#include "web/preview_page.h"
+#include "web/sheet_fetcher.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -141,9 +145,12 @@ private Q_SLOTS:
     void dataStylesheetIsReadFromItsAddress();
     void oneBudgetForTheWholeDocument();
     void rendererThatDiesKeepsWhatWasListed();
-    void cancelLeavesAnEmptyDocument();
+    void cancelKeepsTheSheetsAlreadyRead();
     void refusesBadCertificates();
     void previewShowsPageWithLinkedSheet();
+    void importedSheetsFailAsLinkedOnesDo();
+    void webViewsListNoWindowOfTheirOwn_data();
+    void webViewsListNoWindowOfTheirOwn();
 
 private:
     LoopbackHttpServer site_;
@@ -505,7 +512,12 @@ void TestHtmlWeb::oneBudgetForTheWholeDocument()
 {
     html::Browser browser;
     constexpr qint64 kSheetLimit = 100 * 1024;
-    constexpr qint64 kDocumentLimit = 250 * 1024;
+    // The document's budget counts what its sheets take in memory, texts and parsed rules:
+    // room for four and a half of the linked sheets.
+    html::StyleSheet sample;
+    sample.cssText = QString::fromLatin1(QByteArray(".s1{margin:0}\n").repeated(60 * 1024 / 14));
+    html::fillRules(&sample, sample.cssText);
+    const qint64 kDocumentLimit = web::memoryFootprint(sample) * 9 / 2;
     browser.setSheetSizeLimit(kSheetLimit);
     browser.setDocumentSizeLimit(kDocumentLimit);
     const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/budget.html")));
@@ -588,12 +600,13 @@ void TestHtmlWeb::rendererThatDiesKeepsWhatWasListed()
     QCOMPARE(next.document->styleSheets().length(), 2);
 }
 
-void TestHtmlWeb::cancelLeavesAnEmptyDocument()
+void TestHtmlWeb::cancelKeepsTheSheetsAlreadyRead()
 {
     html::Browser browser;
     const QString never = QStringLiteral("/never.css");
     const int before = site_.requestCount(never);
-    browser.navigate(site_.url(QStringLiteral("/failing.html")).toString());
+    const QString address = site_.url(QStringLiteral("/failing.html")).toString();
+    browser.navigate(address);
     QTRY_VERIFY_WITH_TIMEOUT(site_.requestCount(never) > before, 15000);
     bool done = false;
     browser.snapshotDocument([&] { done = true; }, QDeadlineTimer(60000));
@@ -602,9 +615,23 @@ void TestHtmlWeb::cancelLeavesAnEmptyDocument()
     browser.cancel();
     QVERIFY(!browser.busy());
     QTRY_VERIFY_WITH_TIMEOUT(done, 1000);
-    QCOMPARE(browser.document()->styleSheets().length(), 0);
-    QCOMPARE(browser.document()->errors(),
-             QStringList{QStringLiteral("已取消载入网页：") + site_.url(QStringLiteral("/failing.html")).toString()});
+    // What was read is kept, as at the deadline; the sheet still on its way is named.
+    const html::Document* document = browser.document();
+    QCOMPARE(document->styleSheets().length(), 8);
+    QVERIFY(sheetAt(document, 0)->cssText.isEmpty());
+    QCOMPARE(sheetAt(document, 3)->href, QStringLiteral("big.css"));
+    QCOMPARE(sheetAt(document, 3)->ruleCount(), 1000);
+    QCOMPARE(sheetAt(document, 5)->cssText, QStringLiteral("#cross{padding:1px 2px}"));
+    QCOMPARE(sheetAt(document, 6)->rule(0).selectorText, QStringLiteral(".still"));
+    const QStringList errors = document->errors();
+    QCOMPARE(errors.value(0), QStringLiteral("已取消载入网页：%1，只分解了取消前已经读到的样式表。").arg(address));
+    QVERIFY2(errors.value(1).startsWith(QStringLiteral("以下 1 个样式表在取消时还没有读完，没有读取："))
+                 && errors.value(1).contains(site_.url(never).toString()),
+             qPrintable(errors.join(u'\n')));
+    // Nothing more is fetched for it.
+    const int requests = site_.requests().size();
+    QTest::qWait(200);
+    QCOMPARE(site_.requests().size(), requests);
 }
 
 void TestHtmlWeb::refusesBadCertificates()
@@ -730,6 +757,90 @@ void TestHtmlWeb::previewShowsPageWithLinkedSheet()
     preview.navigate(QStringLiteral("about:blank"));
     QVERIFY(preview.shownMarkup().isEmpty());
     QCOMPARE(preview.document()->markup(), QString());
+}
+
+void TestHtmlWeb::importedSheetsFailAsLinkedOnesDo()
+{
+    // One sheet imports five: one that is missing, a local file, one answered as HTML, one
+    // that never ends and one for print; its own rule comes after them.
+    site_.route(QStringLiteral("/imports/main.css"), 200,
+                QStringLiteral("@import \"gone.css\";\n@import \"%1\";\n@import \"html.css\";\n"
+                               "@import \"../never.css\";\n@import url(print.css) print;\n.main{color:red}")
+                    .arg(QUrl::fromLocalFile(secretPath_).toString())
+                    .toUtf8(),
+                {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/imports/html.css"), 200, "<html><body>.html{}</body></html>",
+                {{"Content-Type", "text/html"}});
+    site_.route(QStringLiteral("/imports/print.css"), 200, ".print{color:black}", {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/imports/page.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=main.css></head><body>x</body></html>");
+    html::Browser browser;
+    const Loaded loaded = loadPage(browser, site_.url(QStringLiteral("/imports/page.html")), 15000, 2000);
+    const html::Document* document = loaded.document;
+    QCOMPARE(document->styleSheets().length(), 6);
+    const auto url = [&](const QString& path) { return site_.url(path).toString(); };
+    const QStringList hrefs{url(QStringLiteral("/imports/gone.css")), QUrl::fromLocalFile(secretPath_).toString(),
+                            url(QStringLiteral("/imports/html.css")), url(QStringLiteral("/never.css")),
+                            url(QStringLiteral("/imports/print.css")), QStringLiteral("main.css")};
+    for (int i = 0; i < hrefs.size(); ++i) {
+        QCOMPARE(sheetAt(document, i)->href, hrefs.at(i));
+        QCOMPARE(sheetAt(document, i)->importedBy, i < 5 ? url(QStringLiteral("/imports/main.css")) : QString());
+        QCOMPARE(sheetAt(document, i)->cssText.isEmpty(), i < 4);
+    }
+    QCOMPARE(sheetAt(document, 4)->importCondition, QStringLiteral("print"));
+    QCOMPARE(sheetAt(document, 5)->rule(0).selectorText, QStringLiteral(".main"));
+    const QString errors = document->errors().join(u'\n');
+    QCOMPARE(document->errors().size(), 4);
+    QVERIFY2(errors.contains(QStringLiteral("HTTP 404")) && errors.contains(hrefs.at(0)), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("网上的样式表不能导入本地文件：")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("不是 text/css")) && errors.contains(hrefs.at(2)), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("秒内读完")) && errors.contains(hrefs.at(3)), qPrintable(errors));
+    // Nothing of the local file came in.
+    for (int i = 0; i < document->styleSheets().length(); ++i)
+        QVERIFY(!sheetAt(document, i)->cssText.contains(QStringLiteral(".secret {")));
+}
+
+void TestHtmlWeb::webViewsListNoWindowOfTheirOwn_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("preview page") << false;
+    QTest::newRow("locked page") << true;
+}
+
+void TestHtmlWeb::webViewsListNoWindowOfTheirOwn()
+{
+    QFETCH(bool, locked);
+    const std::unique_ptr<QWebEngineProfile> previewProfile = web::makePreviewProfile();
+    const web::LockedProfile lockedProfile;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("带网页的窗口"));
+    window.resize(400, 300);
+    auto* view = new QWebEngineView(&window);
+    view->resize(400, 300);
+    QWebEnginePage* page = locked ? new web::LockedPage(lockedProfile, view)
+                                  : web::makePreviewPage(previewProfile.get(), view);
+    view->setPage(page);
+    window.show();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    view->setHtml(QStringLiteral("<body style=\"background:rgb(0, 0, 255)\"><p>x</p></body>"));
+    QVERIFY(loaded.wait(20000));
+    QTest::qWait(100);
+
+    // The view draws through a window of its own that is never shown ...
+    bool offscreen = false;
+    for (QWindow* w : QGuiApplication::allWindows())
+        offscreen = offscreen || w->inherits("QQuickWidgetOffscreenWindow");
+    QVERIFY(offscreen);
+    // ... which screen readers do not find beside the program's own windows.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application != nullptr);
+    QStringList windows;
+    for (int i = 0; i < application->childCount(); ++i)
+        if (QAccessibleInterface* child = application->child(i))
+            windows << child->text(QAccessible::Name);
+    QCOMPARE(windows, QStringList{QStringLiteral("带网页的窗口")});
+    // The page is drawn all the same.
+    QTRY_COMPARE_WITH_TIMEOUT(view->grab().toImage().pixelColor(200, 150), QColor(0, 0, 255), 10000);
 }
 
 QH_TEST_MAIN(TestHtmlWeb)

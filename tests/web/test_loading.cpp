@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void pageThatNeverCompletesEndsAtTheLimit();
     void tricklingSheetsEndWithTheLimit();
     void browserGoneDuringTheWait();
+    void cancelDuringTheWaitKeepsWhatWasRead();
+    void twoPagesOutOfTimeNameTheirPage();
 
 private:
     struct TimedLoad {
@@ -88,6 +91,17 @@ void TestLoading::initTestCase()
         trickling += "<link rel=stylesheet href=" + path.mid(1).toUtf8() + '>';
     }
     site_.route(QStringLiteral("/trickling.html"), 200, trickling + "</head><body>x</body></html>");
+
+    // A page that stops arriving after its head: it never completes.
+    site_.neverFinish(QStringLiteral("/half.html"), "text/html",
+                      "<html><head><style>h1{color:red}</style><link rel=stylesheet href=a.css>"
+                      "<link rel=stylesheet href=never.css></head><body>");
+    for (const QString& name : {QStringLiteral("one"), QStringLiteral("two")})
+        site_.route(QStringLiteral("/%1.html").arg(name), 200,
+                    QStringLiteral("<html><head><style>.%1{a:b}</style><link rel=stylesheet href=never.css>"
+                                   "</head><body>x</body></html>")
+                        .arg(name)
+                        .toUtf8());
 }
 
 void TestLoading::cleanup()
@@ -268,6 +282,61 @@ void TestLoading::browserGoneDuringTheWait()
     }
     QTest::qWait(1500);
     QVERIFY(!ran);
+}
+
+void TestLoading::cancelDuringTheWaitKeepsWhatWasRead()
+{
+    FakeDialogs dialogs;
+    html::Browser web1;
+    web1.setSilent(true);
+    int read = 0;
+    connect(&web1, &html::Browser::sheetsProgress, this, [&](int done, int) { read = done; });
+    html::Document* result = nullptr;
+    QElapsedTimer clock;
+    载入网页(web1, site_.url(QStringLiteral("/half.html")).toString(), [&](html::Document* doc) {
+        result = doc;
+    });
+    // The page is still loading; the sheet it links has been read, the other never will be.
+    QTRY_VERIFY_WITH_TIMEOUT(read == 1, 15000);
+    QVERIFY(web1.busy());
+    clock.start();
+    web1.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(result != nullptr, 5000);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result->styleSheets().length(), 3);
+    QCOMPARE(result->styleSheets().item(0)->cssText, QStringLiteral("h1{color:red}"));
+    QCOMPARE(result->styleSheets().item(1)->cssText, QStringLiteral("p{margin:0}"));
+    QVERIFY(result->styleSheets().item(2)->cssText.isEmpty());
+    // One message for the cancel, one naming the sheet not read; none about the time.
+    const QString address = site_.url(QStringLiteral("/half.html")).toString();
+    QCOMPARE(result->errors().size(), 2);
+    QCOMPARE(result->errors().at(0), QStringLiteral("已取消载入网页：%1，只分解了取消前已经读到的样式表。").arg(address));
+    QVERIFY2(result->errors().at(1).contains(site_.url(QStringLiteral("/never.css")).toString()),
+             qPrintable(result->errors().at(1)));
+}
+
+void TestLoading::twoPagesOutOfTimeNameTheirPage()
+{
+    FakeDialogs dialogs;
+    网页等待上限 = std::chrono::milliseconds(1500);
+    html::Browser first;
+    html::Browser second;
+    QMap<QString, html::Document*> results;
+    for (auto [browser, name] : {std::pair{&first, QStringLiteral("one")}, std::pair{&second, QStringLiteral("two")}}) {
+        browser->setSilent(true);
+        载入网页(*browser, site_.url(QStringLiteral("/%1.html").arg(name)).toString(),
+                 [&results, name](html::Document* doc) { results[name] = doc; });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(results.size() == 2, 20000);
+    for (const QString& name : {QStringLiteral("one"), QStringLiteral("two")}) {
+        const QString own = site_.url(QStringLiteral("/%1.html").arg(name)).toString();
+        const QString other = site_.url(QStringLiteral("/%1.html").arg(name == QLatin1String("one") ? "two" : "one")).toString();
+        const QStringList errors = results[name]->errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.at(0).startsWith(QStringLiteral("以下 1 个样式表没有在 1.5 秒内读完"))
+                     && errors.at(0).contains(own) && !errors.at(0).contains(other),
+                 qPrintable(errors.at(0)));
+    }
 }
 
 QH_TEST_MAIN(TestLoading)
