@@ -1,7 +1,33 @@
 #pragma once
-// The text normaliser behind "规范化": the whole text is joined into one line with single
-// spaces, then broken again after every ";", "{", "}" and "*/", with an empty line after
-// every "}". Line breaks written are CR LF.
+// The text normaliser behind "规范化": the text is laid out again in one uniform shape, one
+// declaration a line: white space between tokens becomes a single space, a line break follows
+// every ";" and "{", two follow every "}" (an empty line between rules), one follows every
+// comment, and the white space beside ";", "{" and "}" goes. Line breaks written are CR LF.
+//
+// It works on the tokens of the text as CSS reads them, so that what it writes reads as the same
+// tokens: strings, url() and comments are copied as they stand (a ";" or "}" in them breaks
+// nothing), and white space that separates two tokens is never removed (a space before "(" or
+// between two words stays; only white space beside ";", "{" and "}", or at the very start before
+// "(", goes). A comment written between two tokens with no white space around it gets no line
+// break after it, since one would separate them ("a/**/.b").
+//
+// Long texts are laid out in pieces on several threads; the result is the same, character for
+// character, as laying it out on one.
 #include <QString>
+#include <QStringView>
+
+#include <functional>
+
+// How a long text is laid out in pieces.
+struct 规范化分段 {
+    int threads = 0;                  // at most this many at once; 0: one per core (at most 16)
+    qsizetype minPiece = 256 * 1024;  // characters; a text shorter than two pieces is one piece
+};
 
 QString 规范化文本(const QString& text);
+QString 规范化文本(const QString& text, const 规范化分段& pieces);
+
+// The normalised text handed to write in consecutive stretches, in order, each as soon as the
+// stretches before it are written (nothing is held twice).
+void 规范化文本到(const QString& text, const std::function<void(QStringView)>& write,
+                  const 规范化分段& pieces = {});

@@ -1,5 +1,6 @@
 #include "texttools/url_extraction.h"
 
+#include "css/css_syntax.h"
 #include "platform/trimmed.h"
 #include "texttools/normaliser.h"
 
@@ -8,17 +9,19 @@ void 提取网址到数组(const QString& text, QStringList& list)
     list = QStringList{QString()};
     static constexpr QStringView kOpen = u"url(";
     // The text is cut at every "url(" (exact letters); the piece before the first is ignored.
+    // White space around a reference is trimmed, line breaks and tabs as well as spaces: the
+    // normaliser leaves what stands inside url() as written.
     qsizetype cut = text.indexOf(kOpen);
     while (cut >= 0) {
         const qsizetype pieceStart = cut + kOpen.size();
         cut = text.indexOf(kOpen, pieceStart);
         const qsizetype pieceEnd = cut < 0 ? text.size() : cut;
         const QStringView piece =
-            platform::去空格视图(QStringView(text).sliced(pieceStart, pieceEnd - pieceStart));
+            css::syntax::trimmedWhitespace(QStringView(text).sliced(pieceStart, pieceEnd - pieceStart));
         const qsizetype close = piece.indexOf(u')');
         if (close < 0)
             continue;
-        const QStringView reference = platform::去空格视图(piece.first(close));
+        const QStringView reference = css::syntax::trimmedWhitespace(piece.first(close));
         if (!reference.isEmpty())
             list.append(reference.toString());
     }

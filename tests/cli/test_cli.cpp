@@ -356,7 +356,7 @@ void TestCli::urls()
     const Run r = run({QStringLiteral("urls"), QStringLiteral("--no-store"), path});
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromUtf8(r.out),
-             QStringLiteral("\"a.png\"\r\nb.png\r\ndata:image/png;\r\nbase64,AA==\r\n"));
+             QStringLiteral("\"a.png\"\r\ndata:image/png;base64,AA==\r\n"));
 
     const QString none = write(QStringLiteral("none.css"), "a{color:red}");
     const Run empty = run({QStringLiteral("urls"), QStringLiteral("--no-store"), none});
