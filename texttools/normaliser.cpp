@@ -1,6 +1,9 @@
 #include "texttools/normaliser.h"
 
 #include "css/css_syntax.h"
+#include "texttools/find_and_save.h"
+
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <thread>
@@ -304,4 +307,26 @@ QString 规范化文本(const QString& text, const 规范化分段& pieces)
 QString 规范化文本(const QString& text)
 {
     return 规范化文本(text, 规范化分段{});
+}
+
+QString 规范化文本写出(const QString& text, const 源格式& format, const std::function<void(QByteArrayView)>& write)
+{
+    const QByteArray encoding = format.编码.isEmpty() ? QByteArrayLiteral("UTF-8") : format.编码;
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) == 0) {
+        // UTF-8 holds every character: written as each stretch is laid out.
+        QStringEncoder utf8(QStringEncoder::Utf8, format.有BOM ? QStringEncoder::Flag::WriteBom
+                                                              : QStringEncoder::Flag::Default);
+        规范化文本到(text, [&](QStringView part) { write(QByteArray(utf8.encode(part))); });
+        return {};
+    }
+    const QString normalised = 规范化文本(text);
+    // UTF-16 and UTF-32 are recognised again on reading only by their byte-order mark.
+    const bool bom = format.有BOM || encoding.toUpper().startsWith("UTF-16") || encoding.toUpper().startsWith("UTF-32");
+    if (const std::optional<QByteArray> bytes = 编码文本(normalised, encoding, bom)) {
+        write(*bytes);
+        return {};
+    }
+    if (const std::optional<QByteArray> bytes = 编码文本(声明为UTF8(normalised), QByteArrayLiteral("UTF-8"), format.有BOM))
+        write(*bytes);
+    return QStringLiteral("文本中有 %1 编码无法表示的字符，已改用 UTF-8 编码输出。").arg(编码名称(encoding));
 }

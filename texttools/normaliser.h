@@ -13,10 +13,13 @@
 //
 // Long texts are laid out in pieces on several threads; the result is the same, character for
 // character, as laying it out on one.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+
+struct 源格式;
 
 // How a long text is laid out in pieces.
 struct 规范化分段 {
@@ -31,3 +34,10 @@ QString 规范化文本(const QString& text, const 规范化分段& pieces);
 // stretches before it are written (nothing is held twice).
 void 规范化文本到(const QString& text, const std::function<void(QStringView)>& write,
                   const 规范化分段& pieces = {});
+
+// The normalised text as the bytes of a file in format (its encoding, with its byte-order mark
+// when it had one), handed to write in consecutive stretches: what the file's own encoding and
+// "@charset" say, the result says too. When that encoding cannot hold the text, it is UTF-8, with
+// an "@charset" at its start changed to name UTF-8, and the message saying so is returned (else
+// an empty text).
+QString 规范化文本写出(const QString& text, const 源格式& format, const std::function<void(QByteArrayView)>& write);
