@@ -16,7 +16,6 @@ using css::syntax::TokenType;
 using css::syntax::Tokenizer;
 
 constexpr QStringView kBreak = u"\r\n";
-constexpr QStringView kTwoBreaks = u"\r\n\r\n";
 
 // What stands before the white space and comments being laid out: decides what they become.
 enum class Before : quint8 {
@@ -40,13 +39,58 @@ struct GapPart {
     bool comments = false;
 };
 
+// The laid-out text, written through a pointer into room made beforehand (more is made when a
+// token runs past the stretch that was counted).
+class Output {
+public:
+    explicit Output(qsizetype room)
+    {
+        m_text.resize(room);
+        m_at = begin();
+        m_end = m_at + room;
+    }
+    void append(QStringView text)
+    {
+        make(text.size());
+        std::copy_n(text.utf16(), text.size(), m_at);
+        m_at += text.size();
+    }
+    void append(char16_t c)
+    {
+        make(1);
+        *m_at++ = c;
+    }
+    QString take()
+    {
+        m_text.resize(m_at - begin());
+        return std::move(m_text);
+    }
+
+private:
+    char16_t* begin() { return reinterpret_cast<char16_t*>(m_text.data()); }
+    void make(qsizetype n)
+    {
+        if (m_end - m_at >= n)
+            return;
+        const qsizetype used = m_at - begin();
+        m_text.resize(std::max(used + n, m_text.size() + m_text.size() / 2 + 16));
+        m_at = begin() + used;
+        m_end = begin() + m_text.size();
+    }
+
+    QString m_text;
+    char16_t* m_at = nullptr;
+    char16_t* m_end = nullptr;
+};
+
 // Lays out one stretch of the text: from a place where a token begins, with what stands before
 // it, through the first token that ends at or past a stop (a url() read whole), or the end.
 class PieceWriter {
 public:
-    PieceWriter(QStringView source, qsizetype begin, Before before, QString& out)
+    PieceWriter(QStringView source, qsizetype begin, Before before, Output& out)
         : m_source(source), m_tokens(source, begin, source.size()), m_lastEnd(begin), m_before(before), m_out(out)
     {
+        m_gap.reserve(8);
     }
 
     // Returns where it stopped: just after the token that reached the stop, or the end.
@@ -61,7 +105,8 @@ public:
                 m_lastEnd = t.end;
                 continue;
             }
-            writeGap(t);
+            if (!m_gap.empty())
+                writeGap(t);
             if (t.type == TokenType::EndOfInput)
                 return m_tokens.position();
             writeToken(t);
@@ -79,16 +124,14 @@ private:
     // The white space and comments in front of next.
     void writeGap(const Token& next)
     {
-        if (m_gap.empty())
-            return;
         const bool nextIsToken = next.type != TokenType::EndOfInput;
+        const std::size_t n = m_gap.size();
         bool hasSpace = false;
         for (const GapPart& part : m_gap)
             hasSpace = hasSpace || !part.comments;
         // Comments right between two tokens: a line break after them would separate the two.
         const bool glued = !hasSpace && m_before != Before::Start && m_before != Before::Layout && nextIsToken
             && !isLayout(next.type);
-        const std::size_t n = m_gap.size();
         for (std::size_t i = 0; i < n; ++i) {
             const GapPart& part = m_gap[i];
             if (part.comments) {
@@ -134,14 +177,15 @@ private:
     {
         switch (t.type) {
         case TokenType::Semicolon:
+            m_out.append(QStringView(u";\r\n"));
+            m_before = Before::Layout;
+            return;
         case TokenType::LeftBrace:
-            m_out.append(text(t.begin, t.end));
-            m_out.append(kBreak);
+            m_out.append(QStringView(u"{\r\n"));
             m_before = Before::Layout;
             return;
         case TokenType::RightBrace:
-            m_out.append(u'}');
-            m_out.append(kTwoBreaks);
+            m_out.append(QStringView(u"}\r\n\r\n"));
             m_before = Before::Layout;
             return;
         case TokenType::Function:
@@ -177,7 +221,7 @@ private:
     Tokenizer m_tokens;
     qsizetype m_lastEnd;
     Before m_before;
-    QString& m_out;
+    Output& m_out;
     std::vector<GapPart> m_gap;
 };
 
@@ -213,10 +257,11 @@ qsizetype roomFor(QStringView source, qsizetype begin, qsizetype stop)
 Piece layOutPiece(QStringView source, qsizetype begin, qsizetype stop, Before before)
 {
     Piece piece;
-    piece.text.reserve(roomFor(source, begin, std::min(stop, source.size())));
-    PieceWriter writer(source, begin, before, piece.text);
+    Output out(roomFor(source, begin, std::min(stop, source.size())));
+    PieceWriter writer(source, begin, before, out);
     piece.stopped = writer.run(stop);
     piece.before = writer.before();
+    piece.text = out.take();
     return piece;
 }
 
@@ -286,10 +331,16 @@ void 规范化文本到(const QString& text, const std::function<void(QStringVie
     layOut(text, pieces, [&](QString&& part) { write(part); });
 }
 
-QString 规范化文本(const QString& text, const 规范化分段& pieces)
+std::vector<QString> 规范化文本分段(const QString& text, const 规范化分段& pieces)
 {
     std::vector<QString> parts;
     layOut(text, pieces, [&](QString&& part) { parts.push_back(std::move(part)); });
+    return parts;
+}
+
+QString 规范化文本(const QString& text, const 规范化分段& pieces)
+{
+    std::vector<QString> parts = 规范化文本分段(text, pieces);
     if (parts.size() == 1)
         return std::move(parts.front());
     qsizetype size = 0;

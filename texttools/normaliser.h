@@ -18,6 +18,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <vector>
 
 struct 源格式;
 
@@ -29,6 +30,10 @@ struct 规范化分段 {
 
 QString 规范化文本(const QString& text);
 QString 规范化文本(const QString& text, const 规范化分段& pieces);
+
+// The normalised text in consecutive stretches (one for a short text): joined, they are
+// 规范化文本(text). No stretch ends inside a token or a comment.
+std::vector<QString> 规范化文本分段(const QString& text, const 规范化分段& pieces = {});
 
 // The normalised text handed to write in consecutive stretches, in order, each as soon as the
 // stretches before it are written (nothing is held twice).

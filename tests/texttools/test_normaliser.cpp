@@ -218,6 +218,25 @@ private Q_SLOTS:
                  QStringLiteral("data:image/png;base64,AA==\r\n'x;y.png'\r\n"));
     }
 
+    // References read in the pieces the text is laid out in are those of the whole text, also
+    // where a "url(" in one piece finds its ")" only in a later one.
+    void urlsInPieces()
+    {
+        QString text;
+        for (int i = 0; i < 200; ++i) {
+            text += QStringLiteral("a%1{b:url( x%1.png )} /* url( open } */ c{d:\"url(\"}\n").arg(i);
+            if (i % 7 == 0)
+                text += QStringLiteral("e{f:g} ").repeated(30) + QStringLiteral("/* ) */ h{i:url(j)}\n");
+        }
+        QStringList whole;
+        提取网址到数组(规范化文本(text, kOneThread), whole);
+        whole.removeFirst();
+        QVERIFY(whole.size() > 200);
+        QVERIFY(whole.join(u' ').contains(QStringLiteral("f:g}")));  // one that runs over many rules
+        for (const int threads : {2, 5, 16})
+            QCOMPARE(提取网址列表(text, 规范化分段{threads, 64}), whole);
+    }
+
     void corpus_data()
     {
         QTest::addColumn<QString>("path");
