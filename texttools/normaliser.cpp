@@ -19,12 +19,12 @@ constexpr QStringView kBreak = u"\r\n";
 
 // What stands before the white space and comments being laid out: decides what they become.
 enum class Before : quint8 {
-    Start,   // the start of the text
-    Layout,  // ";", "{" or "}": the line break after it is the layout's, white space beside it goes
-    Token,   // any other token
-    Word,    // an identifier, or a "+" or "-": white space between it and a "(" stays ("a (" would
-             // be the function "a(", and calc() needs white space around + and -)
-    Sticky,  // a bad string or a lone "\": the line break after it ends it, so it stays as written
+    Start,    // the start of the text
+    Layout,   // ";", "{" or "}": the line break after it is the layout's, white space beside it goes
+    Prelude,  // an at-keyword: white space before a "(" right after it goes ("@media(")
+    Colon,    // ":": white space between it and a ";" or "}" is a whole value ("--x: ;") and stays
+    Token,    // any other token: white space between it and the next one stays
+    Sticky,   // a bad string or a lone "\": the line break after it ends it, so it stays as written
 };
 
 bool isLayout(TokenType type)
@@ -129,9 +129,10 @@ private:
         bool hasSpace = false;
         for (const GapPart& part : m_gap)
             hasSpace = hasSpace || !part.comments;
-        // Comments right between two tokens: a line break after them would separate the two.
+        // Comments right between two tokens: a line break after them would separate the two (or
+        // give an empty value white space).
         const bool glued = !hasSpace && m_before != Before::Start && m_before != Before::Layout && nextIsToken
-            && !isLayout(next.type);
+            && (!isLayout(next.type) || m_before == Before::Colon);
         for (std::size_t i = 0; i < n; ++i) {
             const GapPart& part = m_gap[i];
             if (part.comments) {
@@ -147,9 +148,11 @@ private:
             if (i > 0 || m_before == Before::Layout)
                 continue;
             if (i + 1 == n && nextIsToken) {
-                if (isLayout(next.type))
+                if (isLayout(next.type) && m_before != Before::Colon)
                     continue;
-                if (next.type == TokenType::LeftParen && m_before != Before::Word)
+                // The start of a prelude, like the start of the text, has no white space that
+                // counts.
+                if (next.type == TokenType::LeftParen && (m_before == Before::Start || m_before == Before::Prelude))
                     continue;
             }
             m_out.append(u' ');
@@ -212,9 +215,9 @@ private:
             break;
         }
         m_out.append(text(t.begin, t.end));
-        m_before = t.type == TokenType::Ident || t.isDelim(m_source, u'+') || t.isDelim(m_source, u'-')
-            ? Before::Word
-            : Before::Token;
+        m_before = t.type == TokenType::AtKeyword ? Before::Prelude
+                   : t.type == TokenType::Colon   ? Before::Colon
+                                                  : Before::Token;
     }
 
     QStringView m_source;

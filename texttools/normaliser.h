@@ -6,10 +6,13 @@
 //
 // It works on the tokens of the text as CSS reads them, so that what it writes reads as the same
 // tokens: strings, url() and comments are copied as they stand (a ";" or "}" in them breaks
-// nothing), and white space that separates two tokens is never removed (a space before "(" or
-// between two words stays; only white space beside ";", "{" and "}", or at the very start before
-// "(", goes). A comment written between two tokens with no white space around it gets no line
-// break after it, since one would separate them ("a/**/.b").
+// nothing), and white space between two tokens stays, as one space, except where a value, a
+// block or a prelude begins or ends, where CSS never counts it: beside ";", "{" and "}", before
+// a "(" right after an at-keyword ("@media (" becomes "@media(") and at the start of the text.
+// After a comment the line break stands for it. A space before any other "(" stays ("and ("
+// would be the function "and(", and calc() needs white space around + and -). A comment written
+// between two tokens with no white space around it gets no line break after it, since one would
+// separate them ("a/**/.b"). A bad string or a lone "\" keeps the line break that ends it.
 //
 // Long texts are laid out in pieces on several threads; the result is the same, character for
 // character, as laying it out on one.
@@ -35,8 +38,8 @@ QString 规范化文本(const QString& text, const 规范化分段& pieces);
 // 规范化文本(text). No stretch ends inside a token or a comment.
 std::vector<QString> 规范化文本分段(const QString& text, const 规范化分段& pieces = {});
 
-// The normalised text handed to write in consecutive stretches, in order, each as soon as the
-// stretches before it are written (nothing is held twice).
+// The normalised text handed to write in consecutive stretches, in order; the whole text is
+// never put together.
 void 规范化文本到(const QString& text, const std::function<void(QStringView)>& write,
                   const 规范化分段& pieces = {});
 

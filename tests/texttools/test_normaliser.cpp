@@ -57,18 +57,16 @@ bool isLayout(const Unit& u)
     return u.type == TokenType::Semicolon || u.type == TokenType::LeftBrace || u.type == TokenType::RightBrace;
 }
 
-// Where white space between two tokens means something: not at the start or the end, not
-// beside ";", "{" or "}", and not before a "(" that follows anything but a word or a "+" or
-// "-" ("a (" is no function "a(", and calc() needs white space around + and -).
+// Where white space between two tokens may count: not at the start or the end, not beside
+// ";", "{" or "}" (unless it is all there is after a ":", as in "--x: ;"), and not between an
+// at-keyword and a "(" (where a prelude begins).
 bool spaceMatters(const Unit* before, const Unit& u)
 {
-    if (!before || u.type == TokenType::EndOfInput || isLayout(*before) || isLayout(u))
+    if (!before || u.type == TokenType::EndOfInput)
         return false;
-    if (u.type == TokenType::LeftParen) {
-        return before->type == TokenType::Ident
-            || (before->type == TokenType::Delim && (before->text == u"+" || before->text == u"-"));
-    }
-    return true;
+    if (isLayout(*before) || isLayout(u))
+        return before->type == TokenType::Colon;
+    return !(u.type == TokenType::LeftParen && before->type == TokenType::AtKeyword);
 }
 
 // Empty when the normalised text reads as the same tokens as the original; else where not.
@@ -130,14 +128,18 @@ private Q_SLOTS:
         QTest::newRow("url (") << "a{b:url (a.png)}" << "a{\r\nb:url (a.png)}\r\n\r\n";
         QTest::newRow("custom media name (") << "@custom-media --narrow (max-width: 30em);"
                                              << "@custom-media --narrow (max-width: 30em);\r\n";
-        // calc() needs white space around + and -, not around * and /.
+        // calc() needs white space around + and -; a value with var() keeps its white space as
+        // written (the engine shows it), so the space before "(" stays after any token.
         QTest::newRow("calc - (") << "a{width:calc(100% - (2 * 10px))}" << "a{\r\nwidth:calc(100% - (2 * 10px))}\r\n\r\n";
         QTest::newRow("calc + (") << "a{top:calc(100% + (var(--x)))}" << "a{\r\ntop:calc(100% + (var(--x)))}\r\n\r\n";
-        QTest::newRow("calc * (") << "a{b:calc(2 * (3px))}" << "a{\r\nb:calc(2 *(3px))}\r\n\r\n";
-        // Where "(" cannot join what stands before, the space before it goes, as it always did.
+        QTest::newRow("calc * (") << "a{b:calc(2 * (var(--x)))}" << "a{\r\nb:calc(2 * (var(--x)))}\r\n\r\n";
+        QTest::newRow("comma (") << "@media (a), (b){}" << "@media(a), (b){\r\n}\r\n\r\n";
+        // Where a prelude begins the space before "(" goes, as it always did.
         QTest::newRow("@media (") << "@media (min-width: 1px){}" << "@media(min-width: 1px){\r\n}\r\n\r\n";
-        QTest::newRow("comma (") << "@media (a), (b){}" << "@media(a),(b){\r\n}\r\n\r\n";
         QTest::newRow("( at the start") << " (x)" << "(x)";
+        // A custom property whose value is white space alone keeps it (older engines drop "--x:;").
+        QTest::newRow("empty custom property") << "a{--x: ;--y:\t}" << "a{\r\n--x: ;\r\n--y: }\r\n\r\n";
+        QTest::newRow("empty custom property, comment") << "a{--x:/**/;}" << "a{\r\n--x:/**/;\r\n}\r\n\r\n";
         // Strings, url() and comments are copied as they stand.
         QTest::newRow("string with ; { }") << "a{content:\"a;b{c}\"}" << "a{\r\ncontent:\"a;b{c}\"}\r\n\r\n";
         QTest::newRow("string with */ and spaces") << "a{content:'*/  x\t(y'}" << "a{\r\ncontent:'*/  x\t(y'}\r\n\r\n";
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("NUL is a name character") << QString::fromUtf16(u"a\0b c", 5) << QString::fromUtf16(u"a\0b c", 5);
         QTest::newRow("unclosed string at the end") << "a{b:\"x; y" << "a{\r\nb:\"x; y";
         QTest::newRow("CDO and CDC") << "<!-- a{} -->" << "<!-- a{\r\n}\r\n\r\n-->";
-        QTest::newRow("punctuation") << "} ; { */ ( ;; }}{{ /**/ x" << "}\r\n\r\n;\r\n{\r\n*/(;\r\n;\r\n}\r\n\r\n}\r\n\r\n{\r\n{\r\n/**/\r\nx";
+        QTest::newRow("punctuation") << "} ; { */ ( ;; }}{{ /**/ x" << "}\r\n\r\n;\r\n{\r\n*/ (;\r\n;\r\n}\r\n\r\n}\r\n\r\n{\r\n{\r\n/**/\r\nx";
         QTest::newRow("empty") << QString() << QString();
     }
     void tokenShapes()
