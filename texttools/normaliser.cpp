@@ -99,9 +99,9 @@ public:
         for (;;) {
             const Token t = m_tokens.next();
             if (t.begin > m_lastEnd)
-                m_gap.push_back(GapPart{m_lastEnd, t.begin, true});
+                addGapPart(GapPart{m_lastEnd, t.begin, true});
             if (t.type == TokenType::Whitespace) {
-                m_gap.push_back(GapPart{t.begin, t.end, false});
+                addGapPart(GapPart{t.begin, t.end, false});
                 m_lastEnd = t.end;
                 continue;
             }
@@ -121,20 +121,36 @@ public:
 private:
     QStringView text(qsizetype begin, qsizetype end) const { return m_source.sliced(begin, end - begin); }
 
+    void addGapPart(const GapPart& part)
+    {
+        m_gapHasSpace = m_gapHasSpace || !part.comments;
+        m_gap.push_back(part);
+        // Between two tokens any number of comments and white space may stand: once there is
+        // white space among them, all but the last can be written (only the last one depends on
+        // the token after them), so that they are never held.
+        if (m_gap.size() >= 64 && m_gapHasSpace)
+            writeGapParts(m_gap.size() - 1, nullptr);
+    }
+
     // The white space and comments in front of next.
     void writeGap(const Token& next)
     {
-        const bool nextIsToken = next.type != TokenType::EndOfInput;
-        const std::size_t n = m_gap.size();
-        bool hasSpace = false;
-        for (const GapPart& part : m_gap)
-            hasSpace = hasSpace || !part.comments;
+        writeGapParts(m_gap.size(), &next);
+        m_gapWritten = 0;
+        m_gapHasSpace = false;
+    }
+
+    // Writes the first count parts held; next is the token after the gap when they are the last.
+    void writeGapParts(std::size_t count, const Token* next)
+    {
+        const bool nextIsToken = next != nullptr && next->type != TokenType::EndOfInput;
         // Comments right between two tokens: a line break after them would separate the two (or
         // give an empty value white space).
-        const bool glued = !hasSpace && m_before != Before::Start && m_before != Before::Layout && nextIsToken
-            && (!isLayout(next.type) || m_before == Before::Colon);
-        for (std::size_t i = 0; i < n; ++i) {
-            const GapPart& part = m_gap[i];
+        const bool glued = !m_gapHasSpace && m_before != Before::Start && m_before != Before::Layout && nextIsToken
+            && (!isLayout(next->type) || m_before == Before::Colon);
+        for (std::size_t j = 0; j < count; ++j) {
+            const GapPart& part = m_gap[j];
+            const std::size_t i = m_gapWritten + j;  // its place in the whole gap
             if (part.comments) {
                 writeComments(part, !glued);
                 continue;
@@ -147,17 +163,18 @@ private:
             // "}" the layout's line breaks do.
             if (i > 0 || m_before == Before::Layout)
                 continue;
-            if (i + 1 == n && nextIsToken) {
-                if (isLayout(next.type) && m_before != Before::Colon)
+            if (next != nullptr && j + 1 == count && nextIsToken) {
+                if (isLayout(next->type) && m_before != Before::Colon)
                     continue;
                 // The start of a prelude, like the start of the text, has no white space that
                 // counts.
-                if (next.type == TokenType::LeftParen && (m_before == Before::Start || m_before == Before::Prelude))
+                if (next->type == TokenType::LeftParen && (m_before == Before::Start || m_before == Before::Prelude))
                     continue;
             }
             m_out.append(u' ');
         }
-        m_gap.clear();
+        m_gap.erase(m_gap.begin(), m_gap.begin() + std::ptrdiff_t(count));
+        m_gapWritten += count;
     }
 
     // One or more comments written one after the other, each ended by a line break unless
@@ -225,7 +242,9 @@ private:
     qsizetype m_lastEnd;
     Before m_before;
     Output& m_out;
-    std::vector<GapPart> m_gap;
+    std::vector<GapPart> m_gap;  // the white space and comments not yet written since the last token
+    std::size_t m_gapWritten = 0;  // of the gap, parts written already
+    bool m_gapHasSpace = false;    // there is white space in the gap
 };
 
 struct Piece {

@@ -155,6 +155,11 @@ private Q_SLOTS:
         QTest::newRow("comment that begins with */") << "/*/ x */a" << "/*/ x */\r\na";
         QTest::newRow("comment glued between two tokens") << "a/**/.b{}" << "a/**/.b{\r\n}\r\n\r\n";
         QTest::newRow("comment before ;") << "a{b:c/*x*/;}" << "a{\r\nb:c/*x*/\r\n;\r\n}\r\n\r\n";
+        QTest::newRow("long run of comments") << "a " + QStringLiteral("/*x*/ ").repeated(70) + "("
+                                              << "a " + QStringLiteral("/*x*/\r\n").repeated(70) + "(";
+        QTest::newRow("long run of comments after a bad string")
+            << "a{b:\"x\n" + QStringLiteral("/**/ ").repeated(70) + ";}"
+            << "a{\r\nb:\"x\n" + QStringLiteral("/**/\r\n").repeated(70) + ";\r\n}\r\n\r\n";
         QTest::newRow("comment left open") << "a{}/* x\n y" << "a{\r\n}\r\n\r\n/* x\n y";
         QTest::newRow("*/ outside a comment") << "a{b:c*/d}" << "a{\r\nb:c*/d}\r\n\r\n";
         // Tokens that the next character could still change.
@@ -197,6 +202,8 @@ private Q_SLOTS:
             openComment += QStringLiteral("} ");
         QTest::newRow("a comment open to the end") << openComment;
         QTest::newRow("one line") << QStringLiteral("a{b:c}").repeated(3000);
+        QTest::newRow("comments and white space between two tokens")
+            << QStringLiteral("a") + QStringLiteral("/* x */ \n").repeated(5000) + QStringLiteral("b{c:d}");
     }
     void piecesGiveTheSameText()
     {
