@@ -235,7 +235,7 @@ private:
 struct Duplicate {
     QString selector;
     ContextId context = 0;
-    QList<qsizetype> rules;
+    RuleNumbers rules;
 };
 
 class Occurrences {
@@ -275,9 +275,9 @@ public:
             First& first = m_first[id];
             if (first.duplicate < 0)
                 startDuplicate(id, first, theirDuplicate != nullptr ? theirDuplicate->selector : theirs.selector.toString());
-            QList<qsizetype>& rules = m_duplicates[size_t(first.duplicate)].second.rules;
+            RuleNumbers& rules = m_duplicates[size_t(first.duplicate)].second.rules;
             if (theirDuplicate != nullptr)
-                rules.append(theirDuplicate->rules);
+                rules.append(std::move(theirDuplicate->rules));
             else
                 rules.append(theirs.rule);
         });
@@ -573,7 +573,7 @@ void StatisticsBuilder::Data::addSelectors(const RuleInput& rule)
         histograms[1].add(sp.b);
         histograms[2].add(sp.c);
         s.specificity.sequence.push_back(sp);
-        s.specificity.sequenceRules.push_back(rule.number);
+        s.specificity.sequenceRules.append(rule.number);
         if (ranks(sp))
             rank(RankedSelector{part.text.toString(), sp, rule.number});
     }
@@ -755,8 +755,8 @@ void StatisticsBuilder::Data::appendCounts(Data& b)
         histograms[i].append(b.histograms[i]);
     }
     SpecificityFigures& sp = s.specificity;
-    sp.sequence.insert(sp.sequence.end(), t.specificity.sequence.begin(), t.specificity.sequence.end());
-    sp.sequenceRules.insert(sp.sequenceRules.end(), t.specificity.sequenceRules.begin(), t.specificity.sequenceRules.end());
+    sp.sequence.append(std::move(t.specificity.sequence));
+    sp.sequenceRules.append(std::move(t.specificity.sequenceRules));
     for (RankedSelector& r : b.top) {
         if (!ranks(r.specificity))
             break;

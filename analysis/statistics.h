@@ -88,7 +88,10 @@
 //     overridden       a property declared twice in one rule of the rule list: the declaration
 //                      that loses (the earlier one, unless it is !important and the later one
 //                      is not), with its rule and its 1-based declaration number.
-// Counted lists are ordered by count, most first, then by first appearance.
+// Counted lists are ordered by count, most first, then by first appearance. The lists that grow
+// with the number of rules (every selector's specificity and rule, the rules of a duplicate)
+// are held compactly, a few bytes a rule (packed_numbers.h).
+#include "analysis/packed_numbers.h"
 #include "analysis/specificity.h"
 #include "css/css_engine.h"
 
@@ -156,12 +159,12 @@ struct RuleCount {
 struct DuplicateSelector {
     QString selector;
     QString context;  // "@media print > @supports (display: grid)"; empty at the top level
-    QList<qsizetype> rules;
+    RuleNumbers rules;
 };
 
 struct DuplicateBlock {
     QString context;
-    QList<qsizetype> rules;
+    RuleNumbers rules;
 };
 
 struct OverriddenDeclaration {
@@ -195,8 +198,9 @@ struct SpecificityFigures {
     double mean[3] = {0, 0, 0};
     Specificity mode;
     QList<RankedSelector> top;            // at most ten
-    std::vector<Specificity> sequence;    // every selector in source order
-    std::vector<qsizetype> sequenceRules; // the rule of each
+    // Every selector in source order and the rule of each, held compactly (packed_numbers.h).
+    SpecificitySequence sequence;
+    RuleNumbers sequenceRules;
 };
 
 struct Statistics {

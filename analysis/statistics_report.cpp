@@ -186,16 +186,33 @@ QString specificityText(const Specificity& s)
     return QStringLiteral("(%1,%2,%3)").arg(s.a).arg(s.b).arg(s.c);
 }
 
-QString ruleListText(const QList<qsizetype>& rules, qsizetype shown)
+namespace {
+
+template <typename List>
+QString listText(const List& rules, qsizetype shown)
 {
-    shown = std::min(rules.size(), shown);
     QStringList numbers;
-    for (qsizetype i = 0; i < shown; ++i)
-        numbers.append(QString::number(rules[i]));
+    for (const qsizetype rule : rules) {
+        if (numbers.size() >= shown)
+            break;
+        numbers.append(QString::number(rule));
+    }
     QString text = numbers.join(QStringLiteral("、"));
-    if (rules.size() > shown)
+    if (rules.size() > numbers.size())
         text += QStringLiteral(" 等 %1 条").arg(rules.size());
     return text;
+}
+
+}  // namespace
+
+QString ruleListText(const QList<qsizetype>& rules, qsizetype shown)
+{
+    return listText(rules, shown);
+}
+
+QString ruleListText(const RuleNumbers& rules, qsizetype shown)
+{
+    return listText(rules, shown);
 }
 
 void writeStatisticsReport(const Statistics& s, output::Utf8Sink& out)

@@ -16,5 +16,6 @@ QString specificityText(const Specificity& specificity);
 // The first `shown` of the rule numbers, "、" between them, and how many there are when that is
 // not all of them ("3、8、21 等 40 条").
 QString ruleListText(const QList<qsizetype>& rules, qsizetype shown);
+QString ruleListText(const RuleNumbers& rules, qsizetype shown);
 
 }  // namespace analysis

@@ -16,6 +16,7 @@
 #include "platform/program_values.h"
 #include "platform/settings.h"
 #include "store/module_database.h"
+#include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
 #include "texttools/url_extraction.h"
 #include "output/json_writer.h"
@@ -194,7 +195,14 @@ int 规范化(const QString& file)
         platform::showMessage(nullptr, error);
         return int(退出码::失败);
     }
-    return 写出(规范化文本(sheet.cssText)) ? int(退出码::成功) : int(退出码::失败);
+    // In the file's own encoding, as the window saves it: an "@charset" in the text still says
+    // what the bytes are.
+    output::Utf8Sink out;
+    const QString note = 规范化文本写出(sheet.cssText, 读取源格式(file, sheet.encoding),
+                                       [&out](QByteArrayView bytes) { out.writeUtf8(bytes); });
+    if (!note.isEmpty())
+        platform::showMessage(nullptr, note);
+    return 写完(out) ? int(退出码::成功) : int(退出码::失败);
 }
 
 int 库计数()

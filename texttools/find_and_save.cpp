@@ -3,6 +3,7 @@
 #include "output/system_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -139,6 +140,14 @@ bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* e
                   || bytes.startsWith("\xFE\xFF");
     format.换行 = 探测换行(bytes);
     return format;
+}
+
+源格式 读取源格式(const QString& path, const QByteArray& encoding)
+{
+    // A byte-order mark is at the very start, and a first line break is rarely further away.
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+    return 识别源格式(head, encoding);
 }
 
 QString 声明为UTF8(const QString& text, bool* changed)

@@ -30,6 +30,9 @@ struct 源格式 {
 };
 // The format of a file's bytes that were decoded as encoding.
 源格式 识别源格式(const QByteArray& bytes, const QByteArray& encoding);
+// The format of the file at path, read in encoding, from its first bytes (CR LF and no
+// byte-order mark when they cannot be read).
+源格式 读取源格式(const QString& path, const QByteArray& encoding);
 
 // text in encoding (empty = UTF-8), with the byte-order mark when bom; nothing when the encoding
 // is unknown or cannot hold every character of the text (it would turn into "?").

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <malloc.h>
+
 namespace {
 
 // Rule numbers in comments.
@@ -41,6 +43,13 @@ QString numbers(const QList<qsizetype>& list)
     for (const qsizetype n : list)
         out.append(QString::number(n));
     return out.join(u',');
+}
+
+// The bytes the heap holds for the program right now.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 QString counts(const QList<analysis::Count>& list)
@@ -352,6 +361,62 @@ private Q_SLOTS:
             analysis::writeStatisticsReport(s, sink);
         }
         QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("……另有 50 项（完整列表见 --json 的输出）")));
+    }
+
+    // The long lists (the rules of a duplicate, every selector's specificity and rule) read
+    // back what was written, across chunks and joins, with numbers of every size.
+    void packedLists()
+    {
+        analysis::RuleNumbers rules;
+        std::vector<qsizetype> written;
+        qsizetype rule = 0;
+        for (int i = 0; i < 100000; ++i) {
+            rule += (i % 7 == 0) ? 0 : (i % 1000 == 0 ? qsizetype(1) << 40 : i % 300);
+            rules.append(rule);
+            written.push_back(rule);
+        }
+        analysis::RuleNumbers later{rule, rule + 1, rule + 128, rule + (qsizetype(1) << 33)};
+        written.insert(written.end(), {rule, rule + 1, rule + 128, rule + (qsizetype(1) << 33)});
+        rules.append(std::move(later));
+        rules.append(rule + (qsizetype(1) << 34));
+        written.push_back(rule + (qsizetype(1) << 34));
+        QVERIFY(later.isEmpty());
+        QCOMPARE(rules.size(), qsizetype(written.size()));
+        QVERIFY(rules.toVector() == written);
+        QCOMPARE(QList<qsizetype>(rules), QList<qsizetype>(written.begin(), written.end()));
+        QCOMPARE(analysis::RuleNumbers{}.first(), qsizetype(0));
+        QVERIFY(analysis::RuleNumbers{}.begin() == analysis::RuleNumbers{}.end());
+        QVERIFY((analysis::RuleNumbers{3, 5}) == (analysis::RuleNumbers{3, 5}));
+        QVERIFY(!((analysis::RuleNumbers{3, 5}) == (analysis::RuleNumbers{3, 6})));
+
+        analysis::SpecificitySequence sequence;
+        std::vector<analysis::Specificity> values;
+        for (quint32 i = 0; i < 60000; ++i)
+            values.push_back({i % 3, i * 7919u, i == 59999 ? 0xFFFFFFFFu : i % 200});
+        for (std::size_t i = 0; i < 30000; ++i)
+            sequence.push_back(values[i]);
+        analysis::SpecificitySequence second;
+        for (std::size_t i = 30000; i < values.size(); ++i)
+            second.push_back(values[i]);
+        sequence.append(std::move(second));
+        QCOMPARE(sequence.size(), values.size());
+        QVERIFY(std::vector<analysis::Specificity>(sequence) == values);
+    }
+
+    // A sheet of many rules that share one selector and one block: the figures that list
+    // every selector and every duplicate take a few bytes a rule, not dozens.
+    void manyRulesTakeLittleMemory()
+    {
+        constexpr qsizetype kRules = 200000;
+        const QString css = QStringLiteral("a{b:c}").repeated(kRules);
+        const qint64 before = heapInUse();
+        const analysis::Statistics s = analysis::analyzeStyleSheets({css});
+        const qint64 held = heapInUse() - before;
+        QCOMPARE(s.specificity.sequence.size(), std::size_t(kRules));
+        QCOMPARE(s.duplicateSelectors.size(), 1);
+        QCOMPARE(s.duplicateSelectors.first().rules.size(), kRules);
+        QCOMPARE(s.duplicateBlocks.first().rules.size(), kRules);
+        QVERIFY2(held < 12 * kRules, qPrintable(QStringLiteral("%1 bytes a rule").arg(double(held) / kRules)));
     }
 
     // Nesting bombs and empty input are bounded and still give figures.

@@ -55,7 +55,8 @@ private Q_SLOTS:
     void storeCountListClear();
     void regenerate_data();
     void regenerate();
-    void normaliseDecodesTheFile();
+    void normaliseKeepsTheEncoding_data();
+    void normaliseKeepsTheEncoding();
     void urls();
     void stats();
     void webPage();
@@ -455,16 +456,45 @@ void TestCli::regenerate()
     QCOMPARE(QString::fromUtf8(r.out), expected);
 }
 
-void TestCli::normaliseDecodesTheFile()
+// normalise writes the bytes of the file it read: the same encoding, the same byte-order mark,
+// so that an "@charset" still says what the bytes are.
+void TestCli::normaliseKeepsTheEncoding_data()
 {
-    // GB18030 bytes: the text is decoded before it is normalised, and written as UTF-8.
-    QStringEncoder gb("GB18030");
-    const QByteArray bytes = gb.encode(QStringLiteral("h1 { color: red; margin : 0 }\r\n/* 标题 */ p{x:y}"));
-    const QString path = write(QStringLiteral("gb.css"), bytes);
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("bom");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("GB18030 named by @charset")
+        << QByteArray("GB18030") << QByteArray() << QStringLiteral("@charset \"gb18030\";\n.标题 { color : red }")
+        << QStringLiteral("@charset \"gb18030\";\r\n.标题{\r\ncolor : red}\r\n\r\n");
+    QTest::newRow("GB18030 found by its bytes")
+        << QByteArray("GB18030") << QByteArray() << QStringLiteral("h1 { color: red; margin : 0 }\r\n/* 标题 */ p{x:y}")
+        << QStringLiteral("h1{\r\ncolor: red;\r\nmargin : 0}\r\n\r\n/* 标题 */\r\np{\r\nx:y}\r\n\r\n");
+    QTest::newRow("Latin-1 named by @charset")
+        << QByteArray("windows-1252") << QByteArray() << QStringLiteral("@charset \"latin1\";a{content:\"café\"}")
+        << QStringLiteral("@charset \"latin1\";\r\na{\r\ncontent:\"café\"}\r\n\r\n");
+    QTest::newRow("UTF-8 with its byte-order mark")
+        << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF") << QStringLiteral(".标题 { b : c }")
+        << QStringLiteral(".标题{\r\nb : c}\r\n\r\n");
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE") << QStringLiteral("a{b:宋体}")
+                              << QStringLiteral("a{\r\nb:宋体}\r\n\r\n");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray() << QStringLiteral("a { b : \"中\" }")
+                           << QStringLiteral("a{\r\nb : \"中\"}\r\n\r\n");
+}
+
+void TestCli::normaliseKeepsTheEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, bom);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QStringEncoder encoder(encoding.constData());
+    QVERIFY(encoder.isValid());
+    const QString path = write(QStringLiteral("enc.css"), bom + QByteArray(encoder.encode(text)));
     const Run r = run({QStringLiteral("normalise"), path});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromUtf8(r.out),
-             QStringLiteral("h1{\r\ncolor: red;\r\nmargin : 0}\r\n\r\n/* 标题 */\r\np{\r\nx:y}\r\n\r\n"));
+    QStringEncoder again(encoding.constData());
+    QCOMPARE(r.out, bom + QByteArray(again.encode(expected)));
 }
 
 void TestCli::urls()
@@ -477,7 +507,7 @@ void TestCli::urls()
     const Run r = run({QStringLiteral("urls"), QStringLiteral("--no-store"), path});
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromUtf8(r.out),
-             QStringLiteral("\"a.png\"\r\nb.png\r\ndata:image/png;\r\nbase64,AA==\r\n"));
+             QStringLiteral("\"a.png\"\r\ndata:image/png;base64,AA==\r\n"));
 
     const QString none = write(QStringLiteral("none.css"), "a{color:red}");
     const Run empty = run({QStringLiteral("urls"), QStringLiteral("--no-store"), none});

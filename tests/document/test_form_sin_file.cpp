@@ -882,7 +882,7 @@ private slots:
     void urlList()
     {
         auto w = 打开单个(样式(QStringLiteral("tools.css"),
-                               "h1 { background: url (a.png); }\n/* c */ p{x:url('b.png')}\nq{y:url(a.png)}"));
+                               "h1 { background: url( a.png ); }\n/* c */ p{x:url('b.png')}\nq{y:url(a.png)}"));
         w->Command4->click();
         UrlListWindow* list = w->网址列表();
         QVERIFY(list != nullptr);
@@ -898,7 +898,7 @@ private slots:
         list->复制();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.png\r\n'b.png'\r\n"));
         QVERIFY(dialogs->messages.isEmpty());
-        QVERIFY(w->RtbOld->toPlainText().contains(QStringLiteral("url (a.png)")));  // untouched
+        QVERIFY(w->RtbOld->toPlainText().contains(QStringLiteral("url( a.png )")));  // untouched
 
         w->SSTab1->setCurrentIndex(2);
         QVERIFY(w->RtbNew->toPlainText().startsWith(QStringLiteral("/*---------------1-------------*/\nh1\n{")));
@@ -915,7 +915,7 @@ private slots:
         w->Command3->click();
         QCOMPARE(w->RtbOld->toPlainText().section(u'\n', 0, 0), QStringLiteral("网址0：") + w->Text1->text());
         QCOMPARE(w->样式表当前文本(0),
-                 QStringLiteral("h1{\nbackground: url(a.png);\n}\n\n/* c */\np{\nx:url('b.png')}\n\n"));
+                 QStringLiteral("h1{\nbackground: url (a.png);\n}\n\n/* c */\np{\nx:url('b.png')}\n\n"));
         const QString once = w->RtbOld->toPlainText();
         w->Command3->click();
         QCOMPARE(w->RtbOld->toPlainText(), once);

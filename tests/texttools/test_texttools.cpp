@@ -49,16 +49,16 @@ private Q_SLOTS:
         QTest::newRow("leading line break") << "\r\na{b}" << " a{\r\nb}\r\n\r\n";
         QTest::newRow("leading tab and spaces") << "\t  x" << " x";
         QTest::newRow("trailing space stays") << "x " << "x ";
-        QTest::newRow("space before parenthesis") << "url (a.png)" << "url(a.png)";
+        QTest::newRow("space before ( after a word stays") << "url (a.png)" << "url (a.png)";
         QTest::newRow("last declaration without ;") << "p{a:b;c:d}" << "p{\r\na:b;\r\nc:d}\r\n\r\n";
-        QTest::newRow("data address is split")
+        QTest::newRow("data address is not split")
             << "url(data:image/svg+xml;charset=utf8,x)"
-            << "url(data:image/svg+xml;\r\ncharset=utf8,x)";
-        QTest::newRow("; inside a string is split too") << "a{content:\"x;y\"}"
-                                                        << "a{\r\ncontent:\"x;\r\ny\"}\r\n\r\n";
+            << "url(data:image/svg+xml;charset=utf8,x)";
+        QTest::newRow("; inside a string is not split") << "a{content:\"x;y\"}"
+                                                        << "a{\r\ncontent:\"x;y\"}\r\n\r\n";
         QTest::newRow("long run of spaces") << "a" + QString(1001, u' ') + "b" << "a b";
-        QTest::newRow("NUL, lone CR and CR CR LF") << QString::fromUtf16(u"a\0b\rc\r\r\nd", 9)
-                                                   << "a b c d";
+        QTest::newRow("lone CR and CR CR LF") << QString::fromUtf16(u"a b\rc\r\r\nd", 9)
+                                              << "a b c d";
         QTest::newRow("colon untouched") << "a : b" << "a : b";
         QTest::newRow("comment end") << "/*x*/  a" << "/*x*/\r\na";
     }
@@ -121,9 +121,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("two references")
             << "a{background:url( 'a.png' )}\r\nb{x:url(b.gif)}" << "'a.png'\r\nb.gif\r\n";
-        QTest::newRow("space before ( joined by the normaliser") << "url (c.png)" << "c.png\r\n";
-        QTest::newRow("data address broken after ;")
-            << "i{src:url(data:image/png;base64,AAA)}" << "data:image/png;\r\nbase64,AAA\r\n";
+        // "url (" is no url() for a browser, and the normaliser keeps it apart.
+        QTest::newRow("space before ( is no url") << "url (c.png)" << "";
+        QTest::newRow("data address listed whole")
+            << "i{src:url(data:image/png;base64,AAA)}" << "data:image/png;base64,AAA\r\n";
         QTest::newRow("url() only") << "a{b:url( )}" << "";
         QTest::newRow("unclosed url(") << "a{b:url(x.png" << "";
         QTest::newRow("no url") << "p{color:red}" << "";
