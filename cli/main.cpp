@@ -11,6 +11,7 @@
 // receives the process's memory map (/proc/self/maps) just before it ends.
 #include "cli/batch_commands.h"
 #include "cli/console_messages.h"
+#include "cli/coverage_command.h"
 #include "cli/standard_input.h"
 #include "cli/usage.h"
 #include "cli/web_page.h"
@@ -293,6 +294,8 @@ int main(int argc, char** argv)
         return 写到标准输出(cli::程序帮助()) ? int(cli::退出码::成功) : int(cli::退出码::失败);
     if (args.size() == 1 && args.constFirst() == QLatin1String("--version"))
         return 写到标准输出(cli::版本行() + u'\n') ? int(cli::退出码::成功) : int(cli::退出码::失败);
+    if (!args.isEmpty() && args.constFirst() == QLatin1String("coverage"))
+        结束(cli::覆盖命令(args.mid(1), argc, argv));
     QString why;
     const std::optional<命令行> parsed = 解析(args, why);
     if (!parsed) {
