@@ -1,5 +1,7 @@
 #include "coverage/report.h"
 
+#include "output/json_writer.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
@@ -39,6 +41,39 @@ constexpr qsizetype kBlock = 4096;
         return 0;
     };
     return rank(a) >= rank(b) ? a : b;
+}
+
+void writeJudgement(output::JsonWriter& j, 结论 c)
+{
+    j.key("used");
+    if (c == 结论::使用 || c == 结论::未使用)
+        j.value(c == 结论::使用);
+    else
+        j.null();
+    j.field("judgement", QString(结论文本(c)));
+}
+
+// The elements matched: in total and per page (null where not judged); null for a rule not
+// counted.
+void writeMatches(output::JsonWriter& j, bool counted, qint64 total, const QList<qint32>& pages)
+{
+    j.key("matches");
+    if (!counted) {
+        j.null();
+        return;
+    }
+    j.beginObject();
+    j.field("total", total);
+    j.key("pages");
+    j.beginArray();
+    for (const qint32 n : pages) {
+        if (n < 0)
+            j.null();
+        else
+            j.value(n);
+    }
+    j.endArray();
+    j.endObject();
 }
 
 bool readMatches(const QJsonValue& v, qsizetype pages, qint64* total, QList<qint32>* out)
@@ -364,6 +399,197 @@ bool 读取报告(const QByteArray& json, 覆盖报告* out, QString* why)
     for (std::size_t i = 0; i < merged.规则.size(); ++i)
         merged.规则[i].只在不符媒体下 = merged.规则[i].判定 == 结论::使用 && !usedAppliedSomewhere[i];
     return merged;
+}
+
+void 写报告JSON(const 覆盖报告& r, output::Utf8Sink& out)
+{
+    output::JsonWriter j(out);
+    j.beginObject();
+    j.key("pages");
+    j.beginArray();
+    for (const 覆盖报告::页面项& page : r.页面) {
+        j.beginObject();
+        j.field("address", page.地址);
+        j.key("elements");
+        if (page.元素数 < 0)
+            j.null();
+        else
+            j.value(page.元素数);
+        j.field("status", page.状态);
+        j.field("message", page.说明);
+        j.endObject();
+    }
+    j.endArray();
+    j.key("sheets");
+    j.beginArray();
+    for (const 覆盖报告::样式表项& sheet : r.样式表) {
+        j.beginObject();
+        j.field("address", sheet.地址);
+        j.field("sha256", sheet.摘要);
+        j.field("bytes", sheet.字节);
+        if (sheet.删除后字节 >= 0)
+            j.field("bytesAfterRemoval", sheet.删除后字节);
+        j.endObject();
+    }
+    j.endArray();
+    j.key("rules");
+    j.beginArray();
+    for (const 覆盖报告::规则项& rule : r.规则) {
+        j.beginObject();
+        j.field("selector", rule.选择符);
+        j.field("sheet", std::size_t(rule.样式表) < r.样式表.size() ? r.样式表[std::size_t(rule.样式表)].地址 : QString());
+        j.field("line", rule.行);
+        j.field("offset", rule.偏移);
+        j.field("bytes", rule.字节);
+        writeJudgement(j, rule.判定);
+        writeMatches(j, rule.计数, rule.合计, rule.各页);
+        j.field("onlyUnmatchedMedia", rule.只在不符媒体下);
+        if (!rule.各选择符.empty()) {
+            j.key("selectors");
+            j.beginArray();
+            for (const 覆盖报告::选择符项& sel : rule.各选择符) {
+                j.beginObject();
+                j.field("selector", sel.文本);
+                writeJudgement(j, sel.判定);
+                writeMatches(j, sel.判定 != 结论::未知, sel.合计, sel.各页);
+                j.endObject();
+            }
+            j.endArray();
+        }
+        j.endObject();
+    }
+    j.endArray();
+    const 覆盖汇总 s = r.汇总();
+    j.key("summary");
+    j.beginObject();
+    j.field("rules", s.规则);
+    j.field("used", s.使用);
+    j.field("unused", s.未使用);
+    j.field("unknown", s.未知);
+    j.field("notJudged", s.未判定);
+    j.field("usedOnlyUnderUnmatchedMedia", s.媒体不符);
+    j.field("bytes", s.字节);
+    j.field("usedBytes", s.使用字节);
+    j.field("unusedBytes", s.未使用字节);
+    j.field("unknownBytes", s.未知字节);
+    j.endObject();
+    j.endObject();
+    out.write('\n');
+}
+
+namespace {
+
+QString 状态文本(const 覆盖报告::页面项& page)
+{
+    if (page.状态 == u"ok")
+        return QStringLiteral("已检查");
+    if (page.状态 == u"unsettled")
+        return QStringLiteral("已检查（") + page.说明 + QStringLiteral("）");
+    return QStringLiteral("失败：") + page.说明;
+}
+
+// "  [n] " before an entry of a list.
+void 写编号(output::Utf8Sink& out, qint64 n)
+{
+    out.write(QLatin1StringView("  ["));
+    out.writeNumber(n);
+    out.write(QLatin1StringView("] "));
+}
+
+// The rules judged which (and, for the unused, the unused selectors of used lists) under
+// their heading; nothing when there are none.
+void 写规则清单(const 覆盖报告& r, 结论 which, QStringView heading, output::Utf8Sink& out)
+{
+    bool any = false;
+    for (std::size_t i = 0; i < r.规则.size(); ++i) {
+        const 覆盖报告::规则项& rule = r.规则[i];
+        QStringList parts;
+        if (rule.判定 == 结论::使用 && which == 结论::未使用)
+            for (const 覆盖报告::选择符项& sel : rule.各选择符)
+                if (sel.判定 == 结论::未使用)
+                    parts << sel.文本;
+        if (rule.判定 != which && parts.isEmpty())
+            continue;
+        if (!any) {
+            out.write(heading);
+            out.write('\n');
+            any = true;
+        }
+        写编号(out, qint64(i + 1));
+        out.write(rule.选择符);
+        if (!parts.isEmpty()) {
+            out.write(u"  （其中未用到：");
+            out.write(parts.join(QStringLiteral(", ")));
+            out.write(u"）");
+        }
+        out.write(QLatin1StringView("  ("));
+        if (std::size_t(rule.样式表) < r.样式表.size())
+            out.write(r.样式表[std::size_t(rule.样式表)].地址);
+        out.write(':');
+        out.writeNumber(rule.行);
+        out.write(QLatin1StringView(")\n"));
+    }
+}
+
+}  // namespace
+
+void 写报告(const 覆盖报告& r, output::Utf8Sink& out)
+{
+    out.write(u"网页数：");
+    out.writeNumber(qint64(r.页面.size()));
+    out.write('\n');
+    for (std::size_t p = 0; p < r.页面.size(); ++p) {
+        const 覆盖报告::页面项& page = r.页面[p];
+        写编号(out, qint64(p + 1));
+        out.write(page.地址);
+        if (page.元素数 >= 0) {
+            out.write(u"  元素 ");
+            out.writeNumber(page.元素数);
+        }
+        out.write(u"  ");
+        out.write(状态文本(page));
+        out.write('\n');
+    }
+    out.write(u"样式表数：");
+    out.writeNumber(qint64(r.样式表.size()));
+    out.write('\n');
+    for (std::size_t k = 0; k < r.样式表.size(); ++k) {
+        const 覆盖报告::样式表项& sheet = r.样式表[k];
+        写编号(out, qint64(k + 1));
+        out.write(sheet.地址);
+        out.write(u"  ");
+        out.writeNumber(sheet.字节);
+        out.write(u" 字节");
+        if (sheet.删除后字节 >= 0) {
+            out.write(u"，删除未使用的规则后 ");
+            out.writeNumber(sheet.删除后字节);
+            out.write(u" 字节");
+        }
+        out.write('\n');
+    }
+    const 覆盖汇总 s = r.汇总();
+    out.write(u"规则数：");
+    out.writeNumber(s.规则);
+    out.write(u"；用到 ");
+    out.writeNumber(s.使用);
+    if (s.媒体不符 > 0) {
+        out.write(u"（其中 ");
+        out.writeNumber(s.媒体不符);
+        out.write(u" 条只在与网页宽度不符的媒体查询下）");
+    }
+    out.write(u"；未用到 ");
+    out.writeNumber(s.未使用);
+    out.write(u"；未知 ");
+    out.writeNumber(s.未知);
+    out.write(u"；未判断 ");
+    out.writeNumber(s.未判定);
+    out.write(u"\n未用到的规则共 ");
+    out.writeNumber(s.未使用字节);
+    out.write(u" 字节（样式表共 ");
+    out.writeNumber(s.字节);
+    out.write(u" 字节）\n");
+    写规则清单(r, 结论::未使用, u"未用到的规则（及规则中未用到的选择符）：", out);
+    写规则清单(r, 结论::未知, u"未知的规则（网页引擎不能解析其选择符）：", out);
 }
 
 }  // namespace coverage

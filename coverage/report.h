@@ -21,6 +21,7 @@
 //            each counted once: a rule nested in another with the same judgement is in its
 //            bytes)}
 #include "coverage/judgement.h"
+#include "output/utf8_sink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -115,120 +116,11 @@ private:
 // The SHA-256 of a text as UTF-8, in hex.
 QString 文本摘要(const QString& text);
 
-// The JSON of a report, written through out (the batch command's output stream or anything
-// with 写(QLatin1StringView), 写(QStringView), 写数(qint64) and 写json字符串(QStringView)).
-template <typename Out>
-void 写报告JSON(const 覆盖报告& r, Out& out)
-{
-    const auto judgement = [&out](结论 c) {
-        out.写(QLatin1StringView(",\"used\":"));
-        out.写(c == 结论::使用 ? QLatin1StringView("true") : c == 结论::未使用 ? QLatin1StringView("false") : QLatin1StringView("null"));
-        out.写(QLatin1StringView(",\"judgement\":\""));
-        out.写(结论文本(c));
-        out.写('"');
-    };
-    const auto matches = [&out](bool counted, qint64 total, const QList<qint32>& pages) {
-        out.写(QLatin1StringView(",\"matches\":"));
-        if (!counted) {
-            out.写(QLatin1StringView("null"));
-            return;
-        }
-        out.写(QLatin1StringView("{\"total\":"));
-        out.写数(total);
-        out.写(QLatin1StringView(",\"pages\":["));
-        for (qsizetype p = 0; p < pages.size(); ++p) {
-            if (p > 0)
-                out.写(',');
-            if (pages[p] < 0)
-                out.写(QLatin1StringView("null"));
-            else
-                out.写数(pages[p]);
-        }
-        out.写(QLatin1StringView("]}"));
-    };
-    out.写(QLatin1StringView("{\"pages\":["));
-    for (std::size_t p = 0; p < r.页面.size(); ++p) {
-        const 覆盖报告::页面项& page = r.页面[p];
-        out.写(QLatin1StringView(p > 0 ? ",{\"address\":" : "{\"address\":"));
-        out.写json字符串(page.地址);
-        out.写(QLatin1StringView(",\"elements\":"));
-        if (page.元素数 < 0)
-            out.写(QLatin1StringView("null"));
-        else
-            out.写数(page.元素数);
-        out.写(QLatin1StringView(",\"status\":"));
-        out.写json字符串(page.状态);
-        out.写(QLatin1StringView(",\"message\":"));
-        out.写json字符串(page.说明);
-        out.写('}');
-    }
-    out.写(QLatin1StringView("],\"sheets\":["));
-    for (std::size_t k = 0; k < r.样式表.size(); ++k) {
-        const 覆盖报告::样式表项& sheet = r.样式表[k];
-        out.写(QLatin1StringView(k > 0 ? ",{\"address\":" : "{\"address\":"));
-        out.写json字符串(sheet.地址);
-        out.写(QLatin1StringView(",\"sha256\":"));
-        out.写json字符串(sheet.摘要);
-        out.写(QLatin1StringView(",\"bytes\":"));
-        out.写数(sheet.字节);
-        if (sheet.删除后字节 >= 0) {
-            out.写(QLatin1StringView(",\"bytesAfterRemoval\":"));
-            out.写数(sheet.删除后字节);
-        }
-        out.写('}');
-    }
-    out.写(QLatin1StringView("],\"rules\":["));
-    for (std::size_t i = 0; i < r.规则.size(); ++i) {
-        const 覆盖报告::规则项& rule = r.规则[i];
-        out.写(QLatin1StringView(i > 0 ? ",{\"selector\":" : "{\"selector\":"));
-        out.写json字符串(rule.选择符);
-        out.写(QLatin1StringView(",\"sheet\":"));
-        out.写json字符串(std::size_t(rule.样式表) < r.样式表.size() ? r.样式表[std::size_t(rule.样式表)].地址 : QString());
-        out.写(QLatin1StringView(",\"line\":"));
-        out.写数(rule.行);
-        out.写(QLatin1StringView(",\"offset\":"));
-        out.写数(rule.偏移);
-        out.写(QLatin1StringView(",\"bytes\":"));
-        out.写数(rule.字节);
-        judgement(rule.判定);
-        matches(rule.计数, rule.合计, rule.各页);
-        out.写(QLatin1StringView(rule.只在不符媒体下 ? ",\"onlyUnmatchedMedia\":true" : ",\"onlyUnmatchedMedia\":false"));
-        if (!rule.各选择符.empty()) {
-            out.写(QLatin1StringView(",\"selectors\":["));
-            for (std::size_t s = 0; s < rule.各选择符.size(); ++s) {
-                const 覆盖报告::选择符项& sel = rule.各选择符[s];
-                out.写(QLatin1StringView(s > 0 ? ",{\"selector\":" : "{\"selector\":"));
-                out.写json字符串(sel.文本);
-                judgement(sel.判定);
-                matches(sel.判定 != 结论::未知, sel.合计, sel.各页);
-                out.写('}');
-            }
-            out.写(']');
-        }
-        out.写('}');
-    }
-    const 覆盖汇总 s = r.汇总();
-    out.写(QLatin1StringView("],\"summary\":{\"rules\":"));
-    out.写数(s.规则);
-    out.写(QLatin1StringView(",\"used\":"));
-    out.写数(s.使用);
-    out.写(QLatin1StringView(",\"unused\":"));
-    out.写数(s.未使用);
-    out.写(QLatin1StringView(",\"unknown\":"));
-    out.写数(s.未知);
-    out.写(QLatin1StringView(",\"notJudged\":"));
-    out.写数(s.未判定);
-    out.写(QLatin1StringView(",\"usedOnlyUnderUnmatchedMedia\":"));
-    out.写数(s.媒体不符);
-    out.写(QLatin1StringView(",\"bytes\":"));
-    out.写数(s.字节);
-    out.写(QLatin1StringView(",\"usedBytes\":"));
-    out.写数(s.使用字节);
-    out.写(QLatin1StringView(",\"unusedBytes\":"));
-    out.写数(s.未使用字节);
-    out.写(QLatin1StringView(",\"unknownBytes\":"));
-    out.写数(s.未知字节);
-    out.写(QLatin1StringView("}}\n"));
-}
+// The JSON of a report (see above), one object on one line.
+void 写报告JSON(const 覆盖报告& r, output::Utf8Sink& out);
+
+// The report in Chinese: the pages, the sheets, the summary, then the unused rules (and the
+// unused selectors of used lists) and the unknown rules, each with its sheet and line.
+void 写报告(const 覆盖报告& r, output::Utf8Sink& out);
 
 }  // namespace coverage

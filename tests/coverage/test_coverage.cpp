@@ -93,19 +93,24 @@ qsizetype 元素(const 规则表& table, const QString& selector)
     return -1;
 }
 
-// Writes the JSON of a report into a string, as the batch command's output stream does.
-struct 文本输出 {
-    QString text;
-    void 写(QStringView s) { text += s; }
-    void 写(QLatin1StringView s) { text += s; }
-    void 写(char c) { text += QLatin1Char(c); }
-    void 写数(qint64 n) { text += QString::number(n); }
-    void 写json字符串(QStringView s)
+// What a writer of a report puts out, as bytes.
+QByteArray 写出(void (*write)(const 覆盖报告&, output::Utf8Sink&), const 覆盖报告& r)
+{
+    QByteArray bytes;
     {
-        const QByteArray a = QJsonDocument(QJsonArray{s.toString()}).toJson(QJsonDocument::Compact);
-        text += QString::fromUtf8(a.mid(1, a.size() - 2));
+        output::Utf8Sink sink([&](QByteArrayView piece) {
+            bytes.append(piece);
+            return true;
+        });
+        write(r, sink);
     }
-};
+    return bytes;
+}
+
+QByteArray JSON文本(const 覆盖报告& r)
+{
+    return 写出(写报告JSON, r);
+}
 
 }  // namespace
 
@@ -332,13 +337,11 @@ void TestCoverage::identitiesAndMerge()
     const auto a = 判定样式表(sheet, {first});
     const auto b = 判定样式表(sheet, {second});
     const std::vector<样式表来源> from = {{QStringLiteral("https://site/a.css"), {}}};
-    文本输出 ja;
-    文本输出 jb;
-    写报告JSON(生成报告(a->table, a->results, {{QStringLiteral("p1"), 10, QStringLiteral("ok"), {}}}, from), ja);
-    写报告JSON(生成报告(b->table, b->results, {{QStringLiteral("p2"), 10, QStringLiteral("ok"), {}}}, from), jb);
+    const QByteArray ja = JSON文本(生成报告(a->table, a->results, {{QStringLiteral("p1"), 10, QStringLiteral("ok"), {}}}, from));
+    const QByteArray jb = JSON文本(生成报告(b->table, b->results, {{QStringLiteral("p2"), 10, QStringLiteral("ok"), {}}}, from));
 
     // The identity: the byte offset in UTF-8 ("注" takes three bytes), and the selector.
-    const QJsonObject one = QJsonDocument::fromJson(ja.text.toUtf8()).object();
+    const QJsonObject one = QJsonDocument::fromJson(ja).object();
     const QJsonObject rule0 = one.value(QLatin1String("rules")).toArray().at(0).toObject();
     QCOMPARE(rule0.value(QLatin1String("offset")).toInt(), 10);
     QCOMPARE(rule0.value(QLatin1String("sheet")).toString(), QStringLiteral("https://site/a.css"));
@@ -347,8 +350,8 @@ void TestCoverage::identitiesAndMerge()
     覆盖报告 ra;
     覆盖报告 rb;
     QString why;
-    QVERIFY2(读取报告(ja.text.toUtf8(), &ra, &why), qPrintable(why));
-    QVERIFY2(读取报告(jb.text.toUtf8(), &rb, &why), qPrintable(why));
+    QVERIFY2(读取报告(ja, &ra, &why), qPrintable(why));
+    QVERIFY2(读取报告(jb, &rb, &why), qPrintable(why));
     QCOMPARE(ra.规则.size(), std::size_t(4));
     QCOMPARE(ra.规则[1].判定, 结论::未使用);
     const 覆盖报告 merged = 合并报告({ra, rb});
@@ -374,13 +377,10 @@ void TestCoverage::identitiesAndMerge()
     QCOMPARE(merged.页面汇总(1).使用, qsizetype(2));
 
     // The merged result round-trips through its JSON.
-    文本输出 jm;
-    写报告JSON(merged, jm);
+    const QByteArray jm = JSON文本(merged);
     覆盖报告 again;
-    QVERIFY(读取报告(jm.text.toUtf8(), &again, &why));
-    文本输出 jm2;
-    写报告JSON(again, jm2);
-    QCOMPARE(jm2.text, jm.text);
+    QVERIFY(读取报告(jm, &again, &why));
+    QCOMPARE(JSON文本(again), jm);
     QVERIFY(!读取报告("{\"rules\":[]}", &again, &why));
     QVERIFY(!why.isEmpty());
 }
