@@ -126,6 +126,7 @@ private Q_SLOTS:
     void removal();
     void removalIsOneUndoableEdit();
     void identitiesAndMerge();
+    void reportAsWritten();
     void pagesAtOnce();
     void sheetsFromThePages();
 };
@@ -383,6 +384,87 @@ void TestCoverage::identitiesAndMerge()
     QCOMPARE(JSON文本(again), jm);
     QVERIFY(!读取报告("{\"rules\":[]}", &again, &why));
     QVERIFY(!why.isEmpty());
+}
+
+// The JSON and the report of a result, byte for byte: every kind of entry, and texts the output
+// layer must escape or replace (a quotation mark, U+2028, a lone surrogate).
+void TestCoverage::reportAsWritten()
+{
+    const QString lone = QStringLiteral(".n") + QChar(0xD800);
+    覆盖报告 r;
+    r.页面 = {{QStringLiteral("https://a/") + QChar(0x2028) + u'p', 12, QStringLiteral("ok"), {}},
+              {QStringLiteral("b.html"), -1, QStringLiteral("failed"), QStringLiteral("网页返回错误 HTTP 404：b.html")}};
+    r.样式表 = {{QStringLiteral("s\"1.css"), QStringLiteral("abc"), 30, 20}};
+    覆盖报告::规则项 list;
+    list.选择符 = QStringLiteral("h1, ") + lone;
+    list.行 = 1;
+    list.字节 = 10;
+    list.判定 = 结论::使用;
+    list.计数 = true;
+    list.合计 = 3;
+    list.各页 = {3, -1};
+    list.各选择符 = {{QStringLiteral("h1"), 结论::使用, 3, {3, -1}}, {lone, 结论::未使用, 0, {0, -1}}};
+    覆盖报告::规则项 unused;
+    unused.选择符 = QStringLiteral(".u");
+    unused.行 = 2;
+    unused.偏移 = 11;
+    unused.字节 = 5;
+    unused.判定 = 结论::未使用;
+    unused.计数 = true;
+    unused.各页 = {0, -1};
+    覆盖报告::规则项 font;
+    font.选择符 = QStringLiteral("@font-face");
+    font.行 = 3;
+    font.偏移 = 17;
+    font.字节 = 13;
+    覆盖报告::规则项 unknown;
+    unknown.选择符 = QStringLiteral(":-moz-x");
+    unknown.行 = 4;
+    unknown.偏移 = 31;
+    unknown.字节 = 5;
+    unknown.判定 = 结论::未知;
+    unknown.计数 = true;
+    unknown.各页 = {-1, -1};
+    r.规则 = {list, unused, font, unknown};
+
+    const QByteArray json = JSON文本(r);
+    QCOMPARE(json, QByteArray(
+        "{\"pages\":[{\"address\":\"https://a/\\u2028p\",\"elements\":12,\"status\":\"ok\",\"message\":\"\"},"
+        "{\"address\":\"b.html\",\"elements\":null,\"status\":\"failed\",\"message\":\"网页返回错误 HTTP 404：b.html\"}],"
+        "\"sheets\":[{\"address\":\"s\\\"1.css\",\"sha256\":\"abc\",\"bytes\":30,\"bytesAfterRemoval\":20}],"
+        "\"rules\":[{\"selector\":\"h1, .n\xEF\xBF\xBD\",\"sheet\":\"s\\\"1.css\",\"line\":1,\"offset\":0,\"bytes\":10,"
+        "\"used\":true,\"judgement\":\"used\",\"matches\":{\"total\":3,\"pages\":[3,null]},\"onlyUnmatchedMedia\":false,"
+        "\"selectors\":[{\"selector\":\"h1\",\"used\":true,\"judgement\":\"used\",\"matches\":{\"total\":3,\"pages\":[3,null]}},"
+        "{\"selector\":\".n\xEF\xBF\xBD\",\"used\":false,\"judgement\":\"unused\",\"matches\":{\"total\":0,\"pages\":[0,null]}}]},"
+        "{\"selector\":\".u\",\"sheet\":\"s\\\"1.css\",\"line\":2,\"offset\":11,\"bytes\":5,\"used\":false,"
+        "\"judgement\":\"unused\",\"matches\":{\"total\":0,\"pages\":[0,null]},\"onlyUnmatchedMedia\":false},"
+        "{\"selector\":\"@font-face\",\"sheet\":\"s\\\"1.css\",\"line\":3,\"offset\":17,\"bytes\":13,\"used\":null,"
+        "\"judgement\":\"not judged\",\"matches\":null,\"onlyUnmatchedMedia\":false},"
+        "{\"selector\":\":-moz-x\",\"sheet\":\"s\\\"1.css\",\"line\":4,\"offset\":31,\"bytes\":5,\"used\":null,"
+        "\"judgement\":\"unknown\",\"matches\":{\"total\":0,\"pages\":[null,null]},\"onlyUnmatchedMedia\":false}],"
+        "\"summary\":{\"rules\":4,\"used\":1,\"unused\":1,\"unknown\":1,\"notJudged\":1,\"usedOnlyUnderUnmatchedMedia\":0,"
+        "\"bytes\":30,\"usedBytes\":10,\"unusedBytes\":5,\"unknownBytes\":5}}\n"));
+    // What it says is what it was given (the lone surrogate aside).
+    覆盖报告 again;
+    QString why;
+    QVERIFY2(读取报告(json, &again, &why), qPrintable(why));
+    QCOMPARE(again.页面[0].地址, r.页面[0].地址);
+    QCOMPARE(again.样式表[0].地址, r.样式表[0].地址);
+    QCOMPARE(again.规则[3].判定, 结论::未知);
+
+    QCOMPARE(QString::fromUtf8(写出(写报告, r)),
+             QStringLiteral("网页数：2\n"
+                            "  [1] https://a/\u2028p  元素 12  已检查\n"
+                            "  [2] b.html  失败：网页返回错误 HTTP 404：b.html\n"
+                            "样式表数：1\n"
+                            "  [1] s\"1.css  30 字节，删除未使用的规则后 20 字节\n"
+                            "规则数：4；用到 1；未用到 1；未知 1；未判断 1\n"
+                            "未用到的规则共 5 字节（样式表共 30 字节）\n"
+                            "未用到的规则（及规则中未用到的选择符）：\n"
+                            "  [1] h1, .n\uFFFD  （其中未用到：.n\uFFFD）  (s\"1.css:1)\n"
+                            "  [2] .u  (s\"1.css:2)\n"
+                            "未知的规则（网页引擎不能解析其选择符）：\n"
+                            "  [4] :-moz-x  (s\"1.css:4)\n"));
 }
 
 namespace {

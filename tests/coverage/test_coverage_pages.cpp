@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,11 +98,17 @@ private Q_SLOTS:
     void mergeOfParts();
     void failedPageKeepsTheOthers();
     void pageThatNeverSettles();
+    void nothingWhenNoPageLoads();
+    void sheetFromStandardInput();
+    void writeFailureIsAFailure();
     void usage_data();
     void usage();
 
 private:
-    Run run(const QStringList& args, const QString& waitMs = QStringLiteral("10000"));
+    // waitMs is the page wait; input is standard input (then closed); stdoutFile, when given,
+    // receives standard output.
+    Run run(const QStringList& args, const QString& waitMs = QStringLiteral("10000"), const QByteArray& input = {},
+            const QString& stdoutFile = {});
     QString page(const char* path) const { return site_.url(QString::fromLatin1(path)).toString(); }
     QString file(const QString& name) const { return files_.filePath(name); }
     QByteArray readFile(const QString& name) const;
@@ -111,9 +118,12 @@ private:
     QString sheet_;
 };
 
-Run TestCoveragePages::run(const QStringList& args, const QString& waitMs)
+Run TestCoveragePages::run(const QStringList& args, const QString& waitMs, const QByteArray& input,
+                           const QString& stdoutFile)
 {
     QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QH_WEB_WAIT_MS"), waitMs);
     process.setProcessEnvironment(environment);
@@ -123,6 +133,10 @@ Run TestCoveragePages::run(const QStringList& args, const QString& waitMs)
     connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(QH_CLI_PATH), QStringList{QStringLiteral("coverage"), QStringLiteral("--no-store")} + args);
+    if (process.waitForStarted()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     loop.exec();
     Run result;
     if (process.state() != QProcess::NotRunning) {
@@ -294,6 +308,48 @@ void TestCoveragePages::pageThatNeverSettles()
     QCOMPARE(judgement(result, QStringLiteral("h1, .never, h2")), QStringLiteral("used"));
 }
 
+// Every page failed: nothing was read, so nothing is written (no result whose rules all look
+// unjudged, no trimmed sheet); each failure is told after the program's name.
+void TestCoveragePages::nothingWhenNoPageLoads()
+{
+    const QString trimmed = file(QStringLiteral("never.css"));
+    const Run r = run({QStringLiteral("--json"), QStringLiteral("--output"), trimmed, QStringLiteral("--page"),
+                       page("/missing.html"), QStringLiteral("--page"), page("/missing.html?again"), sheet_});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.isEmpty(), r.out.constData());
+    QVERIFY(!QFile::exists(trimmed));
+    const QString err = QString::fromUtf8(r.err);
+    QCOMPARE(err.count(QStringLiteral("404")), 2);
+    for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QStringLiteral("qinghe-css: ")), r.err.constData());
+}
+
+// "-" is a sheet read from standard input, named "标准输入"; its byte-order mark stays in --output.
+void TestCoveragePages::sheetFromStandardInput()
+{
+    const QString trimmed = file(QStringLiteral("from-input.css"));
+    const Run r = run({QStringLiteral("--json"), QStringLiteral("--output"), trimmed, QStringLiteral("--page"),
+                       page("/first.html"), QStringLiteral("--page"), page("/second.html"), QStringLiteral("-")},
+                      QStringLiteral("10000"), QByteArray("\xEF\xBB\xBF") + kSheet);
+    QVERIFY2(r.code == 0, r.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value(QLatin1String("sheets")).toArray().at(0).toObject().value(QLatin1String("address")).toString(),
+             QStringLiteral("标准输入"));
+    QCOMPARE(judgement(result, QStringLiteral(".a .b")), QStringLiteral("unused"));
+    QCOMPARE(readFile(QStringLiteral("from-input.css")), QByteArray("\xEF\xBB\xBF") + kTrimmed);
+}
+
+// Standard output that cannot be written (a full disk) is a failure, said once.
+void TestCoveragePages::writeFailureIsAFailure()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const Run r = run({QStringLiteral("--page"), page("/first.html"), sheet_}, QStringLiteral("10000"), {},
+                      QStringLiteral("/dev/full"));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(QString::fromUtf8(r.err).count(QStringLiteral("qinghe-css: 写出结果失败：")), 1);
+}
+
 void TestCoveragePages::usage_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -309,6 +365,12 @@ void TestCoveragePages::usage_data()
     QTest::newRow("source without merge") << QStringList{QStringLiteral("--source"), QStringLiteral("a.css"),
                                                          QStringLiteral("--page"), QStringLiteral("x.html")}
                                           << QStringLiteral("--source");
+    QTest::newRow("option without its value") << QStringList{QStringLiteral("--page")} << QStringLiteral("--page 后面缺少网页");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--fast"), QStringLiteral("--page"), QStringLiteral("x.html")}
+                                    << QStringLiteral("命令 coverage 不认识选项：--fast");
+    QTest::newRow("standard input twice") << QStringList{QStringLiteral("--page"), QStringLiteral("x.html"), QStringLiteral("-"),
+                                                         QStringLiteral("-")}
+                                          << QStringLiteral("标准输入（-）只能");
 }
 
 void TestCoveragePages::usage()
@@ -317,7 +379,11 @@ void TestCoveragePages::usage()
     QFETCH(QString, message);
     const Run r = run(args);
     QCOMPARE(r.code, 2);
-    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QVERIFY(r.out.isEmpty());
+    // The reason after the program's name, then the command's usage, as every command gives them.
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.startsWith(QStringLiteral("qinghe-css: ")) && err.section(u'\n', 0, 0).contains(message), r.err.constData());
+    QVERIFY2(err.contains(QStringLiteral("\n用法：qinghe-css coverage ")), r.err.constData());
 }
 
 QH_TEST_MAIN(TestCoveragePages)
