@@ -229,6 +229,7 @@ void 写结果(const 覆盖报告& r, bool json, output::Utf8Sink& out)
 struct 检查运行 {
     覆盖选项 选项;
     std::vector<bool> 有BOM;  // per source
+    std::size_t 给出样式表数 = 0;  // the sheets given as sources and read (files) or to read (addresses)
     int 状态 = int(退出码::成功);
     output::Utf8Sink out;
 };
@@ -242,7 +243,9 @@ bool 有载入的网页(const std::vector<覆盖报告::页面项>& pages)
 void 检查完成(void* context, const coverage::CoverageCheck& check)
 {
     auto* run = static_cast<检查运行*>(context);
-    if (check.有失败页面())
+    // A page that failed, a sheet a page links that could not be read, a sheet given by its
+    // address that could not be read (all said already): the rest is reported, the status is 1.
+    if (check.有失败页面() || !check.问题().isEmpty() || check.样式表().size() < run->给出样式表数)
         run->状态 = int(退出码::失败);
     const std::vector<覆盖报告::页面项> pages = check.页面();
     if (!有载入的网页(pages)) {
@@ -335,6 +338,7 @@ int 检查(覆盖选项 options, platform::Dialogs* console, int& argc, char** a
     }
     if (!options.参数.isEmpty() && request.样式表.empty())
         return int(退出码::失败);
+    run.给出样式表数 = request.样式表.size();
     const int loop = module->检查(request, console, 检查完成, &run);
     if (loop != 0)
         status = int(退出码::失败);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void failedPageKeepsTheOthers();
     void pageThatNeverSettles();
     void nothingWhenNoPageLoads();
+    void sheetThatCannotBeRead_data();
+    void sheetThatCannotBeRead();
     void sheetFromStandardInput();
     void writeFailureIsAFailure();
     void usage_data();
@@ -164,6 +167,8 @@ void TestCoveragePages::initTestCase()
     site_.route(QStringLiteral("/first.html"), 200, kFirst);
     site_.route(QStringLiteral("/second.html"), 200, kSecond);
     site_.route(QStringLiteral("/missing.html"), 404, "<html><body>nothing here</body></html>");
+    site_.route(QStringLiteral("/broken-link.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=gone.css></head><body><p>x</p></body></html>");
     site_.route(QStringLiteral("/restless.html"), 200,
                 "<html><body><h1>x</h1><script>setInterval(function () {"
                 " document.body.setAttribute('data-t', Date.now()); }, 50);</script></body></html>");
@@ -322,6 +327,37 @@ void TestCoveragePages::nothingWhenNoPageLoads()
     QCOMPARE(err.count(QStringLiteral("404")), 2);
     for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith(QStringLiteral("qinghe-css: ")), r.err.constData());
+}
+
+void TestCoveragePages::sheetThatCannotBeRead_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reported");  // in the message about the sheet
+    QTest::addColumn<int>("sheets");       // those judged all the same
+    QTest::newRow("given by its address") << QStringList{QStringLiteral("--page"), page("/first.html"),
+                                                         page("/gone.css"), sheet_}
+                                          << QStringLiteral("gone.css") << 1;
+    QTest::newRow("linked by a page") << QStringList{QStringLiteral("--page"), page("/first.html"), QStringLiteral("--page"),
+                                                     page("/broken-link.html")}
+                                      << QStringLiteral("gone.css") << 1;
+}
+
+// A sheet that cannot be read is a failure: told after the program's name, status 1, the
+// other sheets judged and reported.
+void TestCoveragePages::sheetThatCannotBeRead()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, reported);
+    QFETCH(int, sheets);
+    const Run r = run(QStringList{QStringLiteral("--json")} + args);
+    QCOMPARE(r.code, 1);
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value(QLatin1String("sheets")).toArray().size(), sheets);
+    QCOMPARE(judgement(result, QStringLiteral(".late")), QStringLiteral("used"));
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("^qinghe-css: .*") + QRegularExpression::escape(reported),
+                                             QRegularExpression::MultilineOption)),
+             r.err.constData());
 }
 
 // "-" is a sheet read from standard input, named "标准输入"; its byte-order mark stays in --output.
