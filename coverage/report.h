@@ -8,7 +8,8 @@
 // used if any part used it (else unknown if any part could not parse it, else unused if any
 // part judged it), its matches per page side by side.
 //
-// As JSON (one object, UTF-8):
+// As JSON (one object on one line, UTF-8, written by output::JsonWriter as every command's JSON:
+// its strings escaped alike, a lone surrogate as U+FFFD):
 //   pages    [{address, elements, status: "ok" | "unsettled" | "failed", message}]
 //   sheets   [{address, sha256 (of the text as UTF-8), bytes, bytesAfterRemoval (when known)}]
 //   rules    in rule-list order: {selector (as decompose --json gives it), sheet (its address),
