@@ -11,23 +11,20 @@
 // receives the process's memory map (/proc/self/maps) just before it ends.
 #include "cli/batch_commands.h"
 #include "cli/console_messages.h"
+#include "cli/coverage_command.h"
 #include "cli/standard_input.h"
+#include "cli/start_up.h"
 #include "cli/usage.h"
-#include "cli/web_page.h"
 
 #include "platform/application.h"
 #include "platform/translations.h"
-#include "platform/data_folder.h"
 #include "store/database_engine.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
 #include "store/module_database.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,17 +38,14 @@ struct 命令行 {
     QString 命令;
     cli::源选项 选项;
     QString 数据文件夹;
-    bool 给出数据文件夹 = false;
-    QStringList 参数;  // positional arguments after the command
+    QStringList 参数;  // positional arguments after the command (coverage: all its arguments)
     bool 帮助 = false;  // COMMAND --help
 };
 
 // The reason on standard error, then the usage of the command (or of the program).
 int 用法错误(const QString& why, const QString& command = {})
 {
-    cli::报告(why);
-    const QByteArray usage = (command.isEmpty() ? cli::程序帮助() : cli::命令帮助(command)).toUtf8();
-    std::fputs(usage.constData(), stderr);
+    cli::报告用法错误(why, command);
     return int(cli::退出码::用法错误);
 }
 
@@ -87,6 +81,11 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
             return line;
         }
     }
+    // coverage reads its own options (cli/coverage_command.h).
+    if (c == QLatin1String("coverage")) {
+        line.参数 = args.sliced(1);
+        return line;
+    }
     bool optionsEnded = false;
     bool numbersSeen = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -108,7 +107,6 @@ std::optional<命令行> 解析(const QStringList& args, QString& why)
                 why = QStringLiteral("--data-dir 后面缺少文件夹。");
                 return std::nullopt;
             }
-            line.给出数据文件夹 = true;
         } else if (a == QLatin1String("--json") && (c == QLatin1String("decompose") || c == QLatin1String("stats"))) {
             line.选项.json = true;
         } else if (a == QLatin1String("--no-store") && 读来源) {
@@ -171,61 +169,6 @@ bool 需要模板库(const 命令行& line)
     return line.命令 == QLatin1String("store") || (!line.选项.源.isEmpty() && line.选项.记录到库);
 }
 
-// The data folder given with --data-dir: created when missing and the store is needed; false
-// (with the message) when it is not a folder or cannot be made.
-bool 设置数据文件夹(const QString& folder, bool 创建)
-{
-    const QFileInfo info(folder);
-    if (info.exists() && !info.isDir()) {
-        platform::showMessage(nullptr, QStringLiteral("数据文件夹不是一个文件夹：") + folder);
-        return false;
-    }
-    if (!info.exists() && 创建 && !QDir().mkpath(folder)) {
-        platform::showMessage(nullptr, QStringLiteral("无法创建数据文件夹：") + folder);
-        return false;
-    }
-    platform::setDataFolder(folder);
-    return true;
-}
-
-// The wait given with QH_WEB_WAIT_MS, or -1 for the usual one.
-qint64 网页等待毫秒()
-{
-    bool ok = false;
-    const qint64 ms = qEnvironmentVariable("QH_WEB_WAIT_MS").toLongLong(&ok);
-    return ok && ms >= 0 ? ms : -1;
-}
-
-// The web-page module and what it offers.
-struct 网页模块 {
-    cli::创建应用程序函数 创建 = nullptr;
-    cli::载入网页函数 载入 = nullptr;
-};
-
-// The web-page module: beside the program (the build folder), or where an installation puts it.
-// Looked for before the application object exists (the module makes it), so the program's
-// folder comes from the process itself.
-std::optional<网页模块> 载入网页模块()
-{
-    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString name = QString::fromLatin1(cli::k网页模块);
-    const QString installed = folder + u'/' + QStringLiteral(QH_WEB_MODULE_FROM_BIN) + u'/' + name;
-    QString why;
-    for (const QString& path : {folder + u'/' + name, installed}) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QLibrary module(path);  // stays loaded for the rest of the run
-        网页模块 found;
-        found.创建 = reinterpret_cast<cli::创建应用程序函数>(module.resolve(cli::k创建应用程序符号));
-        found.载入 = reinterpret_cast<cli::载入网页函数>(module.resolve(cli::k载入网页符号));
-        if (found.创建 != nullptr && found.载入 != nullptr)
-            return found;
-        why = module.errorString();
-    }
-    cli::报告(QStringLiteral("无法加载网页组件 %1，不能打开网址。%2").arg(name, why));
-    return std::nullopt;
-}
-
 // What a source command keeps until the process ends.
 struct 来源运行 {
     QString 命令;
@@ -235,13 +178,13 @@ struct 来源运行 {
     output::Utf8Sink out;
 };
 
-int 运行网页命令(const 网页模块& module, 来源运行& run, platform::Dialogs* dialogs)
+int 运行网页命令(const cli::网页模块& module, 来源运行& run, platform::Dialogs* dialogs)
 {
     const auto done = [](void* context, html::Document& doc) {
         auto* r = static_cast<来源运行*>(context);
         r->状态 = cli::执行来源命令(r->命令, r->选项, doc, false, r->结果, r->out);
     };
-    const int loop = module.载入(run.选项.源.constFirst(), 网页等待毫秒(), dialogs, done, &run);
+    const int loop = module.载入(run.选项.源.constFirst(), cli::网页等待毫秒(), dialogs, done, &run);
     return loop != 0 ? int(cli::退出码::失败) : run.状态;
 }
 
@@ -304,15 +247,17 @@ int main(int argc, char** argv)
         return 写到标准输出(cli::命令帮助(line.命令)) ? int(cli::退出码::成功) : int(cli::退出码::失败);
     // Qt's own messages (the browser engine's among them) name the program too.
     qSetMessagePattern(QStringLiteral("qinghe-css: %{if-category}%{category}: %{endif}%{message}"));
+    if (line.命令 == QLatin1String("coverage"))
+        结束(cli::覆盖命令(line.参数, argc, argv));
 
     // A run on files needs Qt Core alone; web pages need the browser engine and a GUI
     // application, both from the module.
     const bool web = 需要网页(line);
-    std::optional<网页模块> module;
+    std::optional<cli::网页模块> module;
     std::unique_ptr<QCoreApplication> app;
     if (web) {
         platform::prepareProcessEnvironment();
-        module = 载入网页模块();
+        module = cli::载入网页模块(QStringLiteral("打开网址"));
         if (!module)
             return int(cli::退出码::失败);
         app.reset(module->创建(argc, argv));
@@ -323,9 +268,8 @@ int main(int argc, char** argv)
     cli::终端消息 console;
     platform::setDialogs(&console);
 
-    if (line.给出数据文件夹 && !设置数据文件夹(line.数据文件夹, 需要模板库(line)))
+    if (!cli::设置数据文件夹(line.数据文件夹, 需要模板库(line)))
         return int(cli::退出码::失败);
-    数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
     // Start-up as the program does it: the store beside the data, created when missing (a store
     // that still cannot be opened is reported when connecting). For files, see 准备模板库().
     const bool 读文件 = !web && !line.选项.源.isEmpty();

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
 #include "rules/html_document_p.h"
+#include "texttools/find_and_save.h"
 
 #include <QByteArray>
 
@@ -40,7 +41,7 @@ bool 读字节(QByteArray& bytes, qint64 limit, int& errorNumber)
 
 }  // namespace
 
-bool 读标准输入(html::StyleSheet* sheet, bool parse, QString* error)
+bool 读标准输入(html::StyleSheet* sheet, bool parse, QString* error, bool* bom)
 {
     QByteArray bytes;
     int errorNumber = 0;
@@ -52,6 +53,8 @@ bool 读标准输入(html::StyleSheet* sheet, bool parse, QString* error)
         *error = QStringLiteral("%1太大，最多只能读入 %2 MB 的CSS。").arg(k标准输入).arg(html::kMaxLocalSheetBytes >> 20);
         return false;
     }
+    if (bom != nullptr)
+        *bom = 识别源格式(bytes.first(std::min<qsizetype>(bytes.size(), 4)), {}).有BOM;
     css::DecodedText decoded = css::decodeStyleSheet(bytes);
     bytes = QByteArray();
     // NUL never occurs in a stylesheet: such content is binary.

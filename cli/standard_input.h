@@ -20,8 +20,9 @@ inline bool 是标准输入(const QString& source)
 }
 
 // Reads standard input into sheet (href "标准输入"); with parse, its rules too. False with the
-// message in Chinese when it cannot be read, is too large or is not text.
-bool 读标准输入(html::StyleSheet* sheet, bool parse, QString* error);
+// message in Chinese when it cannot be read, is too large or is not text. bom, when given, says
+// whether the bytes began with a byte-order mark.
+bool 读标准输入(html::StyleSheet* sheet, bool parse, QString* error, bool* bom = nullptr);
 
 // The sources into doc, in order, as the document window loads several files (empty entries
 // skipped), "-" as standard input. Sources that cannot be read are reported together and left

@@ -23,5 +23,8 @@ QString 版本行();
 QString 带程序名(const QString& message);
 // Writes 带程序名(message) to standard error, in UTF-8.
 void 报告(const QString& message);
+// A wrong usage: the reason as 报告 writes it, then the usage of the command (of the program
+// when command is empty or not one), on standard error.
+void 报告用法错误(const QString& why, const QString& command = {});
 
 }  // namespace cli

@@ -271,8 +271,57 @@ void 规则编辑器::应用表(const 表步骤& s, bool forward)
     }
 }
 
+void 规则编辑器::应用文字组(std::vector<文字步骤>& steps, std::size_t b, std::size_t e, bool forward)
+{
+    表状态& st = 表_[std::size_t(steps[b].样式表)];
+    // Where every step stands now, before any of them is applied.
+    std::vector<std::pair<qsizetype, qsizetype>> at;
+    for (std::size_t k = b; k < e; ++k) {
+        const 文字步骤& s = steps[k];
+        const qsizetype cb = st.位置.起点位置(s.起点);
+        at.emplace_back(cb, forward ? st.位置.终点位置(s.终点) : cb + s.新.size());
+    }
+    const qsizetype first = at.front().first;
+    const qsizetype last = at.back().second;
+    QString middle;
+    qsizetype pos = first;
+    for (std::size_t k = b; k < e; ++k) {
+        const auto [cb, ce] = at[k - b];
+        middle += QStringView(st.预期).sliced(pos, cb - pos);
+        middle += forward ? steps[k].新 : steps[k].旧;
+        pos = ce;
+    }
+    st.预期 = QString();
+    text_.替换(st.面板, first, last, middle);
+    if (forward) {
+        for (std::size_t k = b; k < e; ++k)
+            steps[k].原有 = st.位置.替换(steps[k].起点, steps[k].终点, steps[k].新.size());
+    } else {
+        for (std::size_t k = e; k-- > b;)
+            st.位置.恢复(steps[k].起点, steps[k].终点, steps[k].原有);
+    }
+    st.预期 = text_.当前文本(st.面板);
+}
+
 void 规则编辑器::执行(动作& a, bool forward)
 {
+    if (a.成批) {
+        // Text first going forward, the table first going back, as below.
+        if (!forward)
+            for (auto s = a.表.rbegin(); s != a.表.rend(); ++s)
+                应用表(*s, false);
+        for (std::size_t b = 0; b < a.文字.size();) {
+            std::size_t e = b + 1;
+            while (e < a.文字.size() && a.文字[e].样式表 == a.文字[b].样式表)
+                ++e;
+            应用文字组(a.文字, b, e, forward);
+            b = e;
+        }
+        if (forward)
+            for (const 表步骤& s : a.表)
+                应用表(s, true);
+        return;
+    }
     if (forward) {
         for (文字步骤& s : a.文字)
             应用文字(s, true);
@@ -406,4 +455,92 @@ void 规则编辑器::执行(动作& a, bool forward)
     r.选中 = forward ? a.选中 : std::min(a.表.empty() ? -1 : a.表.front().位置, table_.size() - 1);
     to.push_back(std::move(a));
     return r;
+}
+
+规则编辑器::结果 规则编辑器::删除多处(const 多处删除& plan)
+{
+    const QString note = 同步手工改动();
+    结果 r;
+    if (plan.empty()) {
+        r.成功 = true;
+        r.说明 = note;
+        return r;
+    }
+    动作 a;
+    a.成批 = true;
+    // Spans with only blanks between them on one line go as one, which then takes its line
+    // with it as one rule would.
+    std::vector<多处删除::块> blocks = plan.删去;
+    std::sort(blocks.begin(), blocks.end(), [](const 多处删除::块& x, const 多处删除::块& y) {
+        return x.样式表 != y.样式表 ? x.样式表 < y.样式表 : x.起点 < y.起点;
+    });
+    std::vector<多处删除::块> spans;
+    for (const 多处删除::块& b : blocks) {
+        if (!spans.empty() && spans.back().样式表 == b.样式表 && b.样式表 >= 0 && b.样式表 < qsizetype(表_.size())
+            && spans.back().终点 <= b.起点) {
+            const QString& source = table_.样式表(b.样式表).source;
+            const QStringView gap = QStringView(source).sliced(spans.back().终点, b.起点 - spans.back().终点);
+            if (std::all_of(gap.begin(), gap.end(), 是空白)
+                && 表_[std::size_t(b.样式表)].位置.范围内改动(spans.back().终点, b.起点).empty()) {
+                spans.back().终点 = b.终点;
+                continue;
+            }
+        }
+        spans.push_back(b);
+    }
+    for (const 多处删除::块& b : spans) {
+        if (b.样式表 < 0 || b.样式表 >= qsizetype(表_.size()) || 表_[std::size_t(b.样式表)].面板 < 0) {
+            r.说明 = QStringLiteral("要删除的规则所在的样式表不在“原内容”中，无法删除。");
+            return r;
+        }
+        for (const 原文位置表::改动& c : 表_[std::size_t(b.样式表)].位置.范围内改动(b.起点, b.终点)) {
+            if (c.手工) {
+                r.说明 = k已手工改动;
+                return r;
+            }
+        }
+        规则片段 f;
+        f.样式表 = b.样式表;
+        f.起点 = b.起点;
+        f.终点 = b.终点;
+        a.文字.push_back(删除步骤(f));
+    }
+    for (const 多处删除::改写& w : plan.改写规则) {
+        规则片段 f;
+        r.说明 = 查规则(w.元素, &f);
+        if (!r.说明.isEmpty())
+            return r;
+        a.文字.push_back(改写步骤(f, w.新文本));
+        const 规则表::位置 at = table_.所在(w.元素);
+        a.表.push_back(表步骤{false, w.元素, table_.取条目(w.元素),
+                              table_.新条目({w.内容, at.样式表, at.规则, css::RuleKind::Style})});
+    }
+    // In sheet and source order; spans whose blanks overlap become one.
+    std::sort(a.文字.begin(), a.文字.end(), [](const 文字步骤& x, const 文字步骤& y) {
+        return x.样式表 != y.样式表 ? x.样式表 < y.样式表 : x.起点 < y.起点;
+    });
+    std::vector<文字步骤> joined;
+    for (文字步骤& s : a.文字) {
+        if (!joined.empty() && joined.back().样式表 == s.样式表 && s.起点 < joined.back().终点) {
+            文字步骤& j = joined.back();
+            if (!j.新.isEmpty() || !s.新.isEmpty()) {
+                r.说明 = QStringLiteral("要删除的部分互相重叠，无法删除。");
+                return r;
+            }
+            j.终点 = std::max(j.终点, s.终点);
+            const 表状态& st = 表_[std::size_t(j.样式表)];
+            const qsizetype cb = st.位置.起点位置(j.起点);
+            j.旧 = st.预期.mid(cb, st.位置.终点位置(j.终点) - cb);
+            continue;
+        }
+        joined.push_back(std::move(s));
+    }
+    a.文字 = std::move(joined);
+    std::vector<qsizetype> gone = plan.删去元素;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (auto e = gone.rbegin(); e != gone.rend(); ++e)
+        a.表.push_back(表步骤{true, *e, table_.取条目(*e), {}});
+    a.选中 = -1;
+    return 完成(std::move(a), note, {});
 }

@@ -68,6 +68,28 @@ public:
     结果 修改(qsizetype i, const 规则内容& typed);
     结果 删除(qsizetype i);
     结果 合并相同(qsizetype i);
+
+    // Several rules and blocks removed, and selectors taken out of rules' lists, as one action.
+    // Each span goes as a deleted rule does (with the blanks and the line break around it);
+    // a rewritten rule's span, from its selector through its "}", becomes its new text. Spans
+    // whose blanks meet are joined. Refused whole when any part cannot be done.
+    struct 多处删除 {
+        struct 块 {
+            qsizetype 样式表 = 0;  // of the table
+            qsizetype 起点 = 0;    // a span of the sheet's source as parsed
+            qsizetype 终点 = 0;
+        };
+        struct 改写 {
+            qsizetype 元素 = 0;
+            QString 新文本;
+            规则内容 内容;  // what the element holds afterwards
+        };
+        std::vector<块> 删去;
+        std::vector<改写> 改写规则;
+        std::vector<qsizetype> 删去元素;  // the elements of the table the spans held
+        bool empty() const { return 删去.empty() && 改写规则.empty(); }
+    };
+    结果 删除多处(const 多处删除& plan);
     结果 撤销() { return 走历史(false); }
     结果 重做() { return 走历史(true); }
     bool 可撤销() const { return !撤销栈_.empty(); }
@@ -103,6 +125,7 @@ private:
         std::vector<表步骤> 表;
         qsizetype 选中 = -1;
         quint64 编号 = 0;
+        bool 成批 = false;  // text steps in sheet and source order, each sheet's written at once
     };
     // Where an element's rule stands in its sheet, and how it may be rewritten.
     struct 规则片段 {
@@ -125,6 +148,7 @@ private:
     bool 可以执行(const 动作& a, bool forward) const;
     void 执行(动作& a, bool forward);
     void 应用文字(文字步骤& s, bool forward);
+    void 应用文字组(std::vector<文字步骤>& steps, std::size_t b, std::size_t e, bool forward);
     void 应用表(const 表步骤& s, bool forward);
     结果 完成(动作 a, const QString& note, QList<规则内容> record);
     结果 走历史(bool forward);

@@ -54,6 +54,18 @@ void JsonWriter::value(double d)
     out_.writeUtf8(text);
 }
 
+void JsonWriter::value(bool b)
+{
+    separate();
+    out_.write(b ? QLatin1StringView("true") : QLatin1StringView("false"));
+}
+
+void JsonWriter::null()
+{
+    separate();
+    out_.write(QLatin1StringView("null"));
+}
+
 void JsonWriter::open(char c)
 {
     separate();

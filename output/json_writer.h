@@ -7,7 +7,7 @@
 // \b and \f by their short forms, the others as \u00XX), and so are U+2028 and U+2029, which
 // end a line in JavaScript; everything else is written as it is, in UTF-8 (a lone surrogate
 // becomes U+FFFD). Numbers: whole numbers as they are; other numbers with at most three
-// decimals, without trailing zeros.
+// decimals, without trailing zeros. true, false and null as JSON has them.
 #include "output/utf8_sink.h"
 
 #include <QStringList>
@@ -34,12 +34,17 @@ public:
     void key(std::string_view name);
 
     template <std::integral Number>
+        requires(!std::same_as<Number, bool>)
     void value(Number n)
     {
         separate();
         out_.writeNumber(qint64(n));
     }
     void value(double d);
+    void value(bool b);
+    // A literal would otherwise be taken for a bool: strings are QString or QStringView.
+    void value(const char*) = delete;
+    void null();
     void value(QStringView text)
     {
         separate();

@@ -275,7 +275,7 @@ void TestCli::answersAboutItself_data()
     QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("qinghe-css " QH_VERSION "\n");
     QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("用法：\n  qinghe-css decompose");
     QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("用法：\n  qinghe-css decompose");
-    for (const char* command : {"decompose", "regenerate", "urls", "stats", "normalise", "store"}) {
+    for (const char* command : {"decompose", "regenerate", "urls", "stats", "coverage", "normalise", "store"}) {
         const QString name = QString::fromLatin1(command);
         QTest::newRow(qPrintable(name + QStringLiteral(" --help")))
             << QStringList{name, QStringLiteral("--help")} << QStringLiteral("用法：qinghe-css ") + name + u' ';
@@ -283,6 +283,8 @@ void TestCli::answersAboutItself_data()
     // Help wins over whatever else is on the line, a wrong option included.
     QTest::newRow("help after sources and a wrong option")
         << QStringList{"stats", "--fast", "a.css", "-h"} << QStringLiteral("用法：qinghe-css stats ");
+    QTest::newRow("coverage help after a wrong option")
+        << QStringList{"coverage", "--fast", "--page", "-h"} << QStringLiteral("用法：qinghe-css coverage ");
 }
 
 // The program says what it is and how each command is used, on standard output, status 0.

@@ -155,9 +155,16 @@ private Q_SLOTS:
             j.beginObject();
             j.endObject();
             j.field("s", QStringLiteral("t"));
+            j.key("flags");
+            j.beginArray();
+            j.value(true);
+            j.null();
+            j.value(false);
+            j.endArray();
             j.endObject();
         }
-        QCOMPARE(out, QByteArray("{\"n\":3,\"list\":[1,2],\"means\":[1.5,2,0.123,0],\"empty\":{},\"s\":\"t\"}"));
+        QCOMPARE(out, QByteArray("{\"n\":3,\"list\":[1,2],\"means\":[1.5,2,0.123,0],\"empty\":{},\"s\":\"t\","
+                                 "\"flags\":[true,null,false]}"));
     }
 
     void systemErrors_data()
