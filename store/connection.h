@@ -1,0 +1,92 @@
+#pragma once
+// A connection to one store file: opened with the password (the page key derived once per store
+// and run), holding the store's shared lock for its lifetime, one write transaction committed
+// when it closes, and the statements kept prepared for the recording.
+#include "store/key_set.h"
+#include "store/statement.h"
+#include "store/store_lock.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+// What one connection has recorded so far, and the buffers of the declaration at hand: a
+// declaration met again in the same run costs no statement at all.
+struct RecordingState {
+    KeySet seenKeys;   // exact keys recorded or found through this connection
+    QByteArray text;   // the declaration's trimmed texts as UTF-8
+    QByteArray key;    // its cleaned key as UTF-8, when that differs from text
+};
+
+class Connection {
+public:
+    enum class OpenMode { ExistingFile, CreateIfMissing };
+
+    Connection();
+    ~Connection();  // Close()
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the file with the password and reads its schema once. False, with lastError(), when
+    // the file is missing (ExistingFile), unreadable, not a database or keyed with another
+    // password, or when another program is compacting it for longer than lockWaitMs.
+    // busyTimeoutMs: how long a statement waits for a lock another connection holds.
+    bool Open(const QString& path, const QString& password,
+              OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000,
+              int lockWaitMs = 10000);
+    // 1 when open, 0 when not.
+    int State() const { return db_ ? 1 : 0; }
+    // Rows changed by the last statement.
+    int changes() const;
+    // Runs statements that take no parameters (several may be separated by ";").
+    bool Execute(const QString& sql);
+    // Commits the open transaction, if any, and closes. False when the commit failed; the
+    // transaction is then rolled back. Closing a closed connection does nothing.
+    bool Close();
+    // The engine's description of the last error of this connection.
+    QString lastError() const { return error_; }
+    void setError(const QString& description) { error_ = description; }
+    // The store's file as opened, its links resolved.
+    QString path() const { return path_; }
+
+    // Transactions. beginWrite starts a write transaction unless one is open already (it then
+    // holds the write lock until commit; readers on other connections go on reading).
+    bool inTransaction() const;
+    bool beginWrite();
+    bool commit();
+    void rollback();
+
+    // A failure that the caller reports later, once (the first one is kept).
+    void noteFailure(const QString& description);
+    bool hasFailure() const { return failed_; }
+    QString failureDescription() const { return failure_; }
+
+    // Statements kept prepared for the life of the connection (for the per-declaration work).
+    Statement* cachedStatement(int slot, const QString& sql);
+
+    RecordingState& recording() { return recording_; }
+
+private:
+    friend class Statement;
+    friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*);
+
+    StoreLock lock_;
+    QByteArray keySpec_;  // what the file was keyed with: the page key, or the password
+    RecordingState recording_;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString error_;
+    QString failure_;
+    bool failed_ = false;
+    std::unique_ptr<Statement> cache_[4];
+};
+
+// The number of open connections of this program to the file (its canonical path).
+int openConnectionsTo(const QString& path);
+
+}  // namespace db
