@@ -89,21 +89,28 @@ private Q_SLOTS:
     }
 
     // A document opened in the window, then `qinghe-css store count` from the same folder
-    // counts its rows: both programs keep one store. When the programs' folder cannot be
-    // written (an installed program), both keep it in the user's data folder.
+    // counts its rows: both programs keep one store. Run from a build tree (bin/ beside
+    // CMakeCache.txt) whose folder can be written, both keep it beside them; otherwise, and
+    // always when installed, even where they may write (root may write into /usr/bin), both
+    // keep it in the user's data folder and write nothing beside themselves.
     void bothProgramsShareTheStore_data()
     {
+        QTest::addColumn<bool>("buildTree");
         QTest::addColumn<bool>("writable");
-        QTest::newRow("programs' folder writable") << true;
-        QTest::newRow("programs' folder read-only") << false;
+        QTest::newRow("build tree") << true << true;
+        QTest::newRow("build tree, read-only") << true << false;
+        QTest::newRow("installed, folder writable") << false << true;
     }
     void bothProgramsShareTheStore()
     {
+        QFETCH(bool, buildTree);
         QFETCH(bool, writable);
-        const QString base = root_.filePath(writable ? QStringLiteral("w") : QStringLiteral("r"));
-        const QString programs = base + QStringLiteral("/programs");
+        const QString base = root_.filePath(QStringLiteral("%1%2").arg(buildTree ? "tree" : "prefix", writable ? "-w" : "-r"));
+        const QString programs = base + QStringLiteral("/bin");
         const QString home = base + QStringLiteral("/home");
         QVERIFY(QDir().mkpath(programs) && QDir().mkpath(home));
+        if (buildTree)
+            QVERIFY(writeFile(base + QStringLiteral("/CMakeCache.txt"), "# a configured build folder\n"));
         const QString cli = programs + QStringLiteral("/qinghe-css");
         const QString window = programs + QStringLiteral("/qinghe-window");
         QVERIFY(QFile::copy(QStringLiteral(QH_CLI_PATH), cli));
@@ -140,11 +147,12 @@ private Q_SLOTS:
         if (opened.code == 99)
             QSKIP("No unprivileged user to run as.");
         QVERIFY2(opened.code == 0, qPrintable(opened.err));
-        const QString expected = writable ? programs : home + QStringLiteral("/data/青禾样式工坊");
+        const bool beside = buildTree && writable;
+        const QString expected = beside ? programs : home + QStringLiteral("/data/青禾样式工坊");
         QCOMPARE(QString::fromUtf8(opened.out).trimmed(), expected);
         QVERIFY(QFile::exists(expected + QStringLiteral("/qhd.dll")));
-        if (!writable)
-            QVERIFY(!QFile::exists(programs + QStringLiteral("/qhd.dll")));
+        if (!beside)
+            QCOMPARE(QDir(programs).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("qinghe-css"), QStringLiteral("qinghe-window")}));
 
         const Run counted = run(cli, {QStringLiteral("store"), QStringLiteral("count")}, env, asUser);
         QVERIFY2(counted.code == 0, qPrintable(counted.err));
