@@ -122,6 +122,9 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
         return failWith(lockError);
     case StoreLock::Result::Failed: return failWith(lockError);
     }
+    // An empty file is not a store: it is not made into one here.
+    if (QFileInfo(file).size() == 0)
+        return failWith(QStringLiteral("数据库文件是空的（0 字节），不是一个模板库"));
     // Only now, with the store held, is a copy left by an interrupted compaction removed: it
     // may not belong to a compaction that another program is running.
     if (!removeLeftoverCopy(destination))

@@ -102,6 +102,14 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
         error_ = explained(SQLITE_CANTOPEN, QString());
         return false;
     }
+    // An empty file is not a store, even though the engine would take it for an empty
+    // database: it is never made into one here (a new store is made with OpenMode::CreateIfMissing
+    // on a file of its own, see NewStore).
+    if (mode == OpenMode::ExistingFile && QFileInfo(path).size() == 0) {
+        lock_.release();
+        error_ = QStringLiteral("数据库文件是空的（0 字节），不是一个模板库");
+        return false;
+    }
 
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::CreateIfMissing)
@@ -139,6 +147,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 
     db_ = handle;
+    busyTimeoutMs_ = busyTimeoutMs;
     path_ = canonicalKey(path);
     ++openRegistry()[path_];
     return true;
@@ -152,6 +161,7 @@ bool Connection::Execute(const QString& sql)
     }
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    busy_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     if (rc != SQLITE_OK) {
         error_ = explained(withCause(db_, rc), message ? QString::fromUtf8(message) : QString());
         sqlite3_free(message);
@@ -183,6 +193,13 @@ bool Connection::Close()
     return ok;
 }
 
+void Connection::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = ms;
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
 int Connection::changes() const
 {
     return db_ ? sqlite3_changes(db_) : 0;
@@ -193,11 +210,18 @@ bool Connection::inTransaction() const
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
-bool Connection::beginWrite()
+bool Connection::beginWrite(int waitMs)
 {
     if (inTransaction())
         return true;
-    return Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (waitMs < 0)
+        return Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    sqlite3_busy_timeout(db_, waitMs);
+    const bool begun = Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    // The commit waits as long: it needs the readers of other connections to finish.
+    if (!begun)
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    return begun;
 }
 
 bool Connection::commit()

@@ -33,14 +33,18 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the file with the password and reads its schema once. False, with lastError(), when
-    // the file is missing (ExistingFile), unreadable, not a database or keyed with another
-    // password, or when another program is compacting it for longer than lockWaitMs.
+    // the file is missing or empty (ExistingFile), unreadable, not a database or keyed with
+    // another password, or when another program is compacting it for longer than lockWaitMs.
     // busyTimeoutMs: how long a statement waits for a lock another connection holds.
+    // CreateIfMissing makes a new store of a missing or empty file: only for a file that is this
+    // program's own (NewStore, the compaction's copy).
     bool Open(const QString& path, const QString& password,
               OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000,
               int lockWaitMs = 10000);
     // 1 when open, 0 when not.
     int State() const { return db_ ? 1 : 0; }
+    // How long a statement waits from now on for a lock another connection holds.
+    void setBusyTimeout(int ms);
     // Rows changed by the last statement.
     int changes() const;
     // Runs statements that take no parameters (several may be separated by ";").
@@ -57,7 +61,11 @@ public:
     // Transactions. beginWrite starts a write transaction unless one is open already (it then
     // holds the write lock until commit; readers on other connections go on reading).
     bool inTransaction() const;
-    bool beginWrite();
+    // waitMs: how long to wait for another connection's write lock (and, once begun, for the
+    // commit); -1: the connection's usual wait. False with busy() when the wait ran out.
+    bool beginWrite(int waitMs = -1);
+    // The last statement run with Execute failed because another connection held the store.
+    bool busy() const { return busy_; }
     bool commit();
     void rollback();
 
@@ -81,6 +89,8 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QString error_;
+    int busyTimeoutMs_ = 0;
+    bool busy_ = false;
     QString failure_;
     bool failed_ = false;
     std::unique_ptr<Statement> cache_[4];

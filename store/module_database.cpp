@@ -1,6 +1,7 @@
 #include "store/module_database.h"
 
 #include "store/database_engine.h"
+#include "store/new_store.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
 #include "platform/trimmed.h"
@@ -59,6 +60,17 @@ void appendCleaned(QByteArray& out, QByteArrayView bytes)
             out.append(c);
 }
 
+// For a store path that is a symbolic link whose target is missing: where it points; empty
+// otherwise.
+QString 悬空链接说明(const QString& 路径)
+{
+    const QFileInfo link(路径);
+    if (!link.isSymLink() || link.exists())
+        return {};
+    return QStringLiteral("数据库文件 %1 是一个符号链接，指向 %2，但那里没有文件（也许它所在的磁盘没有挂载）。链接保持不变。")
+        .arg(路径, link.symLinkTarget());
+}
+
 void replaceEmpty(QString& 路径, QString& 密码)
 {
     if (路径.isEmpty())
@@ -80,7 +92,7 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
     replaceEmpty(路径, 密码);
 
     if (!QFileInfo(路径).isFile()) {
-        platform::showMessage(nullptr, QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n"));
+        platform::showMessage(nullptr, QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n") + 悬空链接说明(路径));
         return false;
     }
 
@@ -235,15 +247,27 @@ void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStrin
         return;
 
     // Everything recorded through one connection is one transaction, committed when it closes.
-    if (!cnn->beginWrite()) {
-        cnn->noteFailure(cnn->lastError());
+    if (!开始写入(*cnn))
         return;
-    }
     if (db::recordTemplateUtf8(*cnn, tiBytes, prBytes, vaBytes, key) == db::Recorded::Failed) {
         cnn->noteFailure(cnn->lastError());
         return;
     }
     state.seenKeys.insert(key);
+}
+
+bool 开始写入(db::Connection& cnn, int 等待毫秒)
+{
+    if (cnn.hasFailure())
+        return false;
+    if (cnn.beginWrite(等待毫秒))
+        return true;
+    if (cnn.busy())
+        cnn.noteFailure(QStringLiteral("模板库正被其他程序写入，等了 %1 秒仍然轮不到，这次的声明没有记录（%2）。")
+                            .arg(QString::number((等待毫秒 + 999) / 1000), cnn.lastError()));
+    else
+        cnn.noteFailure(cnn.lastError());
+    return false;
 }
 
 void 预读模板键(db::Connection* cnn, qsizetype 声明数)
@@ -267,31 +291,33 @@ bool 准备数据库文件(const QString& 路径)
 {
     if (路径.isEmpty())
         return false;
-    const QString copy = 路径 + kCopySuffix;
     const QFileInfo store(路径);
-    if (!store.exists() && !store.isSymLink() && QFileInfo(copy).isFile()) {
-        // A compaction whose rename did not happen: the copy holds the data.
-        std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(路径).constData());
-    }
+    // Whatever is there is left as it is: a store (also one of 0 bytes, or a damaged one: the
+    // first connection reports it), or a symbolic link, even one whose target is missing (a
+    // store on a disk that is not mounted).
+    if (store.exists() || store.isSymLink())
+        return store.isFile();
 
-    const QFileInfo now(路径);
-    if (now.exists() && !now.isFile())
-        return false;
-    // A store that is there is left to the first connection, which checks it (and reports a
-    // damaged one): opening it here too would cost a second key derivation every start.
-    if (now.exists() && now.size() > 0)
+    // A compaction whose rename did not happen: the copy holds the data. It is moved into place
+    // unless another program has made a store meanwhile.
+    const QString copy = 路径 + kCopySuffix;
+    if (QFileInfo(copy).isFile() && db::moveIntoPlace(copy, 路径) == 1)
         return true;
-    QDir().mkpath(now.absolutePath());
+    if (QFileInfo(路径).exists())
+        return QFileInfo(路径).isFile();
 
-    db::Connection cnn;
-    const bool created = cnn.Open(路径, 数据库密码(), db::Connection::OpenMode::CreateIfMissing)
-                         && db::createTemplateTable(cnn) && cnn.Close();
-    cnn.Close();
-    if (!created) {
-        QFile::remove(路径);
+    // No store: a new one, made under a temporary name and moved into place only if no store is
+    // there yet (another program starting at the same moment may have made it first).
+    QDir().mkpath(store.absolutePath());
+    db::NewStore created;
+    if (!created.begin(路径, 数据库密码()))
         return false;
+    switch (created.publish()) {
+    case db::NewStore::Published::InPlace: return true;
+    case db::NewStore::Published::StoreThere: return QFileInfo(路径).isFile();
+    case db::NewStore::Published::Failed: return false;
     }
-    return true;
+    return false;
 }
 
 QList<模板记录> 读取模板(db::Connection& cnn, bool* ok)

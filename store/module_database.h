@@ -58,14 +58,24 @@ QString 数据库正被使用的说明();
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA);
 void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA);
 
+// How long a recording waits for another program that is writing to the store.
+inline constexpr int k写入等待毫秒 = 60000;
+
+// Begins the write transaction of a recording through cnn, waiting up to 等待毫秒 while another
+// program writes to the store. False when it could not begin: the failure is noted in cnn (and
+// reported when it closes), saying how long it waited when the wait ran out.
+bool 开始写入(db::Connection& cnn, int 等待毫秒 = k写入等待毫秒);
+
 // Before a walk that records about 声明数 declarations through cnn: a store that is small beside
 // them has all its keys read at once (one scan), so that a declaration it holds already costs no
 // statement at all; a bigger store is asked key by key as before. cnn may be null.
 void 预读模板键(db::Connection* cnn, qsizetype 声明数);
 
 // Start-up: a store that is missing while the compaction copy exists is restored from the copy;
-// a store still missing (or an empty file) is created empty with its table. A store that is
-// there is not opened here: the first connection checks it. False when no store could be made.
+// a store still missing is created empty with its table, under a temporary name moved into place
+// only if no store is there yet. Whatever is at the path (a store, an empty or damaged file, a
+// symbolic link even to nothing) is never changed or removed: the first connection checks it.
+// False when there is no store file to use.
 bool 准备数据库文件(const QString& 路径);
 
 struct 模板记录 {

@@ -230,6 +230,7 @@ private slots:
         {
             db::Connection cnn;
             QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
         }
         QString error;
         db::StoreLock exclusive;

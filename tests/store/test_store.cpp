@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -324,11 +325,25 @@ private slots:
         QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
     }
 
-    void prepareInitialisesEmptyFile()
+    // An empty file is not a missing store: the start-up leaves it as it is (another program
+    // may be about to fill it), and connecting says it is empty, changing nothing.
+    void emptyFileIsNeverTakenForMissing()
     {
         QVERIFY(writeBytes(数据库路径, {}));
         QVERIFY(准备数据库文件(数据库路径));
-        QCOMPARE(storedCount(), qint64(0));
+        QCOMPARE(QFileInfo(数据库路径).size(), qint64(0));
+        std::unique_ptr<db::Connection> cnn;
+        QString path;
+        QString password;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY2(dialogs_->messages.first().text.startsWith(kConnectFailed), qPrintable(dialogs_->messages.first().text));
+        QVERIFY2(dialogs_->messages.first().text.contains(QStringLiteral("0 字节")), qPrintable(dialogs_->messages.first().text));
+        QString compactPath;
+        QVERIFY(!压缩数据库(compactPath, password));
+        QVERIFY(QFileInfo::exists(数据库路径));
+        QCOMPARE(QFileInfo(数据库路径).size(), qint64(0));
+        QVERIFY(!QFile::exists(copyPath()));
     }
 
     void prepareLeavesDamagedStoreAlone()
@@ -508,6 +523,48 @@ private slots:
                                    {QStringLiteral("after"), QStringLiteral("p"), QStringLiteral("1")}}));
     }
 
+    // Another program is writing to the store (its transaction stays open for longer than a
+    // statement's usual wait of 2 seconds): a recording waits for it and loses nothing. A wait
+    // that runs out records nothing and is reported once, saying how long it waited.
+    void recordingWaitsForAnotherWriter()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        std::unique_ptr<db::Connection> other;
+        const auto holdWriting = [&] {
+            other = openStore();
+            加入数据库(other.get(), QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("1"));
+            return other != nullptr && other->inTransaction();
+        };
+        {
+            ChildProcess child({holdWriting, [&] {
+                                    QThread::msleep(3000);
+                                    return 关闭连接(other);
+                                }});
+            QVERIFY(child.step());
+            child.go();
+            record({{QStringLiteral("mine"), QStringLiteral("p"), QStringLiteral("1")}});
+            QVERIFY(child.done());
+            QCOMPARE(child.finish(), 0);
+        }
+        QVERIFY(dialogs_->messages.isEmpty());
+        QCOMPARE(stored(), (Triple{{QStringLiteral("mine"), QStringLiteral("p"), QStringLiteral("1")},
+                                   {QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("1")}}));
+
+        ChildProcess child({holdWriting, [&] { return 关闭连接(other); }});
+        QVERIFY(child.step());
+        std::unique_ptr<db::Connection> cnn = openStore();
+        QVERIFY(cnn);
+        QVERIFY(!开始写入(*cnn, 300));
+        加入数据库(cnn.get(), QStringLiteral("lost"), QStringLiteral("p"), QStringLiteral("1"));
+        QVERIFY(!关闭连接(cnn));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        const QString shown = dialogs_->messages.first().text;
+        QVERIFY2(shown.startsWith(QStringLiteral("写入数据库失败！模板库正被其他程序写入，等了 1 秒")), qPrintable(shown));
+        QVERIFY(child.step());
+        QCOMPARE(child.finish(), 0);
+        QCOMPARE(storedCount(), qint64(2));
+    }
+
     // ---- a store reached through a symbolic link
 
     void symlinkedStoreIsCompactedWhereItPoints()
@@ -551,6 +608,52 @@ private slots:
         QCOMPARE(fileBytes(target), before);
         QVERIFY(QFileInfo(数据库路径).isSymLink());
         QCOMPARE(storedCount(), qint64(1));
+    }
+
+    // A link whose target is missing (a store on a disk that is not mounted, in a mount point
+    // that is there or not): never removed, never replaced by a new store, nothing created where
+    // it points; connecting says where it points and that nothing is there. Once the target is
+    // back, the link is the store again.
+    void danglingLinkIsNeverRemoved_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("its folder is there") << true;
+        QTest::newRow("its folder is missing too") << false;
+    }
+    void danglingLinkIsNeverRemoved()
+    {
+        QFETCH(bool, folderThere);
+        QTemporaryDir disk;
+        const QString mountPoint = disk.filePath(QStringLiteral("mnt"));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(mountPoint));
+        const QString target = mountPoint + QStringLiteral("/qhd.dll");
+        QVERIFY(QFile::link(target, 数据库路径));
+
+        QVERIFY(!准备数据库文件(数据库路径));
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        std::unique_ptr<db::Connection> cnn;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        const QString shown = dialogs_->messages.first().text;
+        QVERIFY2(shown.startsWith(kNoStore) && shown.contains(target) && shown.contains(QStringLiteral("没有文件")), qPrintable(shown));
+        清空数据表(QStringLiteral("CSS"));
+        QVERIFY(!清空并压缩数据库());
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
+        QCOMPARE(QFileInfo(数据库路径).symLinkTarget(), target);
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("qhd.dll")});
+
+        QVERIFY(QDir().mkpath(mountPoint));
+        QVERIFY(准备数据库文件(target));  // the disk is back
+        dialogs_->messages.clear();
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QCOMPARE(storedCount(), qint64(1));
+        QVERIFY(dialogs_->messages.isEmpty());
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
     }
 
     // A link to something that is not a store is refused, and what it points to is never

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,67 @@ private Q_SLOTS:
 
         QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where_).code, 0);
         QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("0\n"));
+    }
+
+    // Sixteen first runs at once on an empty data folder, as `xargs -P 16` spreads files over
+    // the cores, round after round: every run succeeds, every record of every run is in the
+    // store, and nothing but the store is left in the folder.
+    void parallelFirstRuns()
+    {
+        constexpr int kRuns = 16;
+        constexpr int kRounds = 6;
+        constexpr int kRules = 400;  // each with two declarations of their own
+        QTemporaryDir sheets;
+        QStringList files;
+        for (int i = 0; i < kRuns; ++i) {
+            QByteArray css;
+            for (int j = 0; j < kRules; ++j)
+                css += ".p" + QByteArray::number(i) + "-" + QByteArray::number(j) + "{color:#" + QByteArray::number(j, 16)
+                       + ";margin:" + QByteArray::number(j) + "px}\n";
+            files << sheets.filePath(QStringLiteral("s%1.css").arg(i));
+            QVERIFY(writeFile(files.last(), css));
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            QTemporaryDir data;
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QString& file : std::as_const(files)) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->setProcessEnvironment(env_);
+                processes.back()->start(QStringLiteral(QH_CLI_PATH),
+                                        {QStringLiteral("decompose"), QStringLiteral("--data-dir"), data.path(), file});
+            }
+            for (auto& process : processes) {
+                QVERIFY(process->waitForFinished(120000));
+                const QString err = QString::fromUtf8(process->readAllStandardError());
+                QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(err)));
+            }
+            const Run counted = run(QStringLiteral(QH_CLI_PATH), {QStringLiteral("store"), QStringLiteral("count"), QStringLiteral("--data-dir"), data.path()}, env_);
+            QCOMPARE(counted.out, QByteArray::number(kRuns * kRules * 2) + '\n');
+            QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("qhd.dll")});
+        }
+    }
+
+    // A store that is a symbolic link to nothing (on a disk that is not mounted): `store count`
+    // and a recording fail, say where the link points and that nothing is there, and leave the
+    // link as it is.
+    void danglingLinkedStore()
+    {
+        const QString target = data_->filePath(QStringLiteral("unmounted/qhd.dll"));
+        const QString store = data_->filePath(QStringLiteral("qhd.dll"));
+        QVERIFY(QFile::link(target, store));
+        const QString sheet = data_->filePath(QStringLiteral("few.css"));
+        QVERIFY(writeFile(sheet, manyRules(5)));
+        for (const QStringList& args : {QStringList{QStringLiteral("store"), QStringLiteral("count")},
+                                        QStringList{QStringLiteral("decompose"), sheet}}) {
+            const Run r = cli(args + where_);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(target) && r.err.contains(QStringLiteral("没有文件")), qPrintable(r.err));
+            QVERIFY(QFileInfo(store).isSymLink());
+            QCOMPARE(QFileInfo(store).symLinkTarget(), target);
+            QVERIFY(!QFileInfo::exists(target));
+        }
     }
 
 private:
