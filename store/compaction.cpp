@@ -5,6 +5,7 @@
 #include "store/engine_errors.h"
 #include "store/sqlcipher.h"
 #include "store/store_format.h"
+#include "store/template_table.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,51 @@ bool copyHoldsEveryRow(Connection& cnn)
 }
 
 
+// The key digest of a text, as an SQL function for the rewrite of a table of earlier versions.
+void abcDigest(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const KeyDigest digest = keyDigest(QByteArrayView(text ? text : "", sqlite3_value_bytes(values[0])));
+    sqlite3_result_blob(context, digest.data(), kDigestBytes, SQLITE_TRANSIENT);
+}
+
+// True when the store holds the one table CSS of an earlier version and nothing else: it is then
+// written into the copy in the current form (rows and texts as they are, each key with its
+// digest). Any other store is copied as it is.
+bool rewritesTable(Connection& cnn)
+{
+    if (templateLayout(cnn) != TableLayout::Collated)
+        return false;
+    Statement others(cnn, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name <> 'CSS' COLLATE NOCASE "
+                                         "AND name NOT LIKE 'sqlite_autoindex_CSS_%'"));
+    return others.step() == Statement::Step::Row && others.columnInt64(0) == 0;
+}
+
 }  // namespace
+
+// Writes every table of the store into the attached copy (in one transaction, begun by the
+// caller); false with *failure.
+bool writeCopy(Connection& cnn, QString* failure)
+{
+    if (!rewritesTable(cnn)) {
+        Statement exporter(cnn, QStringLiteral("SELECT sqlcipher_export('qhcopy')"));
+        if (exporter.step() == Statement::Step::Row)
+            return true;
+        *failure = exporter.lastError();
+        return false;
+    }
+    if (sqlite3_create_function_v2(cnn.db_, "qh_abc_digest", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   abcDigest, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || !cnn.Execute(templateTableDefinition(QStringLiteral("qhcopy")))
+        // In key order the copy's pages are filled one after the other.
+        || !cnn.Execute(QStringLiteral("INSERT INTO qhcopy.CSS (TI, PR, VA, ABC, ABC_DIGEST) "
+                                       "SELECT TI, PR, VA, ABC, qh_abc_digest(ABC) FROM main.CSS ORDER BY 5"))) {
+        *failure = cnn.lastError();
+        return false;
+    }
+    return true;
+}
 
 QString storeFile(const QString& path)
 {
@@ -150,11 +195,9 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
             failure = cnn.lastError();
         } else {
             const qint64 before = dataVersion(cnn);
-            Statement exporter(cnn, QStringLiteral("SELECT sqlcipher_export('qhcopy')"));
-            if (exporter.step() != Statement::Step::Row) {
-                failure = exporter.lastError();
+            if (!writeCopy(cnn, &failure)) {
                 cnn.rollback();
-            } else if (exporter.reset(), !cnn.commit()) {
+            } else if (!cnn.commit()) {
                 failure = cnn.lastError();
                 cnn.rollback();
             } else if (!cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {

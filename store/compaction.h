@@ -1,6 +1,8 @@
 #pragma once
 // Compaction: a compacted, encrypted copy of the store written beside it and renamed over it in
 // one step, with the store held exclusively from before the copy is begun until it is in place.
+// A store whose table has the form of earlier versions is written into the copy in the current
+// form (template_table.h), its rows and texts unchanged.
 #include <QString>
 
 namespace db {

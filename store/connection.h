@@ -15,12 +15,16 @@ struct sqlite3;
 
 namespace db {
 
-// What one connection has recorded so far, and the buffers of the declaration at hand: a
-// declaration met again in the same run costs no statement at all.
+// What the template table's work through one connection keeps: the form of its table, what has
+// been recorded so far, and the buffers of the declaration at hand. A declaration met again in
+// the same run costs no statement at all.
 struct RecordingState {
-    KeySet seenKeys;   // exact keys recorded or found through this connection
-    QByteArray text;   // the declaration's trimmed texts as UTF-8
-    QByteArray key;    // its cleaned key as UTF-8, when that differs from text
+    int layout = -1;     // the table's layout (TableLayout), -1 until read
+    DigestSet seen;      // digests of the keys recorded or found through this connection
+    bool checked = false;  // every page of the table has been read since the connection opened
+    QByteArray text;     // the declaration's trimmed texts as UTF-8
+    QByteArray key;      // its cleaned key as UTF-8, when that differs from text
+    QByteArray scratch;  // the folded key, for its digest
 };
 
 class Connection {
@@ -82,6 +86,7 @@ public:
 private:
     friend class Statement;
     friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*);
+    friend bool writeCopy(Connection&, QString*);
 
     StoreLock lock_;
     QByteArray keySpec_;  // what the file was keyed with: the page key, or the password

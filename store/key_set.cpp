@@ -1,59 +1,72 @@
-// The key set: keys end to end in one buffer, an open-addressing table of slots over them.
+// The digest set: linear probing over the digests themselves (their first bytes are already
+// uniformly spread, so they are their own hash).
 #include "store/key_set.h"
-
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <cstring>
 
 namespace db {
+namespace {
 
-qsizetype KeySet::find(QByteArrayView key, size_t hash) const
+size_t hashOf(const KeyDigest& digest)
+{
+    size_t h = 0;
+    std::memcpy(&h, digest.data(), sizeof h);
+    return h;
+}
+
+}  // namespace
+
+size_t DigestSet::find(const KeyDigest& digest) const
 {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.offset < 0)
-            return qsizetype(i);
-        if (slot.hash == hash && slot.size == key.size()
-            && std::memcmp(bytes_.data() + slot.offset, key.data(), size_t(key.size())) == 0)
-            return qsizetype(i);
+    for (size_t i = hashOf(digest) & mask;; i = (i + 1) & mask) {
+        if (!used_[i] || slots_[i] == digest)
+            return i;
     }
 }
 
-bool KeySet::contains(QByteArrayView key) const
+bool DigestSet::contains(const KeyDigest& digest) const
 {
-    if (count_ == 0)
-        return false;
-    return slots_[size_t(find(key, qHash(key)))].offset >= 0;
+    return count_ > 0 && used_[find(digest)];
 }
 
-void KeySet::grow()
+void DigestSet::grow()
 {
-    std::vector<Slot> old(std::max<size_t>(1024, slots_.size() * 2));
-    old.swap(slots_);
+    std::vector<KeyDigest> oldSlots(std::max<size_t>(1024, slots_.size() * 2));
+    std::vector<std::uint8_t> oldUsed(oldSlots.size(), 0);
+    oldSlots.swap(slots_);
+    oldUsed.swap(used_);
     const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.offset < 0)
+    for (size_t k = 0; k < oldSlots.size(); ++k) {
+        if (!oldUsed[k])
             continue;
-        size_t i = slot.hash & mask;
-        while (slots_[i].offset >= 0)
+        size_t i = hashOf(oldSlots[k]) & mask;
+        while (used_[i])
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        slots_[i] = oldSlots[k];
+        used_[i] = 1;
     }
 }
 
-void KeySet::insert(QByteArrayView key)
+bool DigestSet::insert(const KeyDigest& digest)
 {
     if (size_t(count_ + 1) * 2 > slots_.size())
         grow();
-    const size_t hash = qHash(key);
-    Slot& slot = slots_[size_t(find(key, hash))];
-    if (slot.offset >= 0)
-        return;
-    slot = {hash, qsizetype(bytes_.size()), key.size()};
-    bytes_.insert(bytes_.end(), key.begin(), key.end());
+    const size_t i = find(digest);
+    if (used_[i])
+        return false;
+    slots_[i] = digest;
+    used_[i] = 1;
     ++count_;
+    return true;
+}
+
+void DigestSet::clear()
+{
+    slots_.clear();
+    used_.clear();
+    count_ = 0;
 }
 
 }  // namespace db

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,42 +22,6 @@ namespace {
 const QString kDefaultPassword = QStringLiteral("qinghecssmob");
 
 const QString kCopySuffix = QStringLiteral("DDD");
-
-// True when the text has nothing left once every "'" and "%" is removed.
-bool cleanedIsEmpty(QStringView trimmed)
-{
-    for (const QChar c : trimmed)
-        if (c != u'\'' && c != u'%')
-            return false;
-    return true;
-}
-
-// Appends text to out as UTF-8 (the same bytes as QString::toUtf8, which the store has always
-// held) and returns where it begins.
-qsizetype appendUtf8(QByteArray& out, QStringView text)
-{
-    const qsizetype begin = out.size();
-    // A lone surrogate becomes "?" there, U+FFFD in the encoder: such rare text takes the
-    // longer way.
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
-        out.append(text.toUtf8());
-        return begin;
-    }
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    out.resize(begin + encoder.requiredSpace(text.size()));
-    char* end = encoder.appendToBuffer(out.data() + begin, text);
-    out.resize(end - out.constData());
-    return begin;
-}
-
-// The part of bytes, without every "'" and "%" (single bytes in UTF-8, never part of another
-// character), appended to out.
-void appendCleaned(QByteArray& out, QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (c != '\'' && c != '%')
-            out.append(c);
-}
 
 // For a store path that is a symbolic link whose target is missing: where it points; empty
 // otherwise.
@@ -209,82 +172,21 @@ void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStrin
 {
     if (!cnn || cnn->State() != 1 || cnn->hasFailure())
         return;
-    const QStringView ti = platform::去空格视图(TI);
-    const QStringView pr = platform::去空格视图(PR);
-    const QStringView va = platform::去空格视图(VA);
-    if (cleanedIsEmpty(ti) || cleanedIsEmpty(pr) || cleanedIsEmpty(va))
-        return;
-
-    // The three trimmed texts are converted to UTF-8 once, joined by "|": that is the key
-    // itself unless a text holds "'" or "%", and the columns are bound as parts of it.
+    模板键 键;
     db::RecordingState& state = cnn->recording();
-    QByteArray& text = state.text;
-    text.clear();
-    const qsizetype tiBegin = appendUtf8(text, ti);
-    text.append('|');
-    const qsizetype prBegin = appendUtf8(text, pr);
-    text.append('|');
-    const qsizetype vaBegin = appendUtf8(text, va);
-    const QByteArrayView all(text);
-    const QByteArrayView tiBytes = all.sliced(tiBegin, prBegin - 1 - tiBegin);
-    const QByteArrayView prBytes = all.sliced(prBegin, vaBegin - 1 - prBegin);
-    const QByteArrayView vaBytes = all.sliced(vaBegin);
-    const bool needsCleaning = std::memchr(text.constData(), '\'', size_t(text.size())) != nullptr
-                               || std::memchr(text.constData(), '%', size_t(text.size())) != nullptr;
-    if (needsCleaning) {
-        QByteArray& key = state.key;
-        key.clear();
-        appendCleaned(key, tiBytes);
-        key.append('|');
-        appendCleaned(key, prBytes);
-        key.append('|');
-        appendCleaned(key, vaBytes);
-    }
-    const QByteArray& key = needsCleaning ? state.key : text;
-
-    // Met before through this connection: recorded or found then, nothing to ask now.
-    if (state.seenKeys.contains(key))
+    if (!建立模板键(TI, PR, VA, 键, state.scratch))
         return;
-
+    // Met before through this connection: recorded or found then, nothing to ask now.
+    if (state.seen.contains(键.摘要))
+        return;
     // Everything recorded through one connection is one transaction, committed when it closes.
     if (!开始写入(*cnn))
         return;
-    if (db::recordTemplateUtf8(*cnn, tiBytes, prBytes, vaBytes, key) == db::Recorded::Failed) {
+    if (db::recordTemplateUtf8(*cnn, 键.TI(), 键.PR(), 键.VA(), 键.ABC(), 键.摘要) == db::Recorded::Failed) {
         cnn->noteFailure(cnn->lastError());
         return;
     }
-    state.seenKeys.insert(key);
-}
-
-bool 开始写入(db::Connection& cnn, int 等待毫秒)
-{
-    if (cnn.hasFailure())
-        return false;
-    if (cnn.beginWrite(等待毫秒))
-        return true;
-    if (cnn.busy())
-        cnn.noteFailure(QStringLiteral("模板库正被其他程序写入，等了 %1 秒仍然轮不到，这次的声明没有记录（%2）。")
-                            .arg(QString::number((等待毫秒 + 999) / 1000), cnn.lastError()));
-    else
-        cnn.noteFailure(cnn.lastError());
-    return false;
-}
-
-void 预读模板键(db::Connection* cnn, qsizetype 声明数)
-{
-    if (!cnn || cnn->State() != 1 || cnn->hasFailure() || 声明数 <= 0)
-        return;
-    // A row of the corpus takes about 220 bytes of the file; counting 160 guesses more rows than
-    // there are. A scan reads a row for a fraction of what one keyed probe costs, and there is at
-    // most one probe per declaration: beyond twice the declarations the probes are cheaper, and
-    // the keys read stay proportional to the walk.
-    constexpr qint64 kBytesPerRow = 160;
-    const qint64 rows = QFileInfo(cnn->path()).size() / kBytesPerRow;
-    if (rows > 2 * qint64(声明数))
-        return;
-    // Keys read before a failure are keys of the store all the same; a store that cannot be
-    // read is reported by the recording itself.
-    db::loadTemplateKeys(*cnn, cnn->recording().seenKeys);
+    state.seen.insert(键.摘要);
 }
 
 bool 准备数据库文件(const QString& 路径)

@@ -2,6 +2,8 @@
 // The template store as a whole: opening a connection, compaction, emptying a table, and the
 // recording of declarations. The store is the SQLCipher file qhd.dll in the data folder, keyed
 // with the configured store password.
+#include "store/recording.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -57,19 +59,6 @@ QString 数据库正被使用的说明();
 // same connection before costs no statement.
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA);
 void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA);
-
-// How long a recording waits for another program that is writing to the store.
-inline constexpr int k写入等待毫秒 = 60000;
-
-// Begins the write transaction of a recording through cnn, waiting up to 等待毫秒 while another
-// program writes to the store. False when it could not begin: the failure is noted in cnn (and
-// reported when it closes), saying how long it waited when the wait ran out.
-bool 开始写入(db::Connection& cnn, int 等待毫秒 = k写入等待毫秒);
-
-// Before a walk that records about 声明数 declarations through cnn: a store that is small beside
-// them has all its keys read at once (one scan), so that a declaration it holds already costs no
-// statement at all; a bigger store is asked key by key as before. cnn may be null.
-void 预读模板键(db::Connection* cnn, qsizetype 声明数);
 
 // Start-up: a store that is missing while the compaction copy exists is restored from the copy;
 // a store still missing is created empty with its table, under a temporary name moved into place

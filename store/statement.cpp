@@ -65,6 +65,18 @@ bool Statement::bindUtf8(int index, QByteArrayView bytes)
     return true;
 }
 
+bool Statement::bindBlob(int index, QByteArrayView bytes)
+{
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_bind_blob(stmt_, index, bytes.isNull() ? "" : bytes.data(), int(bytes.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
 bool Statement::bindInt64(int index, qint64 value)
 {
     if (!stmt_)
@@ -108,6 +120,15 @@ QString Statement::columnText(int column) const
     if (!data)
         return {};
     return QString(reinterpret_cast<const QChar*>(data), bytes / int(sizeof(char16_t)));
+}
+
+QByteArrayView Statement::columnBlob(int column) const
+{
+    if (!stmt_)
+        return {};
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int bytes = sqlite3_column_bytes(stmt_, column);
+    return data ? QByteArrayView(static_cast<const char*>(data), bytes) : QByteArrayView();
 }
 
 qint64 Statement::columnInt64(int column) const

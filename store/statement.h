@@ -29,12 +29,16 @@ public:
     bool bindText(int index, const QString& value);
     // UTF-8 bytes bound without a copy: they must stay unchanged until reset().
     bool bindUtf8(int index, QByteArrayView bytes);
+    // Bytes bound as a BLOB without a copy: they must stay unchanged until reset().
+    bool bindBlob(int index, QByteArrayView bytes);
     bool bindInt64(int index, qint64 value);
     // Row: a row is ready to be read; Done: no more rows; Error: see lastError().
     Step step();
     QString columnText(int column) const;
     // The column's text as UTF-8, valid until the next step or reset.
     QByteArrayView columnUtf8(int column) const;
+    // The column's bytes as a BLOB, valid until the next step or reset.
+    QByteArrayView columnBlob(int column) const;
     qint64 columnInt64(int column) const;
     // Back to the start, bindings cleared. A statement that is reset holds no lock.
     void reset();

@@ -1,22 +1,74 @@
-// The template table's statements, each prepared with bound parameters.
+// The template table's statements, each prepared with bound parameters, in the form the store's
+// table has.
 #include "store/template_table.h"
 
 #include "store/case_folding.h"
+
+#include <algorithm>
 
 namespace db {
 namespace {
 
 enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2 };
 
+const char kDigestColumn[] = "ABC_DIGEST";
+
+// Binds one row's four texts to ?1..?4 (and the digest to ?5 when the table has it) and runs the
+// statement once.
+bool stepWithRow(Statement& statement, TableLayout layout, QByteArrayView TI, QByteArrayView PR,
+                 QByteArrayView VA, QByteArrayView ABC, const KeyDigest& digest)
+{
+    return statement.bindUtf8(1, TI) && statement.bindUtf8(2, PR) && statement.bindUtf8(3, VA)
+           && statement.bindUtf8(4, ABC) && (layout != TableLayout::Digest || statement.bindBlob(5, digestBytes(digest)))
+           && statement.step() == Statement::Step::Done;
+}
+
+QString insertStatement(TableLayout layout, bool orIgnore)
+{
+    const QString verb = orIgnore ? QStringLiteral("INSERT OR IGNORE") : QStringLiteral("INSERT");
+    return layout == TableLayout::Digest
+               ? verb + QStringLiteral(" INTO CSS (TI, PR, VA, ABC, ABC_DIGEST) VALUES (?1, ?2, ?3, ?4, ?5)")
+               : verb + QStringLiteral(" INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)");
+}
+
 }  // namespace
+
+QString templateTableDefinition(const QString& schema)
+{
+    // The digest is the table's primary key: the rows are stored in its order, and the lookup of
+    // a recording is one probe of that tree, comparing 16 bytes.
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1.CSS (TI TEXT, PR TEXT, VA TEXT, ABC TEXT, "
+                          "%2 BLOB PRIMARY KEY) WITHOUT ROWID")
+        .arg(schema, QLatin1String(kDigestColumn));
+}
 
 bool createTemplateTable(Connection& cnn)
 {
-    // The key is the table's primary key: the rows are stored in key order, so the key is held
-    // once and the lookup of a recording is one probe of that tree.
-    return cnn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS CSS (TI TEXT, PR TEXT, VA TEXT, "
-                                      "ABC TEXT COLLATE %1 PRIMARY KEY) WITHOUT ROWID")
-                           .arg(QLatin1String(kCollation)));
+    return cnn.Execute(templateTableDefinition(QStringLiteral("main")));
+}
+
+TableLayout templateLayout(Connection& cnn)
+{
+    int& known = cnn.recording().layout;
+    if (known >= 0)
+        return TableLayout(known);
+    bool hasKey = false;
+    bool hasDigest = false;
+    Statement columns(cnn, QStringLiteral("PRAGMA main.table_info(CSS)"));
+    Statement::Step step = columns.step();
+    while (step == Statement::Step::Row) {
+        const QString name = columns.columnText(1);
+        hasKey = hasKey || name.compare(QLatin1String("ABC"), Qt::CaseInsensitive) == 0;
+        hasDigest = hasDigest || name.compare(QLatin1String(kDigestColumn), Qt::CaseInsensitive) == 0;
+        step = columns.step();
+    }
+    if (step != Statement::Step::Done) {
+        cnn.setError(columns.lastError());
+        return TableLayout::Missing;
+    }
+    const TableLayout layout = hasDigest ? TableLayout::Digest : hasKey ? TableLayout::Collated : TableLayout::Missing;
+    known = int(layout);
+    return layout;
 }
 
 bool hasTable(Connection& cnn, const QString& table)
@@ -35,13 +87,19 @@ bool hasTable(Connection& cnn, const QString& table)
 
 Lookup findTemplateKey(Connection& cnn, const QString& key)
 {
+    const TableLayout layout = templateLayout(cnn);
+    if (layout == TableLayout::Missing)
+        return Lookup::Failed;
     Statement* lookup = cnn.cachedStatement(
-        kLookupSlot,
-        QStringLiteral("SELECT 1 FROM CSS WHERE ABC = ?1 COLLATE %1 LIMIT 1").arg(QLatin1String(kCollation)));
+        kLookupSlot, layout == TableLayout::Digest
+                         ? QStringLiteral("SELECT 1 FROM CSS WHERE ABC_DIGEST = ?1 LIMIT 1")
+                         : QStringLiteral("SELECT 1 FROM CSS WHERE ABC = ?1 COLLATE %1 LIMIT 1").arg(QLatin1String(kCollation)));
     if (!lookup)
         return Lookup::Failed;
+    const QByteArray utf8 = key.toUtf8();
+    const KeyDigest digest = keyDigest(utf8);
     Lookup result = Lookup::Failed;
-    if (lookup->bindText(1, key)) {
+    if (layout == TableLayout::Digest ? lookup->bindBlob(1, digestBytes(digest)) : lookup->bindUtf8(1, utf8)) {
         switch (lookup->step()) {
         case Statement::Step::Row: result = Lookup::Found; break;
         case Statement::Step::Done: result = Lookup::Missing; break;
@@ -54,36 +112,41 @@ Lookup findTemplateKey(Connection& cnn, const QString& key)
     return result;
 }
 
-namespace {
-// Binds one row's four texts to ?1..?4 and runs the statement once.
-bool stepWithRow(Statement& statement, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
-                 QByteArrayView ABC)
-{
-    return statement.bindUtf8(1, TI) && statement.bindUtf8(2, PR) && statement.bindUtf8(3, VA)
-           && statement.bindUtf8(4, ABC) && statement.step() == Statement::Step::Done;
-}
-}  // namespace
-
 bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const QString& VA,
                     const QString& ABC)
 {
-    Statement* insert = cnn.cachedStatement(
-        kInsertSlot, QStringLiteral("INSERT INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
+    const TableLayout layout = templateLayout(cnn);
+    if (layout == TableLayout::Missing)
+        return false;
+    Statement* insert = cnn.cachedStatement(kInsertSlot, insertStatement(layout, false));
     if (!insert)
         return false;
-    const bool ok = stepWithRow(*insert, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), ABC.toUtf8());
+    const QByteArray key = ABC.toUtf8();
+    const bool ok = stepWithRow(*insert, layout, TI.toUtf8(), PR.toUtf8(), VA.toUtf8(), key, keyDigest(key));
     if (!ok)
         cnn.setError(insert->lastError());
     insert->reset();
     return ok;
 }
 
-bool loadTemplateKeys(Connection& cnn, KeySet& keys)
+bool loadTemplateDigests(Connection& cnn, DigestSet& digests)
 {
-    Statement query(cnn, QStringLiteral("SELECT ABC FROM CSS"));
+    const TableLayout layout = templateLayout(cnn);
+    if (layout == TableLayout::Missing)
+        return false;
+    Statement query(cnn, layout == TableLayout::Digest ? QStringLiteral("SELECT ABC_DIGEST FROM CSS")
+                                                       : QStringLiteral("SELECT ABC FROM CSS"));
+    QByteArray scratch;
     Statement::Step step = query.step();
     while (step == Statement::Step::Row) {
-        keys.insert(query.columnUtf8(0));
+        const QByteArrayView value = query.columnBlob(0);
+        if (layout == TableLayout::Collated) {
+            digests.insert(keyDigest(value, scratch));
+        } else if (value.size() == kDigestBytes) {
+            KeyDigest digest;
+            std::copy(value.begin(), value.end(), reinterpret_cast<char*>(digest.data()));
+            digests.insert(digest);
+        }
         step = query.step();
     }
     if (step != Statement::Step::Done) {
@@ -94,13 +157,18 @@ bool loadTemplateKeys(Connection& cnn, KeySet& keys)
 }
 
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
-                            QByteArrayView ABC)
+                            QByteArrayView ABC, const KeyDigest& digest)
 {
-    Statement* record = cnn.cachedStatement(
-        kRecordSlot, QStringLiteral("INSERT OR IGNORE INTO CSS (TI, PR, VA, ABC) VALUES (?1, ?2, ?3, ?4)"));
+    const TableLayout layout = templateLayout(cnn);
+    if (layout == TableLayout::Missing) {
+        if (cnn.lastError().isEmpty())
+            cnn.setError(QStringLiteral("数据库里没有数据表 CSS。"));
+        return Recorded::Failed;
+    }
+    Statement* record = cnn.cachedStatement(kRecordSlot, insertStatement(layout, true));
     if (!record)
         return Recorded::Failed;
-    const bool ok = stepWithRow(*record, TI, PR, VA, ABC);
+    const bool ok = stepWithRow(*record, layout, TI, PR, VA, ABC, digest);
     Recorded result = Recorded::Failed;
     if (ok)
         result = cnn.changes() > 0 ? Recorded::Inserted : Recorded::Known;
@@ -109,7 +177,6 @@ Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView P
     record->reset();
     return result;
 }
-
 
 qint64 countRows(Connection& cnn, const QString& table)
 {
@@ -124,7 +191,7 @@ qint64 countRows(Connection& cnn, const QString& table)
 QList<TemplateRow> listTemplates(Connection& cnn, bool* ok)
 {
     QList<TemplateRow> rows;
-    Statement query(cnn, QStringLiteral("SELECT TI, PR, VA FROM CSS ORDER BY TI COLLATE %1 ASC, ABC ASC")
+    Statement query(cnn, QStringLiteral("SELECT TI, PR, VA FROM CSS ORDER BY TI COLLATE %1 ASC, ABC COLLATE %1 ASC")
                              .arg(QLatin1String(kCollation)));
     Statement::Step step = query.step();
     while (step == Statement::Step::Row) {

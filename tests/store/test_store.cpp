@@ -9,7 +9,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -78,6 +80,22 @@ qint64 storedCount()
     const qint64 n = 模板总数(*cnn);
     关闭连接(cnn);
     return n;
+}
+
+// A store as earlier versions wrote it: the key ABC under the program's own collation, no digest.
+void writeStoreOfAnEarlierVersion(const QString& path, const Triple& rows)
+{
+    db::Connection cnn;
+    QVERIFY(cnn.Open(path, 数据库密码(), db::Connection::OpenMode::CreateIfMissing));
+    QVERIFY(cnn.Execute(QStringLiteral("CREATE TABLE CSS (TI TEXT, PR TEXT, VA TEXT, ABC TEXT COLLATE QHNOCASE PRIMARY KEY) WITHOUT ROWID")));
+    for (const QStringList& r : rows) {
+        db::Statement insert(cnn, QStringLiteral("INSERT INTO CSS VALUES (?1, ?2, ?3, ?4)"));
+        QString key = r.at(0) + u'|' + r.at(1) + u'|' + r.at(2);
+        key.remove(u'\'').remove(u'%');
+        QVERIFY(insert.bindText(1, r.at(0)) && insert.bindText(2, r.at(1)) && insert.bindText(3, r.at(2)) && insert.bindText(4, key));
+        QCOMPARE(insert.step(), db::Statement::Step::Done);
+    }
+    QVERIFY(cnn.Close());
 }
 
 // A child process that runs its steps one by one, each when the parent says go, and tells the
@@ -704,6 +722,109 @@ private slots:
         QVERIFY(!cnn->lastError().isEmpty());
         QCOMPARE(模板总数(*cnn), qint64(-1));
         关闭连接(cnn);
+    }
+
+    // ---- stores of earlier versions and the sqlcipher shell
+
+    // A store written by an earlier version (its key under the program's own collation QHNOCASE):
+    // it opens, lists and counts its rows, and recording into it still ignores letter case (other
+    // scripts too) and keeps the first row of a key, with the store's keys read ahead or asked one
+    // by one. Its compaction writes it in the current form with the same rows, which behaves the
+    // same.
+    void storeOfAnEarlierVersion_data()
+    {
+        QTest::addColumn<qsizetype>("declarations");
+        QTest::newRow("keys read ahead") << qsizetype(1000000);
+        QTest::newRow("keys asked one by one") << qsizetype(0);
+    }
+    void storeOfAnEarlierVersion()
+    {
+        QFETCH(qsizetype, declarations);
+        writeStoreOfAnEarlierVersion(数据库路径, {{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")},
+                                                 {QStringLiteral(".ärger"), QStringLiteral("content"), QStringLiteral("σοφία")},
+                                                 {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")}});
+        QVERIFY(准备数据库文件(数据库路径));
+        const Triple before = stored();
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.first(), (QStringList{QStringLiteral(".ärger"), QStringLiteral("content"), QStringLiteral("σοφία")}));
+        const Triple again{{QStringLiteral("H1"), QStringLiteral("COLOR"), QStringLiteral("RED")},
+                           {QStringLiteral(".ÄRGER"), QStringLiteral("Content"), QStringLiteral("ΣΟΦΊΑ")},
+                           {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("Arial")}};
+        const auto recordWithReadAhead = [&](const Triple& rows) {
+            std::unique_ptr<db::Connection> cnn = openStore();
+            QVERIFY(cnn);
+            预读模板键(cnn.get(), declarations);
+            for (const QStringList& d : rows)
+                加入数据库(cnn.get(), d.at(0), d.at(1), d.at(2));
+            QVERIFY(关闭连接(cnn));
+        };
+        recordWithReadAhead(again + Triple{{QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("1")}});
+        Triple expected = before;
+        expected.insert(2, {QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("1")});  // listed by TI
+        QCOMPARE(stored(), expected);
+        QCOMPARE(storedCount(), qint64(4));
+
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            QCOMPARE(db::templateLayout(cnn), db::TableLayout::Digest);
+        }
+        QCOMPARE(stored(), expected);
+        recordWithReadAhead(again + Triple{{QStringLiteral("NEW"), QStringLiteral("A"), QStringLiteral("1")},
+                                           {QStringLiteral("newer"), QStringLiteral("a"), QStringLiteral("2")}});
+        expected.insert(3, {QStringLiteral("newer"), QStringLiteral("a"), QStringLiteral("2")});
+        QCOMPARE(stored(), expected);
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // Debian's own sqlcipher shell reads the store with nothing but what the README says (the
+    // password and the page size): counting, selecting, comparing keys, ordering. A store of an
+    // earlier version reads so once it has been compacted. Skipped where the shell is missing.
+    void readableWithTheSqlcipherShell_data()
+    {
+        QTest::addColumn<bool>("earlierVersion");
+        QTest::newRow("a store of this version") << false;
+        QTest::newRow("a store of an earlier version, compacted") << true;
+    }
+    void readableWithTheSqlcipherShell()
+    {
+        QFETCH(bool, earlierVersion);
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+        if (shell.isEmpty())
+            QSKIP("Debian's sqlcipher shell is not installed (package sqlcipher).");
+        const Triple rows{{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")},
+                          {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")},
+                          {QStringLiteral("a"), QStringLiteral("color"), QStringLiteral("#FFF")},
+                          {QStringLiteral(".标题"), QStringLiteral("margin"), QStringLiteral("0")}};
+        if (earlierVersion) {
+            writeStoreOfAnEarlierVersion(数据库路径, rows);
+            QString path;
+            QString password;
+            QVERIFY(压缩数据库(path, password));
+        } else {
+            QVERIFY(准备数据库文件(数据库路径));
+            record(rows);
+        }
+        QProcess sqlcipher;
+        sqlcipher.start(shell, {数据库路径});
+        QVERIFY(sqlcipher.waitForStarted());
+        sqlcipher.write(QStringLiteral("PRAGMA key = '%1';\n"
+                                       "PRAGMA cipher_page_size = 8192;\n"
+                                       "SELECT count(*) FROM CSS;\n"
+                                       "SELECT TI || ' ' || VA FROM CSS WHERE PR = 'color' ORDER BY TI;\n"
+                                       "SELECT VA FROM CSS WHERE ABC = 'p|font-family|Arial';\n"
+                                       "SELECT TI FROM CSS WHERE TI LIKE '.%%' ORDER BY ABC;\n")
+                            .arg(数据库密码())
+                            .toUtf8());
+        sqlcipher.closeWriteChannel();
+        QVERIFY(sqlcipher.waitForFinished(60000));
+        const QString err = QString::fromUtf8(sqlcipher.readAllStandardError());
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(QString::fromUtf8(sqlcipher.readAllStandardOutput()),
+                 QStringLiteral("4\na #FFF\nh1 red\n'Arial'\n.标题\n"));
     }
 
     // ---- emptying
