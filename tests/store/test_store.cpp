@@ -827,6 +827,33 @@ private slots:
                  QStringLiteral("4\na #FFF\nh1 red\n'Arial'\n.标题\n"));
     }
 
+    // One page of the table damaged a little (the store still opens): a recording, of one
+    // declaration or of a walk's many, writes nothing and fails once with the damage message.
+    void recordingIntoADamagedStoreFails()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        Triple many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({QStringLiteral(".r%1").arg(i), QStringLiteral("background"), QString(100, QLatin1Char('a' + i % 26))});
+        record(many);
+        QVERIFY(damageStorePage(数据库路径, QFileInfo(数据库路径).size() / 8192 / 2, 100, 190));
+        const QByteArray before = fileBytes(数据库路径);
+        for (const qsizetype declarations : {qsizetype(0), qsizetype(1000000)}) {
+            dialogs_->messages.clear();
+            std::unique_ptr<db::Connection> cnn = openStore();
+            QVERIFY(cnn);
+            预读模板键(cnn.get(), declarations);
+            加入数据库(cnn.get(), QStringLiteral("new"), QStringLiteral("p"), QStringLiteral("1"));
+            QVERIFY(cnn->hasFailure());
+            QVERIFY(!关闭连接(cnn));
+            QCOMPARE(dialogs_->messages.size(), 1);
+            QVERIFY2(dialogs_->messages.first().text.startsWith(QStringLiteral("写入数据库失败！"))
+                         && dialogs_->messages.first().text.contains(QStringLiteral("损坏")),
+                     qPrintable(dialogs_->messages.first().text));
+            QCOMPARE(fileBytes(数据库路径), before);
+        }
+    }
+
     // ---- emptying
 
     void emptyTable()

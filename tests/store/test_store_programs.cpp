@@ -212,6 +212,41 @@ private Q_SLOTS:
         }
     }
 
+    // A store with one page damaged a little (bytes 100 to 190 of a page in the middle), which
+    // opens: a recording into it, of a sheet it holds already (its keys read ahead) or of a new
+    // one (the store checked before the first write), fails with the damage message and exit
+    // status 1, the output written all the same, and leaves every byte of the file as it was.
+    void recordingIntoADamagedStore_data()
+    {
+        QTest::addColumn<bool>("sameSheet");
+        QTest::newRow("the sheet it holds") << true;
+        QTest::newRow("a new sheet") << false;
+    }
+    void recordingIntoADamagedStore()
+    {
+        QFETCH(bool, sameSheet);
+        const QString sheet = data_->filePath(QStringLiteral("many.css"));
+        QVERIFY(writeFile(sheet, manyRules(3000)));
+        QCOMPARE(cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet}).code, 0);
+        const QString store = data_->filePath(QStringLiteral("qhd.dll"));
+        QVERIFY(damageStorePage(store, QFileInfo(store).size() / 8192 / 2, 100, 190));
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const QString other = data_->filePath(QStringLiteral("other.css"));
+        QVERIFY(writeFile(other, "h1 { color: red }\n.new { margin: 0 }\n"));
+        const Run r = cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sameSheet ? sheet : other});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("写入数据库失败！")) && r.err.contains(QStringLiteral("损坏")), qPrintable(r.err));
+        QVERIFY(r.out.contains(sameSheet ? ".r2999" : ".new"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QCOMPARE(QDir(data_->path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("many.css"), QStringLiteral("other.css"), QStringLiteral("qhd.dll")}));
+    }
+
     // Another program holds the store (every connection holds a shared lock on the file):
     // `store clear` empties nothing, says the store is in use and exits 1.
     void clearWhileAnotherProgramHoldsTheStore()
