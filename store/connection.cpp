@@ -84,6 +84,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     error_.clear();
     failure_.clear();
     failed_ = false;
+    publishPath_.clear();
     if (password.isEmpty()) {
         error_ = QStringLiteral("没有数据库密码。");
         return false;
@@ -104,7 +105,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     }
     // An empty file is not a store, even though the engine would take it for an empty
     // database: it is never made into one here (a new store is made with OpenMode::CreateIfMissing
-    // on a file of its own, see NewStore).
+    // on a file of its own, see beginNewStore).
     if (mode == OpenMode::ExistingFile && QFileInfo(path).size() == 0) {
         lock_.release();
         error_ = QStringLiteral("数据库文件是空的（0 字节），不是一个模板库");
@@ -124,7 +125,7 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     QByteArray keySpec;
     QByteArray keySalt = salt;
     if (salt.size() != kSaltBytes && mode == OpenMode::CreateIfMissing && QFileInfo(path).size() == 0)
-        keySalt = newSalt();  // a new store: SQLCipher takes the salt of a raw key for a new file
+        keySalt = saltForNewStore(passphrase);  // a new store: SQLCipher takes the salt of a raw key for a new file
     if (keySalt.size() == kSaltBytes) {
         keySpec = derivedKeyText(passphrase, keySalt);
         if (!keySpec.isEmpty())

@@ -41,7 +41,7 @@ public:
     // another password, or when another program is compacting it for longer than lockWaitMs.
     // busyTimeoutMs: how long a statement waits for a lock another connection holds.
     // CreateIfMissing makes a new store of a missing or empty file: only for a file that is this
-    // program's own (NewStore, the compaction's copy).
+    // program's own (beginNewStore, the compaction's copy).
     bool Open(const QString& path, const QString& password,
               OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000,
               int lockWaitMs = 10000);
@@ -61,6 +61,10 @@ public:
     void setError(const QString& description) { error_ = description; }
     // The store's file as opened, its links resolved.
     QString path() const { return path_; }
+    // For a new store under a temporary name (new_store.h): where it goes once filled.
+    void setPublishPath(const QString& path) { publishPath_ = path; }
+    QString publishPath() const { return publishPath_; }
+    bool isNewStore() const { return !publishPath_.isEmpty(); }
 
     // Transactions. beginWrite starts a write transaction unless one is open already (it then
     // holds the write lock until commit; readers on other connections go on reading).
@@ -93,6 +97,7 @@ private:
     RecordingState recording_;
     sqlite3* db_ = nullptr;
     QString path_;
+    QString publishPath_;
     QString error_;
     int busyTimeoutMs_ = 0;
     bool busy_ = false;

@@ -50,12 +50,15 @@ QString 数据库密码()
     return configured.isEmpty() ? kDefaultPassword : configured;
 }
 
-bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码)
+namespace {
+
+// 连接数据库 without its message box: the message it would show in *说明.
+bool 打开数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码, QString* 说明)
 {
     replaceEmpty(路径, 密码);
 
     if (!QFileInfo(路径).isFile()) {
-        platform::showMessage(nullptr, QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n") + 悬空链接说明(路径));
+        *说明 = QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n") + 悬空链接说明(路径);
         return false;
     }
 
@@ -72,24 +75,122 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
         description = cnn->lastError();
     }
     cnn.reset();
-    platform::showMessage(nullptr, QStringLiteral("连接数据库失败！") + description);
+    *说明 = QStringLiteral("连接数据库失败！") + description;
     return false;
 }
 
-bool 关闭连接(std::unique_ptr<db::Connection>& cnn)
+// The rows of a new store that another program's store got ahead of, recorded into that store
+// as any recording is (the store checked, a writer waited for); the new store is removed then.
+// The failure, if any, in *failure.
+void 并入已有数据库(const QString& 临时库, const QString& 密码, QString* failure)
+{
+    std::unique_ptr<db::Connection> store;
+    QString 路径 = 数据库路径;
+    QString 库密码 = 密码;
+    QString 说明;
+    if (!打开数据库(store, 路径, 库密码, &说明)) {
+        *failure = 说明;
+        return;
+    }
+    // The store's keys read ahead (before its write lock is taken) when it is small beside the
+    // new store: only the rows it lacks are written then. A row takes some 200 bytes of a file.
+    预读模板键(store.get(), QFileInfo(临时库).size() / 200);
+    if (开始写入(*store) && !db::copyRowsOfNewStore(*store, 临时库, 密码))
+        store->noteFailure(store->lastError());
+    if (store->hasFailure())
+        *failure = store->failureDescription();
+    else if (!store->Close())
+        *failure = store->lastError();
+}
+
+}  // namespace
+
+bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码)
+{
+    QString 说明;
+    if (打开数据库(cnn, 路径, 密码, &说明))
+        return true;
+    platform::showMessage(nullptr, 说明);
+    return false;
+}
+
+bool 打开记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明)
+{
+    QString 路径 = 数据库路径;
+    QString 密码 = 数据库密码();
+    const QFileInfo store(路径);
+    if (store.exists() || store.isSymLink())
+        return 打开数据库(cnn, 路径, 密码, 说明);
+    // No store yet (also no copy of an interrupted compaction): a new one under a temporary name,
+    // filled with this recording and put in place when it is done.
+    if (QFileInfo(路径 + kCopySuffix).exists())
+        准备数据库文件(路径);
+    if (QFileInfo(路径).exists())
+        return 打开数据库(cnn, 路径, 密码, 说明);
+    QDir().mkpath(store.absolutePath());
+    if (!cnn)
+        cnn = std::make_unique<db::Connection>();
+    QString why;
+    if (db::beginNewStore(*cnn, 路径, 密码, &why))
+        return true;
+    cnn.reset();
+    *说明 = QStringLiteral("连接数据库失败！") + why;
+    return false;
+}
+
+bool 结束记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明)
 {
     if (!cnn)
         return true;
     QString failure;
     if (cnn->hasFailure())
         failure = cnn->failureDescription();
-    if (cnn->State() == 1 && !cnn->Close() && failure.isEmpty())
+    if (cnn->isNewStore()) {
+        QString temporary;
+        if (!failure.isEmpty()) {
+            db::removeNewStore(*cnn, cnn->path());  // a new store that failed is never put in place
+        } else if (db::publishNewStore(*cnn, &temporary, &failure) == db::Published::StoreThere) {
+            // Another program made the store meanwhile: the rows go into that one.
+            并入已有数据库(temporary, 数据库密码(), &failure);
+            db::removeNewStore(*cnn, temporary);
+        }
+    } else if (cnn->State() == 1 && !cnn->Close() && failure.isEmpty()) {
         failure = cnn->lastError();
+    }
     cnn.reset();
     if (failure.isEmpty())
         return true;
-    platform::showMessage(nullptr, QStringLiteral("写入数据库失败！") + failure);
+    *说明 = QStringLiteral("写入数据库失败！") + failure;
     return false;
+}
+
+bool 关闭连接(std::unique_ptr<db::Connection>& cnn)
+{
+    QString 说明;
+    if (结束记录连接(cnn, &说明))
+        return true;
+    platform::showMessage(nullptr, 说明);
+    return false;
+}
+
+std::unique_ptr<db::Connection> 预备记录连接(const QString& 路径, qint64 来源字节数)
+{
+    const QFileInfo store(路径);
+    if (!store.exists() && !store.isSymLink()) {
+        // No store yet: the key of the one the recording will make.
+        db::reserveNewStoreKey(数据库密码().toUtf8());
+        return nullptr;
+    }
+    std::unique_ptr<db::Connection> cnn;
+    QString 库路径 = 路径;
+    QString 密码;
+    QString 说明;
+    if (!打开数据库(cnn, 库路径, 密码, &说明))
+        return nullptr;  // the recording opens it again and says why it cannot
+    // A stylesheet has a declaration for every 60 bytes or so.
+    if (来源字节数 > 0)
+        预读模板键(cnn.get(), qsizetype(来源字节数 / 60));
+    return cnn;
 }
 
 QString 数据库正被使用的说明()
@@ -211,13 +312,16 @@ bool 准备数据库文件(const QString& 路径)
     // No store: a new one, made under a temporary name and moved into place only if no store is
     // there yet (another program starting at the same moment may have made it first).
     QDir().mkpath(store.absolutePath());
-    db::NewStore created;
-    if (!created.begin(路径, 数据库密码()))
+    db::Connection created;
+    if (!db::beginNewStore(created, 路径, 数据库密码()))
         return false;
-    switch (created.publish()) {
-    case db::NewStore::Published::InPlace: return true;
-    case db::NewStore::Published::StoreThere: return QFileInfo(路径).isFile();
-    case db::NewStore::Published::Failed: return false;
+    QString temporary;
+    switch (db::publishNewStore(created, &temporary)) {
+    case db::Published::InPlace: return true;
+    case db::Published::StoreThere:
+        db::removeNewStore(created, temporary);  // it was empty
+        return QFileInfo(路径).isFile();
+    case db::Published::Failed: return false;
     }
     return false;
 }

@@ -31,6 +31,24 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
 // result is false; true when everything recorded is in the store (or there was nothing).
 bool 关闭连接(std::unique_ptr<db::Connection>& cnn);
 
+// For a recording that may make the first store (the batch command): opens the store as
+// 连接数据库 does, or, when there is no store at all, begins a new one under a temporary name
+// beside it, filled through cnn and put in place by 结束记录连接. Shows nothing: false with the
+// message 连接数据库 would show in *说明.
+bool 打开记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明);
+
+// 关闭连接 without its message box: commits and closes cnn; a new store begun by 打开记录连接 is
+// put in place, or, when another program has made the store meanwhile, its rows are recorded
+// into that one. False with the message in *说明.
+bool 结束记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明);
+
+// For a recording that follows (the batch command's, while it reads and parses its sources of
+// 来源字节数 bytes in all): the store at 路径 opened, its page key derived (a fixed 15 ms of a
+// first connection) and, when it is small beside the sources, its keys read ahead; null when
+// there is no store (the key of the one the recording will make is derived then) or it cannot be
+// opened (the recording opens it again and says why). Shows nothing.
+std::unique_ptr<db::Connection> 预备记录连接(const QString& 路径, qint64 来源字节数);
+
 // Why a compaction did not happen.
 struct 压缩说明 {
     bool 正被使用 = false;  // another program (or another connection of this one) has the store open

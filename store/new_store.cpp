@@ -1,6 +1,7 @@
 // A new store made under a temporary name and moved into place without replacing anything.
 #include "store/new_store.h"
 
+#include "store/connection.h"
 #include "store/template_table.h"
 
 #include <QFile>
@@ -46,24 +47,9 @@ int moveIntoPlace(const QString& from, const QString& to)
     return 1;
 }
 
-NewStore::~NewStore()
+bool beginNewStore(Connection& cnn, const QString& path, const QString& password, QString* error)
 {
-    discard();
-}
-
-void NewStore::discard()
-{
-    cnn_.Close();
-    if (!temporary_.isEmpty()) {
-        QFile::remove(temporary_);
-        temporary_.clear();
-    }
-}
-
-bool NewStore::begin(const QString& path, const QString& password, QString* error)
-{
-    discard();
-    path_ = path;
+    cnn.Close();
     // A name nobody has, made with O_EXCL (the mode as the user's umask makes it, like any file
     // the program writes).
     int fd = -1;
@@ -81,46 +67,87 @@ bool NewStore::begin(const QString& path, const QString& password, QString* erro
         return false;
     }
     ::close(fd);
-    temporary_ = name;
     // Nobody else knows the file: it needs no rollback journal (a failure leaves it unpublished,
     // and it is removed), and it is synced once, before it is published.
-    if (!cnn_.Open(temporary_, password, Connection::OpenMode::CreateIfMissing, 0, 0)
-        || !cnn_.Execute(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"))
-        || !createTemplateTable(cnn_)) {
+    if (!cnn.Open(name, password, Connection::OpenMode::CreateIfMissing, 0, 0)
+        || !cnn.Execute(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"))
+        || !createTemplateTable(cnn)) {
         if (error)
-            *error = cnn_.lastError();
-        discard();
+            *error = cnn.lastError();
+        removeNewStore(cnn, name);
+        return false;
+    }
+    cnn.setPublishPath(path);
+    return true;
+}
+
+void removeNewStore(Connection& cnn, const QString& temporary)
+{
+    cnn.Close();
+    cnn.setPublishPath(QString());
+    if (!temporary.isEmpty())
+        QFile::remove(temporary);
+}
+
+bool copyRowsOfNewStore(Connection& cnn, const QString& temporary, const QString& password)
+{
+    Connection fresh;
+    if (!fresh.Open(temporary, password, Connection::OpenMode::ExistingFile, 0, 0)) {
+        cnn.setError(fresh.lastError());
+        return false;
+    }
+    Statement rows(fresh, QStringLiteral("SELECT TI, PR, VA, ABC, ABC_DIGEST FROM CSS"));
+    Statement::Step step = rows.step();
+    while (step == Statement::Step::Row) {
+        KeyDigest digest{};
+        const QByteArrayView stored = rows.columnBlob(4);
+        if (stored.size() == kDigestBytes)
+            std::memcpy(digest.data(), stored.data(), kDigestBytes);
+        else
+            digest = keyDigest(rows.columnUtf8(3));
+        if (!cnn.recording().seen.contains(digest)
+            && recordTemplateUtf8(cnn, rows.columnUtf8(0), rows.columnUtf8(1), rows.columnUtf8(2), rows.columnUtf8(3), digest)
+            == Recorded::Failed)
+            return false;
+        step = rows.step();
+    }
+    if (step != Statement::Step::Done) {
+        cnn.setError(rows.lastError());
         return false;
     }
     return true;
 }
 
-NewStore::Published NewStore::publish(QString* error)
+Published publishNewStore(Connection& cnn, QString* temporary, QString* error)
 {
+    const QString target = cnn.publishPath();
+    const QString file = cnn.path();
+    if (temporary)
+        *temporary = file;
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
-        discard();
+        removeNewStore(cnn, file);
         return Published::Failed;
     };
-    if (temporary_.isEmpty())
+    if (target.isEmpty())
         return fail(QStringLiteral("没有新建的数据库。"));
-    if (cnn_.hasFailure())
-        return fail(cnn_.failureDescription());
-    if (!cnn_.Close())
-        return fail(cnn_.lastError());
-    if (!syncPath(QFile::encodeName(temporary_), O_RDONLY))
+    if (cnn.hasFailure())
+        return fail(cnn.failureDescription());
+    if (!cnn.Close())
+        return fail(cnn.lastError());
+    if (!syncPath(QFile::encodeName(file), O_RDONLY))
         return fail(QStringLiteral("无法把新建的数据库写入磁盘。"));
-    switch (moveIntoPlace(temporary_, path_)) {
+    switch (moveIntoPlace(file, target)) {
     case 1:
-        temporary_.clear();
-        syncPath(QFile::encodeName(QFileInfo(path_).absolutePath()), O_RDONLY | O_DIRECTORY);
+        cnn.setPublishPath(QString());
+        syncPath(QFile::encodeName(QFileInfo(target).absolutePath()), O_RDONLY | O_DIRECTORY);
         return Published::InPlace;
     case 0:
-        discard();
+        cnn.setPublishPath(QString());
         return Published::StoreThere;
     default:
-        return fail(QStringLiteral("无法把新建的数据库放到位：%1（%2）").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("无法把新建的数据库放到位：%1（%2）").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 

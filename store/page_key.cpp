@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace db {
 
@@ -33,10 +34,29 @@ struct KnownKey {
     QByteArray keyText;
 };
 
+// The keys of this run, and the salt kept for the next new store; connections are opened on
+// several threads (the batch command's recording, the window's background compaction).
+std::mutex& keysLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 QList<KnownKey>& knownKeys()
 {
     static QList<KnownKey> keys;
     return keys;
+}
+
+struct ReservedSalt {
+    QByteArray salt;
+    QByteArray passwordDigest;
+};
+
+ReservedSalt& reservedSalt()
+{
+    static ReservedSalt reserved;
+    return reserved;
 }
 
 QByteArray passwordDigest(const QByteArray& passphrase)
@@ -115,12 +135,40 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
 
 QByteArray derivedKeyText(const QByteArray& passphrase, const QByteArray& salt)
 {
-    if (const KnownKey* known = knownKey(salt, passwordDigest(passphrase)))
-        return known->keyText;
+    {
+        const std::lock_guard held(keysLock());
+        if (const KnownKey* known = knownKey(salt, passwordDigest(passphrase)))
+            return known->keyText;
+    }
     QByteArray key = pbkdf2HmacSha1(passphrase, salt, kKdfRounds, kKeyBytes);
     const QByteArray keyText = rawKeyText(key, salt);
     key.fill('\0');
     return keyText;
+}
+
+void reserveNewStoreKey(const QByteArray& passphrase)
+{
+    const QByteArray salt = newSalt();
+    if (salt.isEmpty())
+        return;
+    const QByteArray keyText = derivedKeyText(passphrase, salt);
+    rememberKeyText(passphrase, salt, keyText);
+    const std::lock_guard held(keysLock());
+    reservedSalt() = {salt, passwordDigest(passphrase)};
+}
+
+QByteArray saltForNewStore(const QByteArray& passphrase)
+{
+    {
+        const std::lock_guard held(keysLock());
+        ReservedSalt& reserved = reservedSalt();
+        if (!reserved.salt.isEmpty() && reserved.passwordDigest == passwordDigest(passphrase)) {
+            const QByteArray salt = reserved.salt;
+            reserved = {};
+            return salt;
+        }
+    }
+    return newSalt();
 }
 
 QByteArray newSalt()
@@ -134,6 +182,7 @@ QByteArray newSalt()
 void rememberKeyText(const QByteArray& passphrase, const QByteArray& salt, const QByteArray& keyText)
 {
     const QByteArray digest = passwordDigest(passphrase);
+    const std::lock_guard held(keysLock());
     if (!knownKey(salt, digest))
         knownKeys().append({salt, digest, keyText});
 }

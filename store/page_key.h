@@ -18,5 +18,10 @@ void rememberKeyText(const QByteArray& passphrase, const QByteArray& salt, const
 // The salt of a new store, from the system's secure source as SQLCipher takes its own; empty
 // when there is none (the store is then made by SQLCipher from the password).
 QByteArray newSalt();
+// Chooses the salt of the next new store and derives its key now (for a run that may make the
+// first store, while it reads its sources), so that making the store later costs no derivation.
+void reserveNewStoreKey(const QByteArray& passphrase);
+// The salt for a new store: the one reserved for this password, once, else a new one.
+QByteArray saltForNewStore(const QByteArray& passphrase);
 
 }  // namespace db

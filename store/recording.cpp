@@ -56,7 +56,10 @@ bool usable(const db::Connection* cnn)
 
 }  // namespace
 
-bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 键, QByteArray& scratch)
+namespace {
+
+// The texts and the cleaned key of 键; its digest is left to the caller.
+bool 建立文本(QStringView TI, QStringView PR, QStringView VA, 模板键& 键)
 {
     const QStringView ti = platform::去空格视图(TI);
     const QStringView pr = platform::去空格视图(PR);
@@ -68,6 +71,7 @@ bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 
     // itself unless a text holds "'" or "%", and the columns are bound as parts of it.
     QByteArray& text = 键.文本;
     text.clear();
+    text.reserve(3 * (ti.size() + pr.size() + va.size()) + 2);  // UTF-8 takes at most 3 bytes a UTF-16 unit
     appendUtf8(text, ti);
     text.append('|');
     键.属性名起点 = appendUtf8(text, pr);
@@ -84,7 +88,90 @@ bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 
         key.append('|');
         appendCleaned(key, 键.VA());
     }
+    return true;
+}
+
+}  // namespace
+
+bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 键, QByteArray& scratch)
+{
+    if (!建立文本(TI, PR, VA, 键))
+        return false;
     键.摘要 = db::keyDigest(键.ABC(), scratch);
+    return true;
+}
+
+bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 键, const db::KeyDigest& 摘要)
+{
+    if (!建立文本(TI, PR, VA, 键))
+        return false;
+    键.摘要 = 摘要;
+    return true;
+}
+
+namespace {
+
+// Appends one trimmed text to out as it is in the key's digest: without "'" and "%", case-folded,
+// in UTF-8 (a lone surrogate as "?", as QString::toUtf8 writes it). Returns the bytes written.
+qsizetype appendFoldedCleaned(QStringView text, char*& out)
+{
+    char* const begin = out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c == u'\'' || c == u'%')
+                continue;
+            *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            continue;
+        }
+        char32_t code = c;
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i].unicode());
+            else
+                code = u'?';
+        }
+        code = QChar::toCaseFolded(code);
+        if (code < 0x80) {
+            *out++ = char(code);
+        } else if (code < 0x800) {
+            *out++ = char(0xC0 | (code >> 6));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        }
+    }
+    return out - begin;
+}
+
+}  // namespace
+
+bool 模板键摘要(QStringView TI, QStringView PR, QStringView VA, db::KeyDigest& 摘要, QByteArray& scratch)
+{
+    const QStringView ti = platform::去空格视图(TI);
+    const QStringView pr = platform::去空格视图(PR);
+    const QStringView va = platform::去空格视图(VA);
+    const qsizetype most = 4 * (ti.size() + pr.size() + va.size()) + 2;
+    if (scratch.size() < most)
+        scratch.resize(most);
+    char* out = scratch.data();
+    if (appendFoldedCleaned(ti, out) == 0)
+        return false;
+    *out++ = '|';
+    if (appendFoldedCleaned(pr, out) == 0)
+        return false;
+    *out++ = '|';
+    if (appendFoldedCleaned(va, out) == 0)
+        return false;
+    摘要 = db::digestOfFolded(QByteArrayView(scratch.constData(), out - scratch.constData()));
     return true;
 }
 
@@ -95,8 +182,8 @@ bool 已知模板键(const db::Connection* cnn, const db::KeyDigest& 摘要)
 
 void 预读模板键(db::Connection* cnn, qsizetype 声明数)
 {
-    if (!usable(cnn) || 声明数 <= 0)
-        return;
+    if (!usable(cnn) || 声明数 <= 0 || cnn->recording().checked)
+        return;  // (keys read once: every page of the table has been read then)
     // A row of the corpus takes about 220 bytes of the file; counting 160 guesses more rows than
     // there are. A scan reads a row for a fraction of what one keyed probe costs, and there is at
     // most one probe per declaration: beyond twice the declarations the probes are cheaper, and
@@ -147,21 +234,80 @@ bool 开始写入(db::Connection& cnn, int 等待毫秒)
     return false;
 }
 
-void 记录模板键(db::Connection* cnn, std::vector<模板键>& 键)
+void 模板键表::预留(qsizetype count, qsizetype chars)
 {
-    if (!usable(cnn) || 键.empty())
-        return;
-    // In key order the inserts walk the table's tree from one end to the other: every page is
-    // reached once, and a new store's pages are filled in turn.
-    std::sort(键.begin(), 键.end(), [](const 模板键& a, const 模板键& b) { return a.摘要 < b.摘要; });
+    entries_.reserve(std::size_t(count));
+    // UTF-8 takes at most 3 bytes a UTF-16 unit; the text and the cleaned key, two bars each.
+    bytes_.reserve(2 * (3 * chars + 2 * count));
+}
+
+bool 模板键表::加入(QStringView TI, QStringView PR, QStringView VA, const db::KeyDigest& 摘要)
+{
+    const QStringView ti = platform::去空格视图(TI);
+    const QStringView pr = platform::去空格视图(PR);
+    const QStringView va = platform::去空格视图(VA);
+    if (cleanedIsEmpty(ti) || cleanedIsEmpty(pr) || cleanedIsEmpty(va))
+        return false;
+    Entry e{};
+    e.text = bytes_.size();
+    appendUtf8(bytes_, ti);
+    bytes_.append('|');
+    e.pr = appendUtf8(bytes_, pr);
+    bytes_.append('|');
+    e.va = appendUtf8(bytes_, va);
+    e.end = bytes_.size();
+    const QByteArrayView text = QByteArrayView(bytes_).sliced(e.text, e.end - e.text);
+    e.abc = -1;
+    if (text.contains('\'') || text.contains('%')) {
+        e.abc = bytes_.size();
+        appendCleaned(bytes_, QByteArrayView(bytes_.constData() + e.text, e.pr - 1 - e.text));
+        bytes_.append('|');
+        appendCleaned(bytes_, QByteArrayView(bytes_.constData() + e.pr, e.va - 1 - e.pr));
+        bytes_.append('|');
+        appendCleaned(bytes_, QByteArrayView(bytes_.constData() + e.va, e.end - e.va));
+        e.abcEnd = bytes_.size();
+    }
+    e.digest = 摘要;
+    entries_.push_back(e);
+    return true;
+}
+
+db::TemplateRowUtf8 模板键表::行(qsizetype i) const
+{
+    const Entry& e = entries_[std::size_t(i)];
+    const char* base = bytes_.constData();
+    const QByteArrayView ti(base + e.text, e.pr - 1 - e.text);
+    const QByteArrayView pr(base + e.pr, e.va - 1 - e.pr);
+    const QByteArrayView va(base + e.va, e.end - e.va);
+    const QByteArrayView abc = e.abc < 0 ? QByteArrayView(base + e.text, e.end - e.text) : QByteArrayView(base + e.abc, e.abcEnd - e.abc);
+    return {ti, pr, va, abc, &e.digest};
+}
+
+namespace {
+
+void 写入行(db::Connection* cnn, const std::vector<db::TemplateRowUtf8>& rows)
+{
     if (!开始写入(*cnn))
         return;
-    db::RecordingState& state = cnn->recording();
-    for (const 模板键& k : 键) {
-        if (db::recordTemplateUtf8(*cnn, k.TI(), k.PR(), k.VA(), k.ABC(), k.摘要) == db::Recorded::Failed) {
-            cnn->noteFailure(cnn->lastError());
-            return;
-        }
-        state.seen.insert(k.摘要);
+    if (!db::recordTemplatesUtf8(*cnn, rows.data(), qsizetype(rows.size()))) {
+        cnn->noteFailure(cnn->lastError());
+        return;
     }
+    db::RecordingState& state = cnn->recording();
+    for (const db::TemplateRowUtf8& row : rows)
+        state.seen.insert(*row.digest);
+}
+
+}  // namespace
+
+void 记录模板键(db::Connection* cnn, const std::vector<模板键表>& 表)
+{
+    if (!usable(cnn))
+        return;
+    std::vector<db::TemplateRowUtf8> rows;
+    for (const 模板键表& t : 表)
+        for (qsizetype i = 0; i < t.size(); ++i)
+            rows.push_back(t.行(i));
+    if (!rows.empty())
+        写入行(cnn, rows);
 }

@@ -4,6 +4,7 @@
 // comes before anything is written into a store, and the write of many declarations at once.
 // 加入数据库 (module_database.h) records one declaration with these.
 #include "store/template_key.h"
+#include "store/template_table.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,6 +35,13 @@ struct 模板键 {
 // for the folded key). False when the declaration is not recorded: a text that is empty once
 // trimmed and cleaned of "'" and "%".
 bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 键, QByteArray& scratch);
+// The same with the digest already known (built before by 建立模板键 for the same texts).
+bool 建立模板键(QStringView TI, QStringView PR, QStringView VA, 模板键& 键, const db::KeyDigest& 摘要);
+
+// Only the digest of a declaration's key, straight from its texts (no texts built): the same
+// digest as 建立模板键 gives, in a fraction of its time. False when the declaration is not
+// recorded. scratch: the caller's buffer.
+bool 模板键摘要(QStringView TI, QStringView PR, QStringView VA, db::KeyDigest& 摘要, QByteArray& scratch);
 
 // True when the recording through cnn has met the key: recorded or found through it, or read
 // ahead from the store. Only reads: safe from several threads while nothing records through cnn.
@@ -59,7 +67,35 @@ inline constexpr int k写入等待毫秒 = 60000;
 // ran out.
 bool 开始写入(db::Connection& cnn, int 等待毫秒 = k写入等待毫秒);
 
-// Records the declarations (distinct keys, none known to cnn yet) through cnn in one
-// transaction, in the order of their digests; the first row of a key in the store stays. A
-// failure is noted in cnn. 键 is left sorted.
-void 记录模板键(db::Connection* cnn, std::vector<模板键>& 键);
+// Many declarations in the store's terms, their texts end to end in one buffer (no allocation per
+// declaration): what a walk hands to the store.
+class 模板键表 {
+public:
+    // Room for declarations whose texts have `chars` UTF-16 units in all: nothing written moves.
+    void 预留(qsizetype count, qsizetype chars);
+    // Appends one declaration whose digest is known (模板键摘要); false, and nothing appended, when
+    // it is not recorded.
+    bool 加入(QStringView TI, QStringView PR, QStringView VA, const db::KeyDigest& 摘要);
+    qsizetype size() const { return qsizetype(entries_.size()); }
+    // Declaration i's texts and digest, valid while the table lives unchanged.
+    db::TemplateRowUtf8 行(qsizetype i) const;
+    const db::KeyDigest& 摘要(qsizetype i) const { return entries_[std::size_t(i)].digest; }
+
+private:
+    struct Entry {
+        qsizetype text;    // TI|PR|VA
+        qsizetype pr;
+        qsizetype va;
+        qsizetype end;
+        qsizetype abc;     // the cleaned key, or -1 when it is the text itself
+        qsizetype abcEnd;
+        db::KeyDigest digest;
+    };
+    QByteArray bytes_;
+    std::vector<Entry> entries_;
+};
+
+// Records the declarations (distinct keys, none known to cnn yet, each table in the order of the
+// digests and the tables one after the other in that order too) through cnn in one transaction;
+// the first row of a key in the store stays. A failure is noted in cnn.
+void 记录模板键(db::Connection* cnn, const std::vector<模板键表>& 表);

@@ -4,6 +4,10 @@
 #include <QChar>
 #include <QString>
 
+// The plain SHA-256 functions are deprecated in OpenSSL 3 in favour of EVP, which looks the
+// algorithm up (under a lock) at every call: for millions of short keys on several threads that
+// costs more than the hashing itself.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
 #include <algorithm>
@@ -62,14 +66,20 @@ void appendCaseFolded(QByteArrayView utf8, QByteArray& out)
 
 KeyDigest keyDigest(QByteArrayView key, QByteArray& scratch)
 {
-    QByteArrayView folded = key;
-    if (!isFolded(key)) {
-        scratch.clear();
-        appendCaseFolded(key, scratch);
-        folded = scratch;
-    }
+    if (isFolded(key))
+        return digestOfFolded(key);
+    scratch.clear();
+    appendCaseFolded(key, scratch);
+    return digestOfFolded(scratch);
+}
+
+KeyDigest digestOfFolded(QByteArrayView folded)
+{
     unsigned char full[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(folded.data()), size_t(folded.size()), full);
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, folded.data(), size_t(folded.size()));
+    SHA256_Final(full, &ctx);
     KeyDigest digest;
     std::memcpy(digest.data(), full, kDigestBytes);
     return digest;

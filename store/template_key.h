@@ -7,8 +7,11 @@
 // the program's own to be read.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QtEndian>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace db {
 
@@ -22,10 +25,29 @@ void appendCaseFolded(QByteArrayView utf8, QByteArray& out);
 // The digest of a key given as UTF-8. scratch is a buffer the caller keeps between calls (the
 // folded text of a key that has capitals or other scripts is built there).
 KeyDigest keyDigest(QByteArrayView key, QByteArray& scratch);
+// The digest of a key that is case-folded already.
+KeyDigest digestOfFolded(QByteArrayView folded);
 inline KeyDigest keyDigest(QByteArrayView key)
 {
     QByteArray scratch;
     return keyDigest(key, scratch);
+}
+
+// The order of digests as the table's key sorts them (bytes compared as unsigned).
+inline bool digestLess(const KeyDigest& a, const KeyDigest& b)
+{
+    // Two big-endian halves compare as the bytes do.
+    for (int half = 0; half < kDigestBytes; half += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + half, 8);
+        std::memcpy(&y, b.data() + half, 8);
+        x = qFromBigEndian(x);
+        y = qFromBigEndian(y);
+        if (x != y)
+            return x < y;
+    }
+    return false;
 }
 
 inline QByteArrayView digestBytes(const KeyDigest& digest)

@@ -9,7 +9,10 @@
 namespace db {
 namespace {
 
-enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2 };
+enum CacheSlot { kLookupSlot = 0, kInsertSlot = 1, kRecordSlot = 2, kRecordManySlot = 3 };
+
+// Rows to one statement of recordTemplatesUtf8 (5 parameters each, well within the engine's 999).
+constexpr int kRowsPerStatement = 64;
 
 const char kDigestColumn[] = "ABC_DIGEST";
 
@@ -176,6 +179,53 @@ Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView P
         cnn.setError(record->lastError());
     record->reset();
     return result;
+}
+
+bool recordTemplatesUtf8(Connection& cnn, const TemplateRowUtf8* rows, qsizetype count)
+{
+    const TableLayout layout = templateLayout(cnn);
+    if (layout == TableLayout::Missing) {
+        if (cnn.lastError().isEmpty())
+            cnn.setError(QStringLiteral("数据库里没有数据表 CSS。"));
+        return false;
+    }
+    const int columns = layout == TableLayout::Digest ? 5 : 4;
+    qsizetype done = 0;
+    if (count >= kRowsPerStatement) {
+        QString sql = insertStatement(layout, true);
+        const qsizetype values = sql.indexOf(QLatin1String(" VALUES "));
+        sql.truncate(values + 8);
+        for (int r = 0; r < kRowsPerStatement; ++r) {
+            sql += r > 0 ? QStringLiteral(", (") : QStringLiteral("(");
+            for (int c = 0; c < columns; ++c)
+                sql += (c > 0 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(r * columns + c + 1);
+            sql += u')';
+        }
+        Statement* many = cnn.cachedStatement(kRecordManySlot, sql);
+        if (!many)
+            return false;
+        for (; done + kRowsPerStatement <= count; done += kRowsPerStatement) {
+            bool ok = true;
+            for (int r = 0; r < kRowsPerStatement && ok; ++r) {
+                const TemplateRowUtf8& row = rows[done + r];
+                const int at = r * columns;
+                ok = many->bindUtf8(at + 1, row.TI) && many->bindUtf8(at + 2, row.PR) && many->bindUtf8(at + 3, row.VA)
+                     && many->bindUtf8(at + 4, row.ABC) && (columns == 4 || many->bindBlob(at + 5, digestBytes(*row.digest)));
+            }
+            ok = ok && many->step() == Statement::Step::Done;
+            if (!ok)
+                cnn.setError(many->lastError());
+            many->reset();
+            if (!ok)
+                return false;
+        }
+    }
+    for (; done < count; ++done) {
+        const TemplateRowUtf8& row = rows[done];
+        if (recordTemplateUtf8(cnn, row.TI, row.PR, row.VA, row.ABC, *row.digest) == Recorded::Failed)
+            return false;
+    }
+    return true;
 }
 
 qint64 countRows(Connection& cnn, const QString& table)

@@ -51,6 +51,15 @@ bool insertTemplate(Connection& cnn, const QString& TI, const QString& PR, const
 enum class Recorded { Inserted, Known, Failed };
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
                             QByteArrayView ABC, const KeyDigest& digest);
+// Many declarations at once, as recordTemplateUtf8 records each (several rows to a statement).
+struct TemplateRowUtf8 {
+    QByteArrayView TI;
+    QByteArrayView PR;
+    QByteArrayView VA;
+    QByteArrayView ABC;
+    const KeyDigest* digest = nullptr;
+};
+bool recordTemplatesUtf8(Connection& cnn, const TemplateRowUtf8* rows, qsizetype count);
 // The number of rows of the table; -1 when the query fails.
 qint64 countRows(Connection& cnn, const QString& table);
 // Every row, ordered by TI ignoring letter case (ties by key, ignoring letter case). ok is false

@@ -984,6 +984,36 @@ private slots:
         QVERIFY(dialogs_->messages.isEmpty());
     }
 
+    // The digest a walk builds straight from a declaration's texts is the digest of its key as
+    // recorded (ABC), or both say the declaration is not recorded.
+    void digestFromTheTexts_data()
+    {
+        QTest::addColumn<QStringList>("declaration");
+        QTest::newRow("plain") << QStringList{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")};
+        QTest::newRow("capitals, trimmed") << QStringList{QStringLiteral("  H1 "), QStringLiteral("COLOR "), QStringLiteral(" Red")};
+        QTest::newRow("quotes and percent") << QStringList{QStringLiteral("a[href='x']"), QStringLiteral("width"), QStringLiteral("50% '")};
+        QTest::newRow("tab and line break stay") << QStringList{QStringLiteral("p"), QStringLiteral("margin"), QStringLiteral("\t0\n")};
+        QTest::newRow("other scripts") << QStringList{QStringLiteral(".ÄRGER"), QStringLiteral("content"), QStringLiteral("\"ΣΟΦΊΑΣ \u212A 标题\"")};
+        QTest::newRow("beyond the BMP") << QStringList{QStringLiteral(".e"), QStringLiteral("content"), QStringLiteral("\"\U0001F600\U00010400\"")};
+        QTest::newRow("lone surrogate") << QStringList{QStringLiteral(".s"), QStringLiteral("content"), QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")};
+        QTest::newRow("NUL") << QStringList{QStringLiteral("n"), QStringLiteral("content"), QStringLiteral("a") + QChar(0) + QStringLiteral("B")};
+        QTest::newRow("empty once cleaned") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" '%' ")};
+        QTest::newRow("empty selector") << QStringList{QStringLiteral("   "), QStringLiteral("b"), QStringLiteral("c")};
+    }
+    void digestFromTheTexts()
+    {
+        QFETCH(QStringList, declaration);
+        模板键 key;
+        QByteArray scratch;
+        const bool recorded = 建立模板键(declaration.at(0), declaration.at(1), declaration.at(2), key, scratch);
+        db::KeyDigest digest{};
+        QCOMPARE(模板键摘要(declaration.at(0), declaration.at(1), declaration.at(2), digest, scratch), recorded);
+        if (recorded) {
+            QVERIFY(digest == key.摘要);
+            QVERIFY(digest == db::keyDigest(key.ABC()));
+        }
+    }
+
     void repeatsAcrossConnectionsAndRuns()
     {
         QVERIFY(准备数据库文件(数据库路径));
