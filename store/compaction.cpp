@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace db {
@@ -84,6 +85,11 @@ bool rewritesTable(Connection& cnn)
     return others.step() == Statement::Step::Row && others.columnInt64(0) == 0;
 }
 
+int stopRequested(void* flag)
+{
+    return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 // Writes every table of the store into the attached copy (in one transaction, begun by the
@@ -119,8 +125,6 @@ QString storeFile(const QString& path)
     return target.isEmpty() ? path : target;
 }
 
-namespace {
-
 bool removeLeftoverCopy(const QString& destination)
 {
     for (const QString& file : {destination, destination + QStringLiteral("-journal")}) {
@@ -131,10 +135,8 @@ bool removeLeftoverCopy(const QString& destination)
     return true;
 }
 
-}  // namespace
-
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
-                     QString* error, bool* inUse)
+                     QString* error, bool* inUse, const std::atomic<bool>* stop)
 {
     auto failWith = [error](const QString& text) {
         if (error)
@@ -194,6 +196,9 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
                    || !cnn.Execute(QStringLiteral("BEGIN EXCLUSIVE"))) {
             failure = cnn.lastError();
         } else {
+            // Asked to stop: the copy's statements are interrupted within a moment.
+            if (stop)
+                sqlite3_progress_handler(cnn.db_, 1000, stopRequested, const_cast<std::atomic<bool>*>(stop));
             const qint64 before = dataVersion(cnn);
             if (!writeCopy(cnn, &failure)) {
                 cnn.rollback();
@@ -208,7 +213,9 @@ bool compactDatabase(const QString& source, const QString& destination, const QS
                 cnn.rollback();
             } else {
                 // The store stays locked while the copy takes its place.
-                if (!copyHoldsEveryRow(cnn)) {
+                if (stop && stop->load()) {
+                    failure = QStringLiteral("压缩被本程序的其他工作打断。");
+                } else if (!copyHoldsEveryRow(cnn)) {
                     failure = QStringLiteral("压缩副本不完整。");
                 } else if (!syncFile(destination)) {
                     failure = QStringLiteral("无法把压缩副本写入磁盘。");

@@ -5,6 +5,8 @@
 // form (template_table.h), its rows and texts unchanged.
 #include <QString>
 
+#include <atomic>
+
 namespace db {
 
 // Writes a compacted copy of the store at source, encrypted with the same password, to
@@ -16,8 +18,14 @@ namespace db {
 // use (another program or another connection of this one has it open: *inUse is then true),
 // or when the copy cannot be written or put in place; a copy written by a failed attempt is
 // removed again.
+// stop: when it turns true, the compaction stops as soon as it can, changing nothing.
 bool compactDatabase(const QString& source, const QString& destination, const QString& password,
-                     QString* error = nullptr, bool* inUse = nullptr);
+                     QString* error = nullptr, bool* inUse = nullptr, const std::atomic<bool>* stop = nullptr);
+
+// Removes a copy (and its journal) that an interrupted compaction left at destination; only for
+// a caller that holds the store exclusively (see StoreLock), so that the copy is nobody's work in
+// progress. False when it is there still.
+bool removeLeftoverCopy(const QString& destination);
 
 // The file a store path names: the target of a symbolic link (followed to the end), else the
 // path itself.

@@ -12,11 +12,19 @@
 #include <QHash>
 
 #include <iterator>
+#include <mutex>
 
 namespace db {
 namespace {
 
-// Open connections of this program, by canonical file path.
+// Open connections of this program, by canonical file path (connections open on several
+// threads: the lock guards the count).
+std::mutex& openRegistryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 QHash<QString, int>& openRegistry()
 {
     static QHash<QString, int> registry;
@@ -150,7 +158,10 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     db_ = handle;
     busyTimeoutMs_ = busyTimeoutMs;
     path_ = canonicalKey(path);
-    ++openRegistry()[path_];
+    {
+        const std::lock_guard held(openRegistryLock());
+        ++openRegistry()[path_];
+    }
     return true;
 }
 
@@ -188,6 +199,7 @@ bool Connection::Close()
     keySpec_.fill('\0');
     keySpec_.clear();
     recording_ = RecordingState();
+    const std::lock_guard held(openRegistryLock());
     auto& registry = openRegistry();
     if (--registry[path_] <= 0)
         registry.remove(path_);
@@ -267,7 +279,9 @@ Statement* Connection::cachedStatement(int slot, const QString& sql)
 
 int openConnectionsTo(const QString& path)
 {
-    return openRegistry().value(canonicalKey(path), 0);
+    const QString key = canonicalKey(path);
+    const std::lock_guard held(openRegistryLock());
+    return openRegistry().value(key, 0);
 }
 
 }  // namespace db

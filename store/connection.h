@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 struct sqlite3;
@@ -89,7 +90,8 @@ public:
 
 private:
     friend class Statement;
-    friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*);
+    friend bool compactDatabase(const QString&, const QString&, const QString&, QString*, bool*,
+                                const std::atomic<bool>*);
     friend bool writeCopy(Connection&, QString*);
 
     StoreLock lock_;

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace db {
@@ -26,6 +28,10 @@ struct LockEntry {
     int fd = -1;
     StoreLock::Mode mode = StoreLock::Mode::Shared;
     pid_t owner = ::getpid();  // a process forked from this one takes locks of its own
+    // A holder that gives way (the start-up compaction): any other thread that asks for the file
+    // sets the flag and waits until the holder has let go.
+    std::atomic<bool>* giveWay = nullptr;
+    std::thread::id holder;
     ~LockEntry()
     {
         if (fd >= 0)
@@ -36,6 +42,13 @@ struct LockEntry {
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
+
+// Locks are taken on several threads (the window's start-up compaction runs on one of its own).
+std::mutex& registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::map<FileId, std::weak_ptr<LockEntry>>& lockRegistry()
 {
@@ -52,6 +65,7 @@ bool fileIdOf(const QByteArray& path, FileId* id)
     return true;
 }
 
+// With registryLock() held.
 std::shared_ptr<LockEntry> liveEntry(const FileId& id)
 {
     auto& registry = lockRegistry();
@@ -64,6 +78,12 @@ std::shared_ptr<LockEntry> liveEntry(const FileId& id)
         return nullptr;
     }
     return entry;
+}
+
+bool entryGone(const FileId& id)
+{
+    const std::lock_guard held(registryLock());
+    return liveEntry(id) == nullptr;
 }
 
 const char kInUseExclusive[] = "数据库正被其他程序压缩或清空，请稍后再试。";
@@ -93,6 +113,21 @@ QByteArray StoreLock::header(int bytes) const
     return head;
 }
 
+bool StoreLock::heldHere(const QString& path)
+{
+    FileId id;
+    return fileIdOf(QFile::encodeName(path), &id) && !entryGone(id);
+}
+
+void StoreLock::giveWayWhenAsked(std::atomic<bool>* flag)
+{
+    if (!entry_)
+        return;
+    const std::lock_guard held(registryLock());
+    entry_->giveWay = flag;
+    entry_->holder = std::this_thread::get_id();
+}
+
 StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs, bool create,
                                      QString* error)
 {
@@ -104,43 +139,72 @@ StoreLock::Result StoreLock::acquire(const QString& path, Mode mode, int waitMs,
     };
     const QByteArray file = QFile::encodeName(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    const auto waitOrGiveUp = [&] {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(mode == Mode::Shared ? 2 : 10));
+        return true;
+    };
     // A file replaced while we waited for it (a compaction that finished) is let go and the
-    // new one is locked instead; a few rounds are plenty.
-    for (int round = 0; round < 20; ++round) {
+    // new one is locked instead.
+    int replaced = 0;
+    while (replaced < 20) {
         FileId id;
-        if (fileIdOf(file, &id)) {
-            // This program holds the file already: share its lock. Nothing is opened, so no
-            // descriptor of the file is ever closed under a connection of this program.
+        const bool exists = fileIdOf(file, &id);
+        std::unique_lock held(registryLock());
+        if (exists) {
             if (std::shared_ptr<LockEntry> entry = liveEntry(id)) {
+                // A holder on another thread that gives way is asked to, and waited for: its
+                // work never makes anyone else's wait (it ends within milliseconds).
+                if (entry->giveWay && entry->holder != std::this_thread::get_id()) {
+                    entry->giveWay->store(true);
+                    entry.reset();
+                    held.unlock();
+                    const auto givenUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 5000));
+                    while (!entryGone(id)) {
+                        if (std::chrono::steady_clock::now() >= givenUp)
+                            return fail(Result::InUse, QString::fromUtf8(kInUseExclusive));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    continue;
+                }
+                // This program holds the file already: share its lock. Nothing is opened, so no
+                // descriptor of the file is ever closed under a connection of this program.
                 if (mode == Mode::Exclusive && entry->mode != Mode::Exclusive)
                     return fail(Result::InUse, QString::fromUtf8(kInUseShared));
                 entry_ = std::move(entry);
                 return Result::Held;
             }
         }
+        // Nobody in this program holds the file: no connection of this program has it open, so
+        // the descriptor opened here may be closed again without dropping anyone's locks.
         const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
         if (fd < 0)
             return fail(Result::Failed, explained(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno))));
         auto entry = std::make_shared<LockEntry>();
         entry->fd = fd;
         entry->mode = mode;
-        const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-        while (::flock(fd, operation) != 0) {
-            if (errno == EINTR)
-                continue;
+        int locked = -1;
+        do {
+            locked = ::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
             if (errno != EWOULDBLOCK)
                 return fail(Result::Failed, explained(SQLITE_IOERR, QString::fromLocal8Bit(std::strerror(errno))));
-            if (std::chrono::steady_clock::now() >= deadline)
+            entry.reset();
+            held.unlock();
+            if (!waitOrGiveUp())
                 return fail(Result::InUse, QString::fromUtf8(mode == Mode::Shared ? kInUseExclusive : kInUseShared));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
         }
-        struct stat held {};
-        FileId now;
-        if (::fstat(fd, &held) == 0 && fileIdOf(file, &now) && now == FileId{held.st_dev, held.st_ino}) {
-            lockRegistry()[now] = entry;
+        struct stat now {};
+        FileId current;
+        if (::fstat(fd, &now) == 0 && fileIdOf(file, &current) && current == FileId{now.st_dev, now.st_ino}) {
+            lockRegistry()[current] = entry;
             entry_ = std::move(entry);
             return Result::Held;
         }
+        ++replaced;
     }
     return fail(Result::Failed, QStringLiteral("数据库文件一再被替换，无法锁定。"));
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace db {
@@ -33,6 +34,13 @@ public:
                    QString* error = nullptr);
     void release();
     bool held() const { return entry_ != nullptr; }
+    // True when a holder in this program holds the file path names.
+    static bool heldHere(const QString& path);
+    // For a holder whose work may stop at any moment (the start-up compaction): from now on,
+    // another thread of this program that asks for the file sets *flag and waits until this
+    // holder has let go, instead of sharing the lock or being refused. *flag must outlive the
+    // hold; the holder's own thread shares the lock as usual.
+    void giveWayWhenAsked(std::atomic<bool>* flag);
     // The first bytes of the file held (read through the lock's own descriptor: no other one is
     // opened and closed, which would drop the engine's own locks on the file).
     QByteArray header(int bytes) const;
