@@ -235,6 +235,7 @@ bool 打开分解连接(std::unique_ptr<db::Connection>& cnn)
             return;
         }
         记录规则(cnn_.get(), table_, 1);
+        table_ = 规则表();  // the sheets are the caller's again (urls lets them go before its text)
         成功_ = 结束记录连接(cnn_, &说明_);
     });
 }
