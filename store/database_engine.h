@@ -9,15 +9,20 @@
 // - store/store_lock.h: every connection holds a shared advisory lock (flock) on the store file
 //   for its lifetime; compaction holds it exclusively, so it never replaces a store that another
 //   program (or another connection of this one) has open.
-// - store/key_set.h: the keys a recording has met.
+// - store/template_key.h, store/key_set.h: the case-folded digest that identifies a key, and the
+//   set of the digests a recording has met.
 // - store/page_key.h: the page key derived from the password once per store and run.
 // - store/template_table.h: the table CSS and its queries; text compared there ignores letter
 //   case, ASCII and the rest of Unicode (simple case folding), also across embedded NUL characters.
 // - store/compaction.h: the compacted copy put in the store's place in one step.
+// - store/new_store.h: a new store built under a temporary name, moved into place only where
+//   nothing is.
 #include "store/compaction.h"
 #include "store/connection.h"
 #include "store/key_set.h"
+#include "store/new_store.h"
 #include "store/page_key.h"
 #include "store/statement.h"
 #include "store/store_lock.h"
+#include "store/template_key.h"
 #include "store/template_table.h"

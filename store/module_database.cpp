@@ -1,3 +1,5 @@
+// The store's operations as the program names them: connecting, compaction, emptying, the start-up
+// preparation and the recording of one declaration.
 #include "store/module_database.h"
 
 #include "store/database_engine.h"
