@@ -42,9 +42,9 @@ bool 载入文件(html::Document& doc, const QStringList& 源);
 
 // decompose, regenerate, urls or stats on a loaded document: walks it, writes the output to out,
 // and records every declaration unless --no-store (meanwhile, on a thread of its own, through the
-// connection 记录连接 gives when the store is being opened beforehand). 结果 receives the walk and lives as long as the
-// caller keeps it. 源失败: a source could not be read. urls empties the document once its text is
-// taken.
+// connection 记录连接 gives when the store is being opened beforehand). 结果 receives the walk
+// and lives as long as the caller keeps it. 源失败: a source could not be read. urls empties the
+// document once its text is taken.
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
                 提取结果& 结果, 输出流& out, std::future<std::unique_ptr<db::Connection>> 记录连接 = {});
 

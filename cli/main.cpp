@@ -29,9 +29,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
-#include <future>
 
 namespace {
 

@@ -75,10 +75,55 @@ void 按摘要排序(std::vector<候选>& candidates)
     candidates.swap(sorted);
 }
 
+// Cuts rules [from, table.size()) into at most `parts` runs of about as many declarations each:
+// the first rule of each run, then table.size().
+std::vector<qsizetype> 切分(const 规则表& table, qsizetype from, qsizetype declarations, int parts)
+{
+    std::vector<qsizetype> cuts{from};
+    qsizetype seen = 0;
+    for (qsizetype i = from; i < table.size() && qsizetype(cuts.size()) < parts; ++i) {
+        seen += table.声明数(i);
+        if (seen * parts >= declarations * qsizetype(cuts.size()))
+            cuts.push_back(i + 1);
+    }
+    cuts.push_back(table.size());
+    return cuts;
+}
+
+// The texts of the declarations to record, in the order of their digests (as `kept` is), built on
+// up to `parts` threads, each into a table of its own.
+std::vector<模板键表> 建立新行(const 规则表& table, const std::vector<候选>& kept, qsizetype perPart, int parts)
+{
+    const int builders = int(std::clamp<qsizetype>(qsizetype(kept.size()) / perPart, 1, parts));
+    std::vector<模板键表> rows(static_cast<std::size_t>(builders));
+    std::vector<std::jthread> workers;
+    for (int k = 0; k < builders; ++k) {
+        workers.emplace_back([&, k] {
+            const std::size_t first = kept.size() * std::size_t(k) / std::size_t(builders);
+            const std::size_t last = kept.size() * std::size_t(k + 1) / std::size_t(builders);
+            qsizetype chars = 0;
+            for (std::size_t i = first; i < last; ++i) {
+                const 候选& c = kept[i];
+                chars += table.选择符视图(c.规则).size() + table.属性名视图(c.规则, c.声明).size()
+                         + table.属性值视图(c.规则, c.声明).size();
+            }
+            模板键表& part = rows[std::size_t(k)];
+            part.预留(qsizetype(last - first), chars);
+            for (std::size_t i = first; i < last; ++i) {
+                const 候选& c = kept[i];
+                part.加入(table.选择符视图(c.规则), table.属性名视图(c.规则, c.声明), table.属性值视图(c.规则, c.声明), c.摘要);
+            }
+        });
+    }
+    workers.clear();  // joined
+    return rows;
+}
+
 // Hands every declaration of the table's rules from element `from` on to the store. The keys are
 // built and hashed on several threads, one part of the rules each, while the store's keys are
-// read ahead on this one (when that pays); only the keys that neither the store nor an earlier declaration has
-// reach the store, in one transaction. The first declaration of a key is the one recorded.
+// read ahead on this one (when that pays); only the keys that neither the store nor an earlier
+// declaration has reach the store, in one transaction. The first declaration of a key is the one
+// recorded.
 void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
 {
     if (!cnn || cnn->State() != 1 || cnn->hasFailure() || from >= table.size())
@@ -90,14 +135,7 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
     // One core is left to the caller's own work (the batch command writes its output meanwhile).
     const int parts = int(std::clamp<qsizetype>(declarations / kPerPart, 1,
                                                  std::clamp<int>(int(std::thread::hardware_concurrency()) - 1, 1, 16)));
-    std::vector<qsizetype> cuts{from};
-    qsizetype seen = 0;
-    for (qsizetype i = from; i < table.size() && qsizetype(cuts.size()) < parts; ++i) {
-        seen += table.声明数(i);
-        if (seen * parts >= declarations * qsizetype(cuts.size()))
-            cuts.push_back(i + 1);
-    }
-    cuts.push_back(table.size());
+    const std::vector<qsizetype> cuts = 切分(table, from, declarations, parts);
     std::vector<std::vector<候选>> found(cuts.size() - 1);
     {
         std::vector<std::jthread> workers;
@@ -116,32 +154,8 @@ void 记录规则(db::Connection* cnn, const 规则表& table, qsizetype from)
         }
     }
     found.clear();
-    // The new declarations' texts, in the order the store takes them, built on the threads again.
     按摘要排序(kept);
-    const int builders = int(std::clamp<qsizetype>(qsizetype(kept.size()) / kPerPart, 1, parts));
-    std::vector<模板键表> rows(static_cast<std::size_t>(builders));
-    {
-        std::vector<std::jthread> workers;
-        for (int k = 0; k < builders; ++k) {
-            workers.emplace_back([&, k] {
-                const std::size_t first = kept.size() * std::size_t(k) / std::size_t(builders);
-                const std::size_t last = kept.size() * std::size_t(k + 1) / std::size_t(builders);
-                qsizetype chars = 0;
-                for (std::size_t i = first; i < last; ++i) {
-                    const 候选& c = kept[i];
-                    chars += table.选择符视图(c.规则).size() + table.属性名视图(c.规则, c.声明).size()
-                             + table.属性值视图(c.规则, c.声明).size();
-                }
-                模板键表& part = rows[std::size_t(k)];
-                part.预留(qsizetype(last - first), chars);
-                for (std::size_t i = first; i < last; ++i) {
-                    const 候选& c = kept[i];
-                    part.加入(table.选择符视图(c.规则), table.属性名视图(c.规则, c.声明), table.属性值视图(c.规则, c.声明), c.摘要);
-                }
-            });
-        }
-    }
-    记录模板键(cnn, rows);
+    记录模板键(cnn, 建立新行(table, kept, kPerPart, parts));
 }
 
 }  // namespace

@@ -268,6 +268,30 @@ private Q_SLOTS:
         QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("0\n"));
     }
 
+    // A sheet big enough that its keys are built on several threads: the store holds each
+    // distinct declaration once, and of two that differ only in letter case, at opposite ends of
+    // the sheet, the first; into a fresh store and again into the full one.
+    void bigSheetRecordsTheFirstOfEachKey()
+    {
+        QByteArray css = ".dup { COLOR: RED; Margin: 0 }\n";
+        for (int i = 0; i < 30000; ++i)
+            css += ".r" + QByteArray::number(i % 20000) + " { width: " + QByteArray::number(i % 20000 % 7) + "px }\n";
+        css += ".DUP { color: red; margin: 0 }\n.last { width: 1px }\n";
+        const QString sheet = data_->filePath(QStringLiteral("big.css"));
+        QVERIFY(writeFile(sheet, css));
+        for (int run = 0; run < 2; ++run) {
+            const Run r = cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("20003\n"));
+        }
+        const Run listed = cli(QStringList{QStringLiteral("store"), QStringLiteral("list")} + where_);
+        QCOMPARE(listed.code, 0);
+        QVERIFY(listed.out.contains(R"({"TI":".dup","PR":"COLOR","VA":"RED"})"));
+        QVERIFY(listed.out.contains(R"({"TI":".dup","PR":"Margin","VA":"0"})"));
+        QVERIFY(!listed.out.contains(".DUP"));
+        QVERIFY(listed.out.contains(R"({"TI":".r19999","PR":"width","VA":)"));
+    }
+
     // Sixteen first runs at once on an empty data folder, as `xargs -P 16` spreads files over
     // the cores, round after round: every run succeeds, every record of every run is in the
     // store, and nothing but the store is left in the folder.
