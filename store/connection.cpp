@@ -165,6 +165,36 @@ bool Connection::Open(const QString& path, const QString& password, OpenMode mod
     return true;
 }
 
+bool Connection::OpenAlongside(const Connection& other)
+{
+    Close();
+    error_.clear();
+    failure_.clear();
+    failed_ = false;
+    publishPath_.clear();
+    if (!other.db_) {
+        error_ = QStringLiteral("数据库连接没有打开。");
+        return false;
+    }
+    // The other connection holds the file: its lock is shared, and its key fits.
+    if (lock_.acquire(other.path_, StoreLock::Mode::Shared, 0, false, &error_) != StoreLock::Result::Held)
+        return false;
+    sqlite3* handle = nullptr;
+    if (openHandle(QFile::encodeName(other.path_), SQLITE_OPEN_READONLY, other.keySpec_, other.busyTimeoutMs_, &handle,
+                   &error_)
+        != SQLITE_OK) {
+        lock_.release();
+        return false;
+    }
+    keySpec_ = other.keySpec_;
+    db_ = handle;
+    busyTimeoutMs_ = other.busyTimeoutMs_;
+    path_ = other.path_;
+    const std::lock_guard held(openRegistryLock());
+    ++openRegistry()[path_];
+    return true;
+}
+
 bool Connection::Execute(const QString& sql)
 {
     if (!db_) {

@@ -46,6 +46,10 @@ public:
     bool Open(const QString& path, const QString& password,
               OpenMode mode = OpenMode::ExistingFile, int busyTimeoutMs = 2000,
               int lockWaitMs = 10000);
+    // A second connection, for reading only, to the file another open connection of this
+    // program has open (its lock shared, its key reused): for reading a store on several
+    // threads at once. False, with lastError(), when other is not open.
+    bool OpenAlongside(const Connection& other);
     // 1 when open, 0 when not.
     int State() const { return db_ ? 1 : 0; }
     // How long a statement waits from now on for a lock another connection holds.

@@ -15,8 +15,11 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace db {
 
@@ -109,22 +112,38 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
         SHA1_Final(out, &ctx);
     };
 
-    QByteArray derived;
-    derived.reserve(bytes);
-    for (quint32 block = 1; derived.size() < bytes; ++block) {
+    // Each block of the key is a chain of its own: the blocks are worked out side by side, the
+    // first on this thread (a store's key has two).
+    const int blocks = (bytes + SHA_DIGEST_LENGTH - 1) / SHA_DIGEST_LENGTH;
+    std::vector<std::array<unsigned char, SHA_DIGEST_LENGTH>> results(std::size_t(std::max(blocks, 0)));
+    const auto chain = [&](int block) {
         QByteArray first = salt;
-        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        const quint32 n = quint32(block + 1);
+        const char index[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
         first.append(index, 4);
         unsigned char u[SHA_DIGEST_LENGTH];
-        unsigned char t[SHA_DIGEST_LENGTH];
+        unsigned char* t = results[std::size_t(block)].data();
         hmac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
-        std::memcpy(t, u, sizeof t);
+        std::memcpy(t, u, SHA_DIGEST_LENGTH);
         for (int round = 1; round < rounds; ++round) {
             hmac(u, sizeof u, u);
             for (int i = 0; i < SHA_DIGEST_LENGTH; ++i)
                 t[i] ^= u[i];
         }
-        derived.append(reinterpret_cast<const char*>(t), int(std::min<qsizetype>(sizeof t, bytes - derived.size())));
+        OPENSSL_cleanse(u, sizeof u);
+    };
+    {
+        std::vector<std::jthread> others;
+        for (int block = 1; block < blocks; ++block)
+            others.emplace_back(chain, block);
+        if (blocks > 0)
+            chain(0);
+    }
+    QByteArray derived;
+    derived.reserve(bytes);
+    for (auto& t : results) {
+        derived.append(reinterpret_cast<const char*>(t.data()), int(std::min<qsizetype>(SHA_DIGEST_LENGTH, bytes - derived.size())));
+        OPENSSL_cleanse(t.data(), t.size());
     }
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(pad, sizeof pad);

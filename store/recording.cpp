@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -180,6 +181,51 @@ bool 已知模板键(const db::Connection* cnn, const db::KeyDigest& 摘要)
     return cnn && const_cast<db::Connection*>(cnn)->recording().seen.contains(摘要);
 }
 
+namespace {
+
+// A store this big is read on several threads (below it, opening the readers costs more).
+constexpr qint64 kSplitReadBytes = 2 * 1024 * 1024;
+constexpr int kReaders = 4;
+
+// The store's digests read by kReaders connections side by side, each a quarter of the keys
+// (by their first byte); together they read every page of the table. False with *failure when a
+// part could not be read to the end.
+bool 分段读取摘要(db::Connection& cnn, db::DigestSet& seen, QString* failure)
+{
+    std::vector<std::vector<db::KeyDigest>> parts(kReaders);
+    std::vector<QString> errors(kReaders);
+    std::vector<char> ok(kReaders, 0);
+    const auto read = [&](db::Connection& reader, int k) {
+        ok[std::size_t(k)] = db::loadTemplateDigests(reader, parts[std::size_t(k)], 256 * k / kReaders, 256 * (k + 1) / kReaders);
+        if (!ok[std::size_t(k)])
+            errors[std::size_t(k)] = reader.lastError();
+    };
+    {
+        std::vector<std::jthread> readers;
+        for (int k = 1; k < kReaders; ++k) {
+            readers.emplace_back([&, k] {
+                db::Connection reader;
+                if (reader.OpenAlongside(cnn))
+                    read(reader, k);
+                else
+                    errors[std::size_t(k)] = reader.lastError();
+            });
+        }
+        read(cnn, 0);
+    }
+    for (int k = 0; k < kReaders; ++k) {
+        if (!ok[std::size_t(k)]) {
+            *failure = errors[std::size_t(k)];
+            return false;
+        }
+        for (const db::KeyDigest& digest : parts[std::size_t(k)])
+            seen.insert(digest);
+    }
+    return true;
+}
+
+}  // namespace
+
 void 预读模板键(db::Connection* cnn, qsizetype 声明数)
 {
     if (!usable(cnn) || 声明数 <= 0 || cnn->recording().checked)
@@ -193,10 +239,18 @@ void 预读模板键(db::Connection* cnn, qsizetype 声明数)
     if (rows > 2 * qint64(声明数))
         return;
     db::RecordingState& state = cnn->recording();
-    if (db::loadTemplateDigests(*cnn, state.seen))
+    bool read = false;
+    QString failure;
+    if (db::templateLayout(*cnn) == db::TableLayout::Digest && QFileInfo(cnn->path()).size() >= kSplitReadBytes) {
+        read = 分段读取摘要(*cnn, state.seen, &failure);
+    } else {
+        read = db::loadTemplateDigests(*cnn, state.seen);
+        failure = cnn->lastError();
+    }
+    if (read)
         state.checked = true;
     else
-        cnn->noteFailure(cnn->lastError());  // a store that cannot be read to the end is damaged
+        cnn->noteFailure(failure);  // a store that cannot be read to the end is damaged
 }
 
 bool 检查数据库(db::Connection& cnn)

@@ -159,6 +159,35 @@ bool loadTemplateDigests(Connection& cnn, DigestSet& digests)
     return true;
 }
 
+bool loadTemplateDigests(Connection& cnn, std::vector<KeyDigest>& digests, int first, int last)
+{
+    if (templateLayout(cnn) != TableLayout::Digest)
+        return false;
+    const char low = char(first);
+    const char high = char(last);
+    Statement query(cnn, last >= 256 ? QStringLiteral("SELECT ABC_DIGEST FROM CSS WHERE ABC_DIGEST >= ?1")
+                                     : QStringLiteral("SELECT ABC_DIGEST FROM CSS WHERE ABC_DIGEST >= ?1 AND ABC_DIGEST < ?2"));
+    if (!query.bindBlob(1, QByteArrayView(&low, first > 0 ? 1 : 0)) || (last < 256 && !query.bindBlob(2, QByteArrayView(&high, 1)))) {
+        cnn.setError(query.lastError());
+        return false;
+    }
+    Statement::Step step = query.step();
+    while (step == Statement::Step::Row) {
+        const QByteArrayView value = query.columnBlob(0);
+        if (value.size() == kDigestBytes) {
+            KeyDigest digest;
+            std::copy(value.begin(), value.end(), reinterpret_cast<char*>(digest.data()));
+            digests.push_back(digest);
+        }
+        step = query.step();
+    }
+    if (step != Statement::Step::Done) {
+        cnn.setError(query.lastError());
+        return false;
+    }
+    return true;
+}
+
 Recorded recordTemplateUtf8(Connection& cnn, QByteArrayView TI, QByteArrayView PR, QByteArrayView VA,
                             QByteArrayView ABC, const KeyDigest& digest)
 {

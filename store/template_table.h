@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace db {
 
 struct TemplateRow {
@@ -37,6 +39,9 @@ enum class Lookup { Found, Missing, Failed };
 // when it is recorded. False (lastError()) when the table could not be read to the end: every
 // page of the table has then been read and checked.
 bool loadTemplateDigests(Connection& cnn, DigestSet& digests);
+// The same for the keys whose digests begin with a byte in [first, last) (last 256: to the end),
+// in a table of the current form: the parts of a read on several threads.
+bool loadTemplateDigests(Connection& cnn, std::vector<KeyDigest>& digests, int first, int last);
 
 // Creates the table unless it exists.
 bool createTemplateTable(Connection& cnn);

@@ -226,7 +226,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, sameSheet);
         const QString sheet = data_->filePath(QStringLiteral("many.css"));
-        QVERIFY(writeFile(sheet, manyRules(3000)));
+        QVERIFY(writeFile(sheet, manyRules(12000)));  // a store of some 3 MB, read on several threads
         QCOMPARE(cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet}).code, 0);
         const QString store = data_->filePath(QStringLiteral("qhd.dll"));
         QVERIFY(damageStorePage(store, QFileInfo(store).size() / 8192 / 2, 100, 190));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         const Run r = cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sameSheet ? sheet : other});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("写入数据库失败！")) && r.err.contains(QStringLiteral("损坏")), qPrintable(r.err));
-        QVERIFY(r.out.contains(sameSheet ? ".r2999" : ".new"));
+        QVERIFY(r.out.contains(sameSheet ? ".r11999" : ".new"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == before);
         QCOMPARE(QDir(data_->path()).entryList(QDir::Files),
