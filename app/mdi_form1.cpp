@@ -15,6 +15,7 @@
 #include "platform/trimmed.h"
 #include "app/fmodel.h"
 #include "store/module_database.h"
+#include "store/startup_compaction.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -128,15 +129,13 @@ void MDIForm1::MDIForm_Load()
                    + QLatin1Char('.') + QString::number(platform::kVersionMinor));
     数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));
     准备数据库文件(数据库路径);
-    {
-        QString 路径 = 数据库路径;
-        QString 密码 = 数据库密码();
-        压缩说明 why;
-        // A failure is of no interest here, except that the store is in use: said in the status
-        // line, without stopping the start.
-        if (!压缩数据库(路径, 密码, &why) && why.正被使用)
+    // The compaction runs behind the frame, only when it is worth it, and gives way to anything
+    // the user does with the store. A failure is of no interest here, except that the store is
+    // in use: said in the status line.
+    new 启动时压缩(数据库路径, 数据库密码(), this, [this](bool, const 压缩说明& why) {
+        if (why.正被使用)
             statusBar()->showMessage(QStringLiteral("模板库正被其他程序使用，这次启动没有压缩它。"), 15000);
-    }
+    });
     写开始菜单项();
 }
 

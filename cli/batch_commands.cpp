@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace cli {
 namespace {
@@ -150,7 +151,7 @@ bool 载入文件(html::Document& doc, const QStringList& 源)
 }
 
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
-                提取结果& 结果, output::Utf8Sink& out)
+                提取结果& 结果, output::Utf8Sink& out, std::future<std::unique_ptr<db::Connection>> 记录连接)
 {
     源失败 = 源失败 || !doc.errors().isEmpty();
     // Nothing read: nothing is written (no empty result that looks like a good one); what went
@@ -161,7 +162,15 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
         return int(退出码::失败);
     }
     const bool urls = 命令 == QLatin1String("urls");
-    结果 = 加载DocCss到数组(doc, options.记录到库);
+    // The output first: the rules are recorded on a thread of their own meanwhile, and the
+    // status waits for their commit. (urls lets the parsed sheets go before it builds its text:
+    // it waits for the recording, which reads them, first.)
+    结果 = 加载DocCss到数组(doc, false);
+    std::optional<后台记录> 记录;
+    if (options.记录到库)
+        记录.emplace(结果.规则数组, std::move(记录连接));
+    if (urls && 记录 && !记录->结束())
+        结果.库失败 = true;
     if (命令 == QLatin1String("decompose")) {
         if (options.json)
             写分解JSON(doc, 结果, out);
@@ -183,6 +192,8 @@ int 执行来源命令(const QString& 命令, const 源选项& options, html::Do
         const bool 写编号 = options.编号 >= 0 ? options.编号 == 1 : 读取不显示编号() == 0;
         写出现内容(结果.规则数组, 写编号, out);
     }
+    if (记录 && !urls && !记录->结束())
+        结果.库失败 = true;
     return 状态(结果, 源失败);
 }
 

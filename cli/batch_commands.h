@@ -9,6 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
 namespace html {
 class Document;
 }
@@ -33,12 +40,13 @@ bool 是网址(const QString& source);
 // cannot be read are reported together and left out; false then.
 bool 载入文件(html::Document& doc, const QStringList& 源);
 
-// decompose, regenerate, urls or stats on a loaded document: walks it (recording unless --no-store),
-// writes the output to out. 结果 receives the walk and lives as long as the caller keeps it.
-// 源失败: a source could not be read. A run that failed and read no sheet at all writes
-// nothing. urls empties the document once its text is taken.
+// decompose, regenerate, urls or stats on a loaded document: walks it, writes the output to out,
+// and records every declaration unless --no-store (meanwhile, on a thread of its own, through the
+// connection 记录连接 gives when the store is being opened beforehand). 结果 receives the walk
+// and lives as long as the caller keeps it. 源失败: a source could not be read. A run that failed
+// and read no sheet at all writes nothing. urls empties the document once its text is taken.
 int 执行来源命令(const QString& 命令, const 源选项& options, html::Document& doc, bool 源失败,
-                提取结果& 结果, output::Utf8Sink& out);
+                提取结果& 结果, output::Utf8Sink& out, std::future<std::unique_ptr<db::Connection>> 记录连接 = {});
 
 int 规范化(const QString& file);      // normalise
 int 库计数();                         // store count

@@ -25,12 +25,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -200,15 +201,16 @@ void 写出内存映射()
         out.write(maps.readAll());
 }
 
-// The store made ready while the sources are read and parsed: created when missing, and its page
-// key derived (a fixed 15 ms of every run), which the connection that records later finds. A
-// store that cannot be opened is reported when connecting.
-void 准备模板库()
+// The store made ready while the sources are read and parsed: opened, its page key derived (a
+// fixed 15 ms of every run) and, when it is small beside the sources, its keys read ahead. A
+// missing store is made by the recording itself (filled under a temporary name, then put in
+// place); a store that cannot be opened is reported when recording.
+std::unique_ptr<db::Connection> 准备模板库(const QStringList& 源)
 {
-    if (!准备数据库文件(数据库路径))
-        return;
-    db::Connection keyed;
-    keyed.Open(数据库路径, 数据库密码());
+    qint64 bytes = 0;
+    for (const QString& source : 源)
+        bytes += QFileInfo(source).size();
+    return 预备记录连接(数据库路径, bytes);
 }
 
 // Ends the process with status once everything is written: nothing more is freed.
@@ -300,14 +302,14 @@ int main(int argc, char** argv)
         platform::setDialogs(nullptr);
         return status;
     }
-    std::thread store;
+    // The store is opened while the sources are read and parsed; the recording, which follows the
+    // output on a thread of its own, waits for it.
+    std::future<std::unique_ptr<db::Connection>> 记录连接;
     if (需要模板库(line))
-        store = std::thread(准备模板库);
+        记录连接 = std::async(std::launch::async, 准备模板库, line.选项.源);
     html::Document doc;
     const bool read = cli::载入文件(doc, line.选项.源);
-    if (store.joinable())
-        store.join();
-    int status = cli::执行来源命令(run.命令, run.选项, doc, !read, run.结果, run.out);
+    int status = cli::执行来源命令(run.命令, run.选项, doc, !read, run.结果, run.out, std::move(记录连接));
     if (!cli::写完(run.out))
         status = int(cli::退出码::失败);
     结束(status);  // the document and the table go with the process

@@ -16,22 +16,23 @@ QString& explicitFolder()
     return folder;
 }
 
-// An installed program: its prefix holds the package's desktop entry (the rule by which the
-// window writes no menu entry of its own either).
-bool runsInstalled(const QString& exeFolder)
+// A build tree is a folder CMake configured: the programs are built into its bin/, beside its
+// CMakeCache.txt. An installation (bin/ under a prefix such as /usr) has none.
+bool runsFromBuildTree(const QString& exeFolder)
 {
-    return QFileInfo(exeFolder + QStringLiteral("/../share/applications/" QH_APP_ID ".desktop")).isFile();
+    const QDir folder(exeFolder);
+    return folder.dirName() == QLatin1String("bin") && QFileInfo(folder.filePath(QStringLiteral("../CMakeCache.txt"))).isFile();
 }
 
-// Both programs take the same folder by the same rule: the folder they are in when it is
-// writable and they are not installed; else (an installed program never writes beside itself,
-// not even as root into /usr/bin) the user's data folder under the application title. (Not
-// Qt's per-application folder, which is named after each executable and so differs between
-// them.)
+// Both programs take the same folder by the same rule: the folder they are built into when they
+// run from a build tree and it is writable; else, and always for an installed program (even one
+// run by a user who may write into its folder, such as root), the user's data folder under the
+// application title. (Not Qt's per-application folder, which is named after each executable
+// and so differs between them.)
 QString defaultFolder()
 {
     const QString exeFolder = QCoreApplication::applicationDirPath();
-    if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable() && !runsInstalled(exeFolder))
+    if (!exeFolder.isEmpty() && runsFromBuildTree(exeFolder) && QFileInfo(exeFolder).isWritable())
         return exeFolder;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                             + QLatin1Char('/') + 应用程序标题;

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -64,6 +66,31 @@ bool 打开分解连接(std::unique_ptr<db::Connection>& cnn);
 分解准备 准备分解(const html::Document& d);
 规则表 分解规则(const std::vector<std::shared_ptr<const css::Sheet>>& sheets, db::Connection* cnn);
 bool 结束分解(std::unique_ptr<db::Connection>& cnn, const 分解准备& prepared);
+
+// The recording of a walk's rules on a thread of its own, for a caller that goes on meanwhile (the
+// batch command writes its output): the store is opened there, or a first store begun under a
+// temporary name (打开记录连接), every declaration recorded, and the store committed and closed.
+class 后台记录 {
+public:
+    // 预备: the store being opened meanwhile (预备记录连接), waited for on the recording's thread;
+    // when it is not valid or gives null, the store is opened there.
+    explicit 后台记录(规则表 table, std::future<std::unique_ptr<db::Connection>> 预备 = {});
+    ~后台记录();  // waits for the thread
+    后台记录(const 后台记录&) = delete;
+    后台记录& operator=(const 后台记录&) = delete;
+    // Waits for the recording; a failure (the store could not be opened, or what was recorded
+    // is not in it) is shown here, once, and the result is false.
+    bool 结束();
+
+private:
+    规则表 table_;
+    std::future<std::unique_ptr<db::Connection>> 预备_;
+    std::unique_ptr<db::Connection> cnn_;
+    QString 说明_;
+    bool 成功_ = true;
+    bool 已结束_ = false;
+    std::thread worker_;
+};
 
 // The old-text pane's whole text for the sheets of a walk: heading, CR LF, sheet text, CR LF per
 // sheet, built in one piece (everything from the first heading on is bold in the pane).

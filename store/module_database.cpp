@@ -1,6 +1,9 @@
+// The store's operations as the program names them: connecting, compaction, emptying, the start-up
+// preparation and the recording of one declaration.
 #include "store/module_database.h"
 
 #include "store/database_engine.h"
+#include "store/new_store.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
 #include "platform/trimmed.h"
@@ -8,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,40 +25,15 @@ const QString kDefaultPassword = QStringLiteral("qinghecssmob");
 
 const QString kCopySuffix = QStringLiteral("DDD");
 
-// True when the text has nothing left once every "'" and "%" is removed.
-bool cleanedIsEmpty(QStringView trimmed)
+// For a store path that is a symbolic link whose target is missing: where it points; empty
+// otherwise.
+QString 悬空链接说明(const QString& 路径)
 {
-    for (const QChar c : trimmed)
-        if (c != u'\'' && c != u'%')
-            return false;
-    return true;
-}
-
-// Appends text to out as UTF-8 (the same bytes as QString::toUtf8, which the store has always
-// held) and returns where it begins.
-qsizetype appendUtf8(QByteArray& out, QStringView text)
-{
-    const qsizetype begin = out.size();
-    // A lone surrogate becomes "?" there, U+FFFD in the encoder: such rare text takes the
-    // longer way.
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
-        out.append(text.toUtf8());
-        return begin;
-    }
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    out.resize(begin + encoder.requiredSpace(text.size()));
-    char* end = encoder.appendToBuffer(out.data() + begin, text);
-    out.resize(end - out.constData());
-    return begin;
-}
-
-// The part of bytes, without every "'" and "%" (single bytes in UTF-8, never part of another
-// character), appended to out.
-void appendCleaned(QByteArray& out, QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (c != '\'' && c != '%')
-            out.append(c);
+    const QFileInfo link(路径);
+    if (!link.isSymLink() || link.exists())
+        return {};
+    return QStringLiteral("数据库文件 %1 是一个符号链接，指向 %2，但那里没有文件（也许它所在的磁盘没有挂载）。链接保持不变。")
+        .arg(路径, link.symLinkTarget());
 }
 
 void replaceEmpty(QString& 路径, QString& 密码)
@@ -75,12 +52,15 @@ QString 数据库密码()
     return configured.isEmpty() ? kDefaultPassword : configured;
 }
 
-bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码)
+namespace {
+
+// 连接数据库 without its message box: the message it would show in *说明.
+bool 打开数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码, QString* 说明)
 {
     replaceEmpty(路径, 密码);
 
     if (!QFileInfo(路径).isFile()) {
-        platform::showMessage(nullptr, QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n"));
+        *说明 = QStringLiteral("找不到合法的数据库文件或者数据库文件格式不对！\n") + 悬空链接说明(路径);
         return false;
     }
 
@@ -97,24 +77,122 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
         description = cnn->lastError();
     }
     cnn.reset();
-    platform::showMessage(nullptr, QStringLiteral("连接数据库失败！") + description);
+    *说明 = QStringLiteral("连接数据库失败！") + description;
     return false;
 }
 
-bool 关闭连接(std::unique_ptr<db::Connection>& cnn)
+// The rows of a new store that another program's store got ahead of, recorded into that store
+// as any recording is (the store checked, a writer waited for); the new store is removed then.
+// The failure, if any, in *failure.
+void 并入已有数据库(const QString& 临时库, const QString& 密码, QString* failure)
+{
+    std::unique_ptr<db::Connection> store;
+    QString 路径 = 数据库路径;
+    QString 库密码 = 密码;
+    QString 说明;
+    if (!打开数据库(store, 路径, 库密码, &说明)) {
+        *failure = 说明;
+        return;
+    }
+    // The store's keys read ahead (before its write lock is taken) when it is small beside the
+    // new store: only the rows it lacks are written then. A row takes some 200 bytes of a file.
+    预读模板键(store.get(), QFileInfo(临时库).size() / 200);
+    if (开始写入(*store) && !db::copyRowsOfNewStore(*store, 临时库, 密码))
+        store->noteFailure(store->lastError());
+    if (store->hasFailure())
+        *failure = store->failureDescription();
+    else if (!store->Close())
+        *failure = store->lastError();
+}
+
+}  // namespace
+
+bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QString& 密码)
+{
+    QString 说明;
+    if (打开数据库(cnn, 路径, 密码, &说明))
+        return true;
+    platform::showMessage(nullptr, 说明);
+    return false;
+}
+
+bool 打开记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明)
+{
+    QString 路径 = 数据库路径;
+    QString 密码 = 数据库密码();
+    const QFileInfo store(路径);
+    if (store.exists() || store.isSymLink())
+        return 打开数据库(cnn, 路径, 密码, 说明);
+    // No store yet (also no copy of an interrupted compaction): a new one under a temporary name,
+    // filled with this recording and put in place when it is done.
+    if (QFileInfo(路径 + kCopySuffix).exists())
+        准备数据库文件(路径);
+    if (QFileInfo(路径).exists())
+        return 打开数据库(cnn, 路径, 密码, 说明);
+    QDir().mkpath(store.absolutePath());
+    if (!cnn)
+        cnn = std::make_unique<db::Connection>();
+    QString why;
+    if (db::beginNewStore(*cnn, 路径, 密码, &why))
+        return true;
+    cnn.reset();
+    *说明 = QStringLiteral("连接数据库失败！") + why;
+    return false;
+}
+
+bool 结束记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明)
 {
     if (!cnn)
         return true;
     QString failure;
     if (cnn->hasFailure())
         failure = cnn->failureDescription();
-    if (cnn->State() == 1 && !cnn->Close() && failure.isEmpty())
+    if (cnn->isNewStore()) {
+        QString temporary;
+        if (!failure.isEmpty()) {
+            db::removeNewStore(*cnn, cnn->path());  // a new store that failed is never put in place
+        } else if (db::publishNewStore(*cnn, &temporary, &failure) == db::Published::StoreThere) {
+            // Another program made the store meanwhile: the rows go into that one.
+            并入已有数据库(temporary, 数据库密码(), &failure);
+            db::removeNewStore(*cnn, temporary);
+        }
+    } else if (cnn->State() == 1 && !cnn->Close() && failure.isEmpty()) {
         failure = cnn->lastError();
+    }
     cnn.reset();
     if (failure.isEmpty())
         return true;
-    platform::showMessage(nullptr, QStringLiteral("写入数据库失败！") + failure);
+    *说明 = QStringLiteral("写入数据库失败！") + failure;
     return false;
+}
+
+bool 关闭连接(std::unique_ptr<db::Connection>& cnn)
+{
+    QString 说明;
+    if (结束记录连接(cnn, &说明))
+        return true;
+    platform::showMessage(nullptr, 说明);
+    return false;
+}
+
+std::unique_ptr<db::Connection> 预备记录连接(const QString& 路径, qint64 来源字节数)
+{
+    const QFileInfo store(路径);
+    if (!store.exists() && !store.isSymLink()) {
+        // No store yet: the key of the one the recording will make.
+        db::reserveNewStoreKey(数据库密码().toUtf8());
+        return nullptr;
+    }
+    std::unique_ptr<db::Connection> cnn;
+    QString 库路径 = 路径;
+    QString 密码;
+    QString 说明;
+    if (!打开数据库(cnn, 库路径, 密码, &说明))
+        return nullptr;  // the recording opens it again and says why it cannot
+    // A stylesheet has a declaration for every 60 bytes or so.
+    if (来源字节数 > 0)
+        预读模板键(cnn.get(), qsizetype(来源字节数 / 60));
+    return cnn;
 }
 
 QString 数据库正被使用的说明()
@@ -197,101 +275,57 @@ void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStrin
 {
     if (!cnn || cnn->State() != 1 || cnn->hasFailure())
         return;
-    const QStringView ti = platform::去空格视图(TI);
-    const QStringView pr = platform::去空格视图(PR);
-    const QStringView va = platform::去空格视图(VA);
-    if (cleanedIsEmpty(ti) || cleanedIsEmpty(pr) || cleanedIsEmpty(va))
-        return;
-
-    // The three trimmed texts are converted to UTF-8 once, joined by "|": that is the key
-    // itself unless a text holds "'" or "%", and the columns are bound as parts of it.
+    模板键 键;
     db::RecordingState& state = cnn->recording();
-    QByteArray& text = state.text;
-    text.clear();
-    const qsizetype tiBegin = appendUtf8(text, ti);
-    text.append('|');
-    const qsizetype prBegin = appendUtf8(text, pr);
-    text.append('|');
-    const qsizetype vaBegin = appendUtf8(text, va);
-    const QByteArrayView all(text);
-    const QByteArrayView tiBytes = all.sliced(tiBegin, prBegin - 1 - tiBegin);
-    const QByteArrayView prBytes = all.sliced(prBegin, vaBegin - 1 - prBegin);
-    const QByteArrayView vaBytes = all.sliced(vaBegin);
-    const bool needsCleaning = std::memchr(text.constData(), '\'', size_t(text.size())) != nullptr
-                               || std::memchr(text.constData(), '%', size_t(text.size())) != nullptr;
-    if (needsCleaning) {
-        QByteArray& key = state.key;
-        key.clear();
-        appendCleaned(key, tiBytes);
-        key.append('|');
-        appendCleaned(key, prBytes);
-        key.append('|');
-        appendCleaned(key, vaBytes);
-    }
-    const QByteArray& key = needsCleaning ? state.key : text;
-
+    if (!建立模板键(TI, PR, VA, 键, state.scratch))
+        return;
     // Met before through this connection: recorded or found then, nothing to ask now.
-    if (state.seenKeys.contains(key))
+    if (state.seen.contains(键.摘要))
         return;
-
     // Everything recorded through one connection is one transaction, committed when it closes.
-    if (!cnn->beginWrite()) {
+    if (!开始写入(*cnn))
+        return;
+    if (db::recordTemplateUtf8(*cnn, 键.TI(), 键.PR(), 键.VA(), 键.ABC(), 键.摘要) == db::Recorded::Failed) {
         cnn->noteFailure(cnn->lastError());
         return;
     }
-    if (db::recordTemplateUtf8(*cnn, tiBytes, prBytes, vaBytes, key) == db::Recorded::Failed) {
-        cnn->noteFailure(cnn->lastError());
-        return;
-    }
-    state.seenKeys.insert(key);
-}
-
-void 预读模板键(db::Connection* cnn, qsizetype 声明数)
-{
-    if (!cnn || cnn->State() != 1 || cnn->hasFailure() || 声明数 <= 0)
-        return;
-    // A row of the corpus takes about 220 bytes of the file; counting 160 guesses more rows than
-    // there are. A scan reads a row for a fraction of what one keyed probe costs, and there is at
-    // most one probe per declaration: beyond twice the declarations the probes are cheaper, and
-    // the keys read stay proportional to the walk.
-    constexpr qint64 kBytesPerRow = 160;
-    const qint64 rows = QFileInfo(cnn->path()).size() / kBytesPerRow;
-    if (rows > 2 * qint64(声明数))
-        return;
-    // Keys read before a failure are keys of the store all the same; a store that cannot be
-    // read is reported by the recording itself.
-    db::loadTemplateKeys(*cnn, cnn->recording().seenKeys);
+    state.seen.insert(键.摘要);
 }
 
 bool 准备数据库文件(const QString& 路径)
 {
     if (路径.isEmpty())
         return false;
-    const QString copy = 路径 + kCopySuffix;
     const QFileInfo store(路径);
-    if (!store.exists() && !store.isSymLink() && QFileInfo(copy).isFile()) {
-        // A compaction whose rename did not happen: the copy holds the data.
-        std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(路径).constData());
-    }
+    // Whatever is there is left as it is: a store (also one of 0 bytes, or a damaged one: the
+    // first connection reports it), or a symbolic link, even one whose target is missing (a
+    // store on a disk that is not mounted).
+    if (store.exists() || store.isSymLink())
+        return store.isFile();
 
-    const QFileInfo now(路径);
-    if (now.exists() && !now.isFile())
-        return false;
-    // A store that is there is left to the first connection, which checks it (and reports a
-    // damaged one): opening it here too would cost a second key derivation every start.
-    if (now.exists() && now.size() > 0)
+    // A compaction whose rename did not happen: the copy holds the data. It is moved into place
+    // unless another program has made a store meanwhile.
+    const QString copy = 路径 + kCopySuffix;
+    if (QFileInfo(copy).isFile() && db::moveIntoPlace(copy, 路径) == 1)
         return true;
-    QDir().mkpath(now.absolutePath());
+    if (QFileInfo(路径).exists())
+        return QFileInfo(路径).isFile();
 
-    db::Connection cnn;
-    const bool created = cnn.Open(路径, 数据库密码(), db::Connection::OpenMode::CreateIfMissing)
-                         && db::createTemplateTable(cnn) && cnn.Close();
-    cnn.Close();
-    if (!created) {
-        QFile::remove(路径);
+    // No store: a new one, made under a temporary name and moved into place only if no store is
+    // there yet (another program starting at the same moment may have made it first).
+    QDir().mkpath(store.absolutePath());
+    db::Connection created;
+    if (!db::beginNewStore(created, 路径, 数据库密码()))
         return false;
+    QString temporary;
+    switch (db::publishNewStore(created, &temporary)) {
+    case db::Published::InPlace: return true;
+    case db::Published::StoreThere:
+        db::removeNewStore(created, temporary);  // it was empty
+        return QFileInfo(路径).isFile();
+    case db::Published::Failed: return false;
     }
-    return true;
+    return false;
 }
 
 QList<模板记录> 读取模板(db::Connection& cnn, bool* ok)

@@ -2,6 +2,8 @@
 // The template store as a whole: opening a connection, compaction, emptying a table, and the
 // recording of declarations. The store is the SQLCipher file qhd.dll in the data folder, keyed
 // with the configured store password.
+#include "store/recording.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -28,6 +30,24 @@ bool 连接数据库(std::unique_ptr<db::Connection>& cnn, QString& 路径, QStr
 // failed through this connection, or a commit that failed, is reported here, once, and the
 // result is false; true when everything recorded is in the store (or there was nothing).
 bool 关闭连接(std::unique_ptr<db::Connection>& cnn);
+
+// For a recording that may make the first store (the batch command): opens the store as
+// 连接数据库 does, or, when there is no store at all, begins a new one under a temporary name
+// beside it, filled through cnn and put in place by 结束记录连接. Shows nothing: false with the
+// message 连接数据库 would show in *说明.
+bool 打开记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明);
+
+// 关闭连接 without its message box: commits and closes cnn; a new store begun by 打开记录连接 is
+// put in place, or, when another program has made the store meanwhile, its rows are recorded
+// into that one. False with the message in *说明.
+bool 结束记录连接(std::unique_ptr<db::Connection>& cnn, QString* 说明);
+
+// For a recording that follows (the batch command's, while it reads and parses its sources of
+// 来源字节数 bytes in all): the store at 路径 opened, its page key derived (a fixed 15 ms of a
+// first connection) and, when it is small beside the sources, its keys read ahead; null when
+// there is no store (the key of the one the recording will make is derived then) or it cannot be
+// opened (the recording opens it again and says why). Shows nothing.
+std::unique_ptr<db::Connection> 预备记录连接(const QString& 路径, qint64 来源字节数);
 
 // Why a compaction did not happen.
 struct 压缩说明 {
@@ -58,14 +78,11 @@ QString 数据库正被使用的说明();
 void 加入数据库(db::Connection* cnn, const QString& TI, const QString& PR, const QString& VA);
 void 加入数据库(db::Connection* cnn, QStringView TI, QStringView PR, QStringView VA);
 
-// Before a walk that records about 声明数 declarations through cnn: a store that is small beside
-// them has all its keys read at once (one scan), so that a declaration it holds already costs no
-// statement at all; a bigger store is asked key by key as before. cnn may be null.
-void 预读模板键(db::Connection* cnn, qsizetype 声明数);
-
 // Start-up: a store that is missing while the compaction copy exists is restored from the copy;
-// a store still missing (or an empty file) is created empty with its table. A store that is
-// there is not opened here: the first connection checks it. False when no store could be made.
+// a store still missing is created empty with its table, under a temporary name moved into place
+// only if no store is there yet. Whatever is at the path (a store, an empty or damaged file, a
+// symbolic link even to nothing) is never changed or removed: the first connection checks it.
+// False when there is no store file to use.
 bool 准备数据库文件(const QString& 路径);
 
 struct 模板记录 {

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "app/fmodel.h"
 #include "store/module_database.h"
+#include "store/startup_compaction.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
 
@@ -25,6 +26,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,7 +118,65 @@ QString wrongSizes(const MDIForm1& frame, const char* step)
     return wrong.isEmpty() ? QString() : QString::fromLatin1(step) + QStringLiteral(": ") + wrong.join(u"; ");
 }
 
+using Triple = QList<QStringList>;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// n rules of one declaration each, recorded into the store.
+void fillStore(int n)
+{
+    std::unique_ptr<db::Connection> cnn;
+    QString path;
+    QString password;
+    QVERIFY(连接数据库(cnn, path, password));
+    for (int i = 0; i < n; ++i)
+        加入数据库(cnn.get(), QStringLiteral(".r%1").arg(i), QStringLiteral("background"), QString(120, QLatin1Char('a' + i % 26)));
+    QVERIFY(关闭连接(cnn));
+}
+
+Triple storedRows()
+{
+    std::unique_ptr<db::Connection> cnn;
+    QString path;
+    QString password;
+    Triple rows;
+    if (!连接数据库(cnn, path, password))
+        return rows;
+    for (const 模板记录& r : 读取模板(*cnn))
+        rows.append({r.TI, r.PR, r.VA});
+    关闭连接(cnn);
+    return rows;
+}
+
+qint64 rowCount()
+{
+    std::unique_ptr<db::Connection> cnn;
+    QString path;
+    QString password;
+    if (!连接数据库(cnn, path, password))
+        return -1;
+    const qint64 n = 模板总数(*cnn);
+    关闭连接(cnn);
+    return n;
+}
+
+启动时压缩* startupCompaction(MDIForm1& frame)
+{
+    return dynamic_cast<启动时压缩*>(frame.findChild<QObject*>(QStringLiteral("启动时压缩"), Qt::FindDirectChildrenOnly));
+}
+
 }  // namespace
+
 
 class TestAppFrame : public QObject {
     Q_OBJECT
@@ -183,18 +247,55 @@ private Q_SLOTS:
         QCOMPARE(int(隐藏编号分隔符), flag);
     }
 
-    void startupCompactsTheStore()
+    // The start-up compaction runs behind the frame: only when it gives back a tenth of the
+    // store or more (or the store's table has the form of earlier versions), never over what the
+    // store holds; a copy left by an interrupted compaction goes either way.
+    void startupCompactsOnlyWhenItPays_data()
     {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("compacted");
+        QTest::newRow("nothing free") << "full" << false;
+        QTest::newRow("most of it free") << "emptied" << true;
+        QTest::newRow("a store of an earlier version") << "earlier" << true;
+    }
+    void startupCompactsOnlyWhenItPays()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, compacted);
         FakeDialogs dialogs;
-        { MDIForm1 first; }
-        QVERIFY(QFileInfo::exists(数据库路径));
-        QFile leftover(数据库路径 + QStringLiteral("DDD"));
-        QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.write("half-written copy");
-        leftover.close();
+        数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));  // as the start-up sets it
+        QFile::remove(数据库路径);  // a new store, of this test's own
+        QVERIFY(准备数据库文件(数据库路径));
+        if (store == QLatin1String("earlier")) {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            if (store == QLatin1String("earlier"))
+                QVERIFY(cnn.Execute(QStringLiteral("DROP TABLE CSS; CREATE TABLE CSS (TI TEXT, PR TEXT, VA TEXT, "
+                                                   "ABC TEXT COLLATE QHNOCASE PRIMARY KEY) WITHOUT ROWID")));
+        }
+        fillStore(3000);
+        if (store == QLatin1String("emptied")) {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            QVERIFY(cnn.Execute(QStringLiteral("DELETE FROM CSS WHERE TI <> '.r7'")));
+        }
+        QVERIFY(writeFile(数据库路径 + QStringLiteral("DDD"), "half-written copy"));
+        const QByteArray before = readFile(数据库路径);
+        const Triple rows = storedRows();
+
         MDIForm1 frame;
+        启动时压缩* compaction = startupCompaction(frame);
+        QVERIFY(compaction);
+        QTRY_VERIFY(compaction->已结束());
+        QCOMPARE(compaction->已压缩(), compacted);
         QVERIFY(!QFileInfo::exists(数据库路径 + QStringLiteral("DDD")));
-        QVERIFY(QFileInfo::exists(数据库路径));
+        if (compacted)
+            QVERIFY(readFile(数据库路径) != before);
+        else
+            QCOMPARE(readFile(数据库路径), before);
+        if (store == QLatin1String("emptied"))
+            QVERIFY(QFileInfo(数据库路径).size() < before.size() / 4);
+        QCOMPARE(storedRows(), rows);
         QVERIFY(dialogs.messages.isEmpty());
     }
 
@@ -203,18 +304,57 @@ private Q_SLOTS:
     void startupLeavesAStoreInUse()
     {
         FakeDialogs dialogs;
-        { MDIForm1 first; }
-        db::StoreLock other;  // as another program's connection holds it
-        QCOMPARE(other.acquire(数据库路径, db::StoreLock::Mode::Shared), db::StoreLock::Result::Held);
-        QFile store(数据库路径);
-        QVERIFY(store.open(QIODevice::ReadOnly));
-        const QByteArray before = store.readAll();
-        store.close();
+        数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));  // as the start-up sets it
+        QVERIFY(准备数据库文件(数据库路径));
+        fillStore(3000);
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            QVERIFY(db::deleteAllRows(cnn, QStringLiteral("CSS")));  // worth compacting
+        }
+        // As another program's connection holds it: its own descriptor, its own shared lock.
+        const int other = ::open(QFile::encodeName(数据库路径).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_SH), 0);
+        const QByteArray before = readFile(数据库路径);
         MDIForm1 frame;
+        QTRY_VERIFY(frame.statusBar()->currentMessage().contains(QStringLiteral("正被其他程序使用")));
+        ::close(other);
         QVERIFY(dialogs.messages.isEmpty());
-        QVERIFY(frame.statusBar()->currentMessage().contains(QStringLiteral("正被其他程序使用")));
-        QVERIFY(store.open(QIODevice::ReadOnly));
-        QCOMPARE(store.readAll(), before);
+        QCOMPARE(readFile(数据库路径), before);
+    }
+
+    // What the user does with the store while the start-up compaction runs (a document's
+    // recording, right after the frame appears) never waits for it: the compaction gives way,
+    // and nothing the user records, nor anything the store held, is lost.
+    void userWorkNeverWaitsForTheStartupCompaction()
+    {
+        FakeDialogs dialogs;
+        数据库路径 = platform::dataFilePath(QStringLiteral("qhd.dll"));  // as the start-up sets it
+        QVERIFY(准备数据库文件(数据库路径));
+        fillStore(40000);
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            QVERIFY(cnn.Execute(QStringLiteral("DELETE FROM CSS WHERE TI GLOB '*[02468]'")));  // half of it free
+        }
+        const qint64 kept = rowCount();
+        QVERIFY(kept > 0);
+        for (int round = 0; round < 3; ++round) {
+            MDIForm1 frame;
+            std::unique_ptr<db::Connection> cnn;
+            QString path;
+            QString password;
+            QVERIFY(连接数据库(cnn, path, password));
+            加入数据库(cnn.get(), QStringLiteral(".user%1").arg(round), QStringLiteral("color"), QStringLiteral("red"));
+            QVERIFY(关闭连接(cnn));
+            启动时压缩* compaction = startupCompaction(frame);
+            QVERIFY(compaction);
+            QTRY_VERIFY(compaction->已结束());
+            QCOMPARE(rowCount(), kept + round + 1);
+            QVERIFY(!QFileInfo::exists(数据库路径 + QStringLiteral("DDD")));
+        }
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void options_data()

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <openssl/evp.h>
 
-#include <algorithm>
-#include <cstring>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,8 +19,8 @@ const QString kPassword = QStringLiteral("testpassword");
 
 namespace {
 
-// The rows of CSS, read by SQLCipher itself with the password (no key known to this program);
-// -1 when they cannot be read.
+// The rows of CSS, read by SQLCipher itself with the password and the page size alone (no key
+// known to this program, no function or collation of its own); -1 when they cannot be read.
 int rowsReadWithThePasswordAlone(const QString& path, const QString& password)
 {
     sqlite3* handle = nullptr;
@@ -30,14 +28,7 @@ int rowsReadWithThePasswordAlone(const QString& path, const QString& password)
     const QByteArray key = password.toUtf8();
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
         && sqlite3_key(handle, key.constData(), int(key.size())) == SQLITE_OK
-        && sqlite3_exec(handle, "PRAGMA cipher_page_size = 8192", nullptr, nullptr, nullptr) == SQLITE_OK
-        // The key column's collation, as bytes: enough for counting.
-        && sqlite3_create_collation(handle, "QHNOCASE", SQLITE_UTF8, nullptr,
-                                    [](void*, int n1, const void* a, int n2, const void* b) {
-                                        const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
-                                        return c != 0 ? c : n1 - n2;
-                                    })
-               == SQLITE_OK) {
+        && sqlite3_exec(handle, "PRAGMA cipher_page_size = 8192", nullptr, nullptr, nullptr) == SQLITE_OK) {
         sqlite3_stmt* count = nullptr;
         if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM CSS", -1, &count, nullptr) == SQLITE_OK
             && sqlite3_step(count) == SQLITE_ROW)
@@ -230,6 +221,7 @@ private slots:
         {
             db::Connection cnn;
             QVERIFY(cnn.Open(path_, kPassword, db::Connection::OpenMode::CreateIfMissing));
+            QVERIFY(db::createTemplateTable(cnn));
         }
         QString error;
         db::StoreLock exclusive;
@@ -260,29 +252,56 @@ private slots:
         QVERIFY(QFile::exists(missing));
     }
 
-    // The recording's set of keys already seen: every key put in is found, through many
-    // growths, and nothing else is (a false "seen" would lose a row of the store).
-    void keySet()
+    // The recording's set of keys already seen, by their case-folded digests: every key put in
+    // is found, through many growths, in any letter case, and nothing else is (a false "seen"
+    // would lose a row of the store). Keys that differ after a NUL character differ.
+    void digestSet()
     {
-        db::KeySet set;
-        QVERIFY(!set.contains("a|b|c"));
+        db::DigestSet set;
+        QVERIFY(!set.contains(db::keyDigest("a|b|c")));
         for (int i = 0; i < 100000; ++i) {
-            const QByteArray key = ".r" + QByteArray::number(i) + "|color|red";
-            QVERIFY(!set.contains(key));
-            set.insert(key);
+            const db::KeyDigest digest = db::keyDigest(".r" + QByteArray::number(i) + "|color|red");
+            QVERIFY(!set.contains(digest));
+            QVERIFY(set.insert(digest));
         }
         QCOMPARE(set.size(), qsizetype(100000));
-        set.insert(".r7|color|red");  // already there
+        QVERIFY(!set.insert(db::keyDigest(".r7|color|red")));  // already there
         QCOMPARE(set.size(), qsizetype(100000));
         for (int i = 0; i < 100000; ++i) {
-            QVERIFY(set.contains(".r" + QByteArray::number(i) + "|color|red"));
-            QVERIFY(!set.contains(".r" + QByteArray::number(i) + "|color|re"));
-            QVERIFY(!set.contains(".R" + QByteArray::number(i) + "|color|red"));
+            QVERIFY(set.contains(db::keyDigest(".r" + QByteArray::number(i) + "|color|red")));
+            QVERIFY(set.contains(db::keyDigest(".R" + QByteArray::number(i) + "|COLOR|Red")));
+            QVERIFY(!set.contains(db::keyDigest(".r" + QByteArray::number(i) + "|color|re")));
         }
-        QVERIFY(!set.contains(QByteArray("a\0b", 3)));
-        set.insert(QByteArray("a\0b", 3));
-        QVERIFY(set.contains(QByteArray("a\0b", 3)));
-        QVERIFY(!set.contains(QByteArray("a\0c", 3)));
+        QVERIFY(!set.contains(db::keyDigest(QByteArray("a\0b", 3))));
+        set.insert(db::keyDigest(QByteArray("a\0b", 3)));
+        QVERIFY(set.contains(db::keyDigest(QByteArray("A\0B", 3))));
+        QVERIFY(!set.contains(db::keyDigest(QByteArray("a\0c", 3))));
+    }
+
+    // The digest ignores letter case exactly as the case-insensitive comparison of text does:
+    // ASCII, other scripts, characters that fold into ASCII, beyond the BMP.
+    void digestFoldsCase_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("ASCII") << "A|Color|RED" << "a|color|red" << true;
+        QTest::newRow("Latin-1") << ".ÄRGER|content|Ü" << ".ärger|content|ü" << true;
+        QTest::newRow("Greek final sigma") << "ΣΟΦΊΑΣ" << "σοφίας" << true;
+        QTest::newRow("Greek") << "ΣΟΦΊΑ" << "σοφία" << true;
+        QTest::newRow("Kelvin sign") << "\u212A" << "k" << true;
+        QTest::newRow("sharp s is not ss") << "ß" << "ss" << false;
+        QTest::newRow("beyond the BMP") << "\U00010400" << "\U00010428" << true;
+        QTest::newRow("Chinese") << "标题" << "标题" << true;
+        QTest::newRow("different") << "a|b|c" << "a|b|d" << false;
+    }
+    void digestFoldsCase()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(a.compare(b, Qt::CaseInsensitive) == 0, same);
+        QCOMPARE(db::keyDigest(a.toUtf8()) == db::keyDigest(b.toUtf8()), same);
     }
 
     // A new store is keyed with a salt of its own and the page key this program derives from

@@ -9,8 +9,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -77,6 +80,22 @@ qint64 storedCount()
     const qint64 n = 模板总数(*cnn);
     关闭连接(cnn);
     return n;
+}
+
+// A store as earlier versions wrote it: the key ABC under the program's own collation, no digest.
+void writeStoreOfAnEarlierVersion(const QString& path, const Triple& rows)
+{
+    db::Connection cnn;
+    QVERIFY(cnn.Open(path, 数据库密码(), db::Connection::OpenMode::CreateIfMissing));
+    QVERIFY(cnn.Execute(QStringLiteral("CREATE TABLE CSS (TI TEXT, PR TEXT, VA TEXT, ABC TEXT COLLATE QHNOCASE PRIMARY KEY) WITHOUT ROWID")));
+    for (const QStringList& r : rows) {
+        db::Statement insert(cnn, QStringLiteral("INSERT INTO CSS VALUES (?1, ?2, ?3, ?4)"));
+        QString key = r.at(0) + u'|' + r.at(1) + u'|' + r.at(2);
+        key.remove(u'\'').remove(u'%');
+        QVERIFY(insert.bindText(1, r.at(0)) && insert.bindText(2, r.at(1)) && insert.bindText(3, r.at(2)) && insert.bindText(4, key));
+        QCOMPARE(insert.step(), db::Statement::Step::Done);
+    }
+    QVERIFY(cnn.Close());
 }
 
 // A child process that runs its steps one by one, each when the parent says go, and tells the
@@ -324,11 +343,25 @@ private slots:
         QCOMPARE(stored(), (Triple{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
     }
 
-    void prepareInitialisesEmptyFile()
+    // An empty file is not a missing store: the start-up leaves it as it is (another program
+    // may be about to fill it), and connecting says it is empty, changing nothing.
+    void emptyFileIsNeverTakenForMissing()
     {
         QVERIFY(writeBytes(数据库路径, {}));
         QVERIFY(准备数据库文件(数据库路径));
-        QCOMPARE(storedCount(), qint64(0));
+        QCOMPARE(QFileInfo(数据库路径).size(), qint64(0));
+        std::unique_ptr<db::Connection> cnn;
+        QString path;
+        QString password;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY2(dialogs_->messages.first().text.startsWith(kConnectFailed), qPrintable(dialogs_->messages.first().text));
+        QVERIFY2(dialogs_->messages.first().text.contains(QStringLiteral("0 字节")), qPrintable(dialogs_->messages.first().text));
+        QString compactPath;
+        QVERIFY(!压缩数据库(compactPath, password));
+        QVERIFY(QFileInfo::exists(数据库路径));
+        QCOMPARE(QFileInfo(数据库路径).size(), qint64(0));
+        QVERIFY(!QFile::exists(copyPath()));
     }
 
     void prepareLeavesDamagedStoreAlone()
@@ -508,6 +541,48 @@ private slots:
                                    {QStringLiteral("after"), QStringLiteral("p"), QStringLiteral("1")}}));
     }
 
+    // Another program is writing to the store (its transaction stays open for longer than a
+    // statement's usual wait of 2 seconds): a recording waits for it and loses nothing. A wait
+    // that runs out records nothing and is reported once, saying how long it waited.
+    void recordingWaitsForAnotherWriter()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        std::unique_ptr<db::Connection> other;
+        const auto holdWriting = [&] {
+            other = openStore();
+            加入数据库(other.get(), QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("1"));
+            return other != nullptr && other->inTransaction();
+        };
+        {
+            ChildProcess child({holdWriting, [&] {
+                                    QThread::msleep(3000);
+                                    return 关闭连接(other);
+                                }});
+            QVERIFY(child.step());
+            child.go();
+            record({{QStringLiteral("mine"), QStringLiteral("p"), QStringLiteral("1")}});
+            QVERIFY(child.done());
+            QCOMPARE(child.finish(), 0);
+        }
+        QVERIFY(dialogs_->messages.isEmpty());
+        QCOMPARE(stored(), (Triple{{QStringLiteral("mine"), QStringLiteral("p"), QStringLiteral("1")},
+                                   {QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("1")}}));
+
+        ChildProcess child({holdWriting, [&] { return 关闭连接(other); }});
+        QVERIFY(child.step());
+        std::unique_ptr<db::Connection> cnn = openStore();
+        QVERIFY(cnn);
+        QVERIFY(!开始写入(*cnn, 300));
+        加入数据库(cnn.get(), QStringLiteral("lost"), QStringLiteral("p"), QStringLiteral("1"));
+        QVERIFY(!关闭连接(cnn));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        const QString shown = dialogs_->messages.first().text;
+        QVERIFY2(shown.startsWith(QStringLiteral("写入数据库失败！模板库正被其他程序写入，等了 1 秒")), qPrintable(shown));
+        QVERIFY(child.step());
+        QCOMPARE(child.finish(), 0);
+        QCOMPARE(storedCount(), qint64(2));
+    }
+
     // ---- a store reached through a symbolic link
 
     void symlinkedStoreIsCompactedWhereItPoints()
@@ -551,6 +626,52 @@ private slots:
         QCOMPARE(fileBytes(target), before);
         QVERIFY(QFileInfo(数据库路径).isSymLink());
         QCOMPARE(storedCount(), qint64(1));
+    }
+
+    // A link whose target is missing (a store on a disk that is not mounted, in a mount point
+    // that is there or not): never removed, never replaced by a new store, nothing created where
+    // it points; connecting says where it points and that nothing is there. Once the target is
+    // back, the link is the store again.
+    void danglingLinkIsNeverRemoved_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("its folder is there") << true;
+        QTest::newRow("its folder is missing too") << false;
+    }
+    void danglingLinkIsNeverRemoved()
+    {
+        QFETCH(bool, folderThere);
+        QTemporaryDir disk;
+        const QString mountPoint = disk.filePath(QStringLiteral("mnt"));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(mountPoint));
+        const QString target = mountPoint + QStringLiteral("/qhd.dll");
+        QVERIFY(QFile::link(target, 数据库路径));
+
+        QVERIFY(!准备数据库文件(数据库路径));
+        QString path;
+        QString password;
+        QVERIFY(!压缩数据库(path, password));
+        std::unique_ptr<db::Connection> cnn;
+        QVERIFY(!连接数据库(cnn, path, password));
+        QCOMPARE(dialogs_->messages.size(), 1);
+        const QString shown = dialogs_->messages.first().text;
+        QVERIFY2(shown.startsWith(kNoStore) && shown.contains(target) && shown.contains(QStringLiteral("没有文件")), qPrintable(shown));
+        清空数据表(QStringLiteral("CSS"));
+        QVERIFY(!清空并压缩数据库());
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
+        QCOMPARE(QFileInfo(数据库路径).symLinkTarget(), target);
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("qhd.dll")});
+
+        QVERIFY(QDir().mkpath(mountPoint));
+        QVERIFY(准备数据库文件(target));  // the disk is back
+        dialogs_->messages.clear();
+        record({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+        QCOMPARE(storedCount(), qint64(1));
+        QVERIFY(dialogs_->messages.isEmpty());
+        QVERIFY(QFileInfo(数据库路径).isSymLink());
     }
 
     // A link to something that is not a store is refused, and what it points to is never
@@ -601,6 +722,136 @@ private slots:
         QVERIFY(!cnn->lastError().isEmpty());
         QCOMPARE(模板总数(*cnn), qint64(-1));
         关闭连接(cnn);
+    }
+
+    // ---- stores of earlier versions and the sqlcipher shell
+
+    // A store written by an earlier version (its key under the program's own collation QHNOCASE):
+    // it opens, lists and counts its rows, and recording into it still ignores letter case (other
+    // scripts too) and keeps the first row of a key, with the store's keys read ahead or asked one
+    // by one. Its compaction writes it in the current form with the same rows, which behaves the
+    // same.
+    void storeOfAnEarlierVersion_data()
+    {
+        QTest::addColumn<qsizetype>("declarations");
+        QTest::newRow("keys read ahead") << qsizetype(1000000);
+        QTest::newRow("keys asked one by one") << qsizetype(0);
+    }
+    void storeOfAnEarlierVersion()
+    {
+        QFETCH(qsizetype, declarations);
+        writeStoreOfAnEarlierVersion(数据库路径, {{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")},
+                                                 {QStringLiteral(".ärger"), QStringLiteral("content"), QStringLiteral("σοφία")},
+                                                 {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")}});
+        QVERIFY(准备数据库文件(数据库路径));
+        const Triple before = stored();
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.first(), (QStringList{QStringLiteral(".ärger"), QStringLiteral("content"), QStringLiteral("σοφία")}));
+        const Triple again{{QStringLiteral("H1"), QStringLiteral("COLOR"), QStringLiteral("RED")},
+                           {QStringLiteral(".ÄRGER"), QStringLiteral("Content"), QStringLiteral("ΣΟΦΊΑ")},
+                           {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("Arial")}};
+        const auto recordWithReadAhead = [&](const Triple& rows) {
+            std::unique_ptr<db::Connection> cnn = openStore();
+            QVERIFY(cnn);
+            预读模板键(cnn.get(), declarations);
+            for (const QStringList& d : rows)
+                加入数据库(cnn.get(), d.at(0), d.at(1), d.at(2));
+            QVERIFY(关闭连接(cnn));
+        };
+        recordWithReadAhead(again + Triple{{QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("1")}});
+        Triple expected = before;
+        expected.insert(2, {QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("1")});  // listed by TI
+        QCOMPARE(stored(), expected);
+        QCOMPARE(storedCount(), qint64(4));
+
+        QString path;
+        QString password;
+        QVERIFY(压缩数据库(path, password));
+        {
+            db::Connection cnn;
+            QVERIFY(cnn.Open(数据库路径, 数据库密码()));
+            QCOMPARE(db::templateLayout(cnn), db::TableLayout::Digest);
+        }
+        QCOMPARE(stored(), expected);
+        recordWithReadAhead(again + Triple{{QStringLiteral("NEW"), QStringLiteral("A"), QStringLiteral("1")},
+                                           {QStringLiteral("newer"), QStringLiteral("a"), QStringLiteral("2")}});
+        expected.insert(3, {QStringLiteral("newer"), QStringLiteral("a"), QStringLiteral("2")});
+        QCOMPARE(stored(), expected);
+        QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // Debian's own sqlcipher shell reads the store with nothing but what the README says (the
+    // password and the page size): counting, selecting, comparing keys, ordering. A store of an
+    // earlier version reads so once it has been compacted. Skipped where the shell is missing.
+    void readableWithTheSqlcipherShell_data()
+    {
+        QTest::addColumn<bool>("earlierVersion");
+        QTest::newRow("a store of this version") << false;
+        QTest::newRow("a store of an earlier version, compacted") << true;
+    }
+    void readableWithTheSqlcipherShell()
+    {
+        QFETCH(bool, earlierVersion);
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+        if (shell.isEmpty())
+            QSKIP("Debian's sqlcipher shell is not installed (package sqlcipher).");
+        const Triple rows{{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")},
+                          {QStringLiteral("p"), QStringLiteral("font-family"), QStringLiteral("'Arial'")},
+                          {QStringLiteral("a"), QStringLiteral("color"), QStringLiteral("#FFF")},
+                          {QStringLiteral(".标题"), QStringLiteral("margin"), QStringLiteral("0")}};
+        if (earlierVersion) {
+            writeStoreOfAnEarlierVersion(数据库路径, rows);
+            QString path;
+            QString password;
+            QVERIFY(压缩数据库(path, password));
+        } else {
+            QVERIFY(准备数据库文件(数据库路径));
+            record(rows);
+        }
+        QProcess sqlcipher;
+        sqlcipher.start(shell, {数据库路径});
+        QVERIFY(sqlcipher.waitForStarted());
+        sqlcipher.write(QStringLiteral("PRAGMA key = '%1';\n"
+                                       "PRAGMA cipher_page_size = 8192;\n"
+                                       "SELECT count(*) FROM CSS;\n"
+                                       "SELECT TI || ' ' || VA FROM CSS WHERE PR = 'color' ORDER BY TI;\n"
+                                       "SELECT VA FROM CSS WHERE ABC = 'p|font-family|Arial';\n"
+                                       "SELECT TI FROM CSS WHERE TI LIKE '.%%' ORDER BY ABC;\n")
+                            .arg(数据库密码())
+                            .toUtf8());
+        sqlcipher.closeWriteChannel();
+        QVERIFY(sqlcipher.waitForFinished(60000));
+        const QString err = QString::fromUtf8(sqlcipher.readAllStandardError());
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(QString::fromUtf8(sqlcipher.readAllStandardOutput()),
+                 QStringLiteral("4\na #FFF\nh1 red\n'Arial'\n.标题\n"));
+    }
+
+    // One page of the table damaged a little (the store still opens): a recording, of one
+    // declaration or of a walk's many, writes nothing and fails once with the damage message.
+    void recordingIntoADamagedStoreFails()
+    {
+        QVERIFY(准备数据库文件(数据库路径));
+        Triple many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({QStringLiteral(".r%1").arg(i), QStringLiteral("background"), QString(100, QLatin1Char('a' + i % 26))});
+        record(many);
+        QVERIFY(damageStorePage(数据库路径, QFileInfo(数据库路径).size() / 8192 / 2, 100, 190));
+        const QByteArray before = fileBytes(数据库路径);
+        for (const qsizetype declarations : {qsizetype(0), qsizetype(1000000)}) {
+            dialogs_->messages.clear();
+            std::unique_ptr<db::Connection> cnn = openStore();
+            QVERIFY(cnn);
+            预读模板键(cnn.get(), declarations);
+            加入数据库(cnn.get(), QStringLiteral("new"), QStringLiteral("p"), QStringLiteral("1"));
+            QVERIFY(cnn->hasFailure());
+            QVERIFY(!关闭连接(cnn));
+            QCOMPARE(dialogs_->messages.size(), 1);
+            QVERIFY2(dialogs_->messages.first().text.startsWith(QStringLiteral("写入数据库失败！"))
+                         && dialogs_->messages.first().text.contains(QStringLiteral("损坏")),
+                     qPrintable(dialogs_->messages.first().text));
+            QCOMPARE(fileBytes(数据库路径), before);
+        }
     }
 
     // ---- emptying
@@ -731,6 +982,36 @@ private slots:
             QCOMPARE(rows.at(i), expected.at(i));
         QCOMPARE(storedCount(), qint64(expected.size()));
         QVERIFY(dialogs_->messages.isEmpty());
+    }
+
+    // The digest a walk builds straight from a declaration's texts is the digest of its key as
+    // recorded (ABC), or both say the declaration is not recorded.
+    void digestFromTheTexts_data()
+    {
+        QTest::addColumn<QStringList>("declaration");
+        QTest::newRow("plain") << QStringList{QStringLiteral("h1"), QStringLiteral("color"), QStringLiteral("red")};
+        QTest::newRow("capitals, trimmed") << QStringList{QStringLiteral("  H1 "), QStringLiteral("COLOR "), QStringLiteral(" Red")};
+        QTest::newRow("quotes and percent") << QStringList{QStringLiteral("a[href='x']"), QStringLiteral("width"), QStringLiteral("50% '")};
+        QTest::newRow("tab and line break stay") << QStringList{QStringLiteral("p"), QStringLiteral("margin"), QStringLiteral("\t0\n")};
+        QTest::newRow("other scripts") << QStringList{QStringLiteral(".ÄRGER"), QStringLiteral("content"), QStringLiteral("\"ΣΟΦΊΑΣ \u212A 标题\"")};
+        QTest::newRow("beyond the BMP") << QStringList{QStringLiteral(".e"), QStringLiteral("content"), QStringLiteral("\"\U0001F600\U00010400\"")};
+        QTest::newRow("lone surrogate") << QStringList{QStringLiteral(".s"), QStringLiteral("content"), QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")};
+        QTest::newRow("NUL") << QStringList{QStringLiteral("n"), QStringLiteral("content"), QStringLiteral("a") + QChar(0) + QStringLiteral("B")};
+        QTest::newRow("empty once cleaned") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" '%' ")};
+        QTest::newRow("empty selector") << QStringList{QStringLiteral("   "), QStringLiteral("b"), QStringLiteral("c")};
+    }
+    void digestFromTheTexts()
+    {
+        QFETCH(QStringList, declaration);
+        模板键 key;
+        QByteArray scratch;
+        const bool recorded = 建立模板键(declaration.at(0), declaration.at(1), declaration.at(2), key, scratch);
+        db::KeyDigest digest{};
+        QCOMPARE(模板键摘要(declaration.at(0), declaration.at(1), declaration.at(2), digest, scratch), recorded);
+        if (recorded) {
+            QVERIFY(digest == key.摘要);
+            QVERIFY(digest == db::keyDigest(key.ABC()));
+        }
     }
 
     void repeatsAcrossConnectionsAndRuns()

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,21 +91,28 @@ private Q_SLOTS:
     }
 
     // A document opened in the window, then `qinghe-css store count` from the same folder
-    // counts its rows: both programs keep one store. When the programs' folder cannot be
-    // written (an installed program), both keep it in the user's data folder.
+    // counts its rows: both programs keep one store. Run from a build tree (bin/ beside
+    // CMakeCache.txt) whose folder can be written, both keep it beside them; otherwise, and
+    // always when installed, even where they may write (root may write into /usr/bin), both
+    // keep it in the user's data folder and write nothing beside themselves.
     void bothProgramsShareTheStore_data()
     {
+        QTest::addColumn<bool>("buildTree");
         QTest::addColumn<bool>("writable");
-        QTest::newRow("programs' folder writable") << true;
-        QTest::newRow("programs' folder read-only") << false;
+        QTest::newRow("build tree") << true << true;
+        QTest::newRow("build tree, read-only") << true << false;
+        QTest::newRow("installed, folder writable") << false << true;
     }
     void bothProgramsShareTheStore()
     {
+        QFETCH(bool, buildTree);
         QFETCH(bool, writable);
-        const QString base = root_.filePath(writable ? QStringLiteral("w") : QStringLiteral("r"));
-        const QString programs = base + QStringLiteral("/programs");
+        const QString base = root_.filePath(QStringLiteral("%1%2").arg(buildTree ? "tree" : "prefix", writable ? "-w" : "-r"));
+        const QString programs = base + QStringLiteral("/bin");
         const QString home = base + QStringLiteral("/home");
         QVERIFY(QDir().mkpath(programs) && QDir().mkpath(home));
+        if (buildTree)
+            QVERIFY(writeFile(base + QStringLiteral("/CMakeCache.txt"), "# a configured build folder\n"));
         const QString cli = programs + QStringLiteral("/qinghe-css");
         const QString window = programs + QStringLiteral("/qinghe-window");
         QVERIFY(QFile::copy(QStringLiteral(QH_CLI_PATH), cli));
@@ -140,11 +149,12 @@ private Q_SLOTS:
         if (opened.code == 99)
             QSKIP("No unprivileged user to run as.");
         QVERIFY2(opened.code == 0, qPrintable(opened.err));
-        const QString expected = writable ? programs : home + QStringLiteral("/data/青禾样式工坊");
+        const bool beside = buildTree && writable;
+        const QString expected = beside ? programs : home + QStringLiteral("/data/青禾样式工坊");
         QCOMPARE(QString::fromUtf8(opened.out).trimmed(), expected);
         QVERIFY(QFile::exists(expected + QStringLiteral("/qhd.dll")));
-        if (!writable)
-            QVERIFY(!QFile::exists(programs + QStringLiteral("/qhd.dll")));
+        if (!beside)
+            QCOMPARE(QDir(programs).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("qinghe-css"), QStringLiteral("qinghe-window")}));
 
         const Run counted = run(cli, {QStringLiteral("store"), QStringLiteral("count")}, env, asUser);
         QVERIFY2(counted.code == 0, qPrintable(counted.err));
@@ -197,8 +207,15 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(QH_WINDOW_OPENER_PATH), window));
         const QString sheet = data_->filePath(QStringLiteral("many.css"));
         QVERIFY(writeFile(sheet, manyRules(3000)));
+        // Not a build tree: the store goes to the user's data folder, here a folder of the test.
+        const QString home = data_->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
         QProcessEnvironment env = env_;
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         const Run r = run(window, {sheet}, env, [] {
             std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{64 * 1024, 64 * 1024};
@@ -225,6 +242,41 @@ private Q_SLOTS:
         }
     }
 
+    // A store with one page damaged a little (bytes 100 to 190 of a page in the middle), which
+    // opens: a recording into it, of a sheet it holds already (its keys read ahead) or of a new
+    // one (the store checked before the first write), fails with the damage message and exit
+    // status 1, the output written all the same, and leaves every byte of the file as it was.
+    void recordingIntoADamagedStore_data()
+    {
+        QTest::addColumn<bool>("sameSheet");
+        QTest::newRow("the sheet it holds") << true;
+        QTest::newRow("a new sheet") << false;
+    }
+    void recordingIntoADamagedStore()
+    {
+        QFETCH(bool, sameSheet);
+        const QString sheet = data_->filePath(QStringLiteral("many.css"));
+        QVERIFY(writeFile(sheet, manyRules(12000)));  // a store of some 3 MB, read on several threads
+        QCOMPARE(cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet}).code, 0);
+        const QString store = data_->filePath(QStringLiteral("qhd.dll"));
+        QVERIFY(damageStorePage(store, QFileInfo(store).size() / 8192 / 2, 100, 190));
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const QString other = data_->filePath(QStringLiteral("other.css"));
+        QVERIFY(writeFile(other, "h1 { color: red }\n.new { margin: 0 }\n"));
+        const Run r = cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sameSheet ? sheet : other});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("写入数据库失败！")) && r.err.contains(QStringLiteral("损坏")), qPrintable(r.err));
+        QVERIFY(r.out.contains(sameSheet ? ".r11999" : ".new"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QCOMPARE(QDir(data_->path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("many.css"), QStringLiteral("other.css"), QStringLiteral("qhd.dll")}));
+    }
+
     // Another program holds the store (every connection holds a shared lock on the file):
     // `store clear` empties nothing, says the store is in use and exits 1.
     void clearWhileAnotherProgramHoldsTheStore()
@@ -244,6 +296,91 @@ private Q_SLOTS:
 
         QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("clear")} + where_).code, 0);
         QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("0\n"));
+    }
+
+    // A sheet big enough that its keys are built on several threads: the store holds each
+    // distinct declaration once, and of two that differ only in letter case, at opposite ends of
+    // the sheet, the first; into a fresh store and again into the full one.
+    void bigSheetRecordsTheFirstOfEachKey()
+    {
+        QByteArray css = ".dup { COLOR: RED; Margin: 0 }\n";
+        for (int i = 0; i < 30000; ++i)
+            css += ".r" + QByteArray::number(i % 20000) + " { width: " + QByteArray::number(i % 20000 % 7) + "px }\n";
+        css += ".DUP { color: red; margin: 0 }\n.last { width: 1px }\n";
+        const QString sheet = data_->filePath(QStringLiteral("big.css"));
+        QVERIFY(writeFile(sheet, css));
+        for (int run = 0; run < 2; ++run) {
+            const Run r = cli(QStringList{QStringLiteral("decompose")} + where_ + QStringList{sheet});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QCOMPARE(cli(QStringList{QStringLiteral("store"), QStringLiteral("count")} + where_).out, QByteArray("20003\n"));
+        }
+        const Run listed = cli(QStringList{QStringLiteral("store"), QStringLiteral("list")} + where_);
+        QCOMPARE(listed.code, 0);
+        QVERIFY(listed.out.contains(R"({"TI":".dup","PR":"COLOR","VA":"RED"})"));
+        QVERIFY(listed.out.contains(R"({"TI":".dup","PR":"Margin","VA":"0"})"));
+        QVERIFY(!listed.out.contains(".DUP"));
+        QVERIFY(listed.out.contains(R"({"TI":".r19999","PR":"width","VA":)"));
+    }
+
+    // Sixteen first runs at once on an empty data folder, as `xargs -P 16` spreads files over
+    // the cores, round after round: every run succeeds, every record of every run is in the
+    // store, and nothing but the store is left in the folder.
+    void parallelFirstRuns()
+    {
+        constexpr int kRuns = 16;
+        constexpr int kRounds = 6;
+        constexpr int kRules = 400;  // each with two declarations of their own
+        QTemporaryDir sheets;
+        QStringList files;
+        for (int i = 0; i < kRuns; ++i) {
+            QByteArray css;
+            for (int j = 0; j < kRules; ++j)
+                css += ".p" + QByteArray::number(i) + "-" + QByteArray::number(j) + "{color:#" + QByteArray::number(j, 16)
+                       + ";margin:" + QByteArray::number(j) + "px}\n";
+            files << sheets.filePath(QStringLiteral("s%1.css").arg(i));
+            QVERIFY(writeFile(files.last(), css));
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            QTemporaryDir data;
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QString& file : std::as_const(files)) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->setProcessEnvironment(env_);
+                processes.back()->start(QStringLiteral(QH_CLI_PATH),
+                                        {QStringLiteral("decompose"), QStringLiteral("--data-dir"), data.path(), file});
+            }
+            for (auto& process : processes) {
+                QVERIFY(process->waitForFinished(120000));
+                const QString err = QString::fromUtf8(process->readAllStandardError());
+                QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(err)));
+            }
+            const Run counted = run(QStringLiteral(QH_CLI_PATH), {QStringLiteral("store"), QStringLiteral("count"), QStringLiteral("--data-dir"), data.path()}, env_);
+            QCOMPARE(counted.out, QByteArray::number(kRuns * kRules * 2) + '\n');
+            QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("qhd.dll")});
+        }
+    }
+
+    // A store that is a symbolic link to nothing (on a disk that is not mounted): `store count`
+    // and a recording fail, say where the link points and that nothing is there, and leave the
+    // link as it is.
+    void danglingLinkedStore()
+    {
+        const QString target = data_->filePath(QStringLiteral("unmounted/qhd.dll"));
+        const QString store = data_->filePath(QStringLiteral("qhd.dll"));
+        QVERIFY(QFile::link(target, store));
+        const QString sheet = data_->filePath(QStringLiteral("few.css"));
+        QVERIFY(writeFile(sheet, manyRules(5)));
+        for (const QStringList& args : {QStringList{QStringLiteral("store"), QStringLiteral("count")},
+                                        QStringList{QStringLiteral("decompose"), sheet}}) {
+            const Run r = cli(args + where_);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(target) && r.err.contains(QStringLiteral("没有文件")), qPrintable(r.err));
+            QVERIFY(QFileInfo(store).isSymLink());
+            QCOMPARE(QFileInfo(store).symLinkTarget(), target);
+            QVERIFY(!QFileInfo::exists(target));
+        }
     }
 
 private:
