@@ -8,8 +8,9 @@ qh_build_packages=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libsqlcipher-dev l
 qh_run_packages=(qt6-qpa-plugins qt6-translations-l10n libc-l10n)
 # What the tests use beside those: the validators of the desktop entry and the metainfo, and
 # dpkg-shlibdeps for the Debian package and lintian to check it; chromium, the engine that some
-# tests hold the program against besides Qt WebEngine.
-qh_test_packages=(desktop-file-utils appstream dpkg-dev chromium lintian)
+# tests hold the program against besides Qt WebEngine; Debian's sqlcipher shell, which must read
+# the store with what the README documents.
+qh_test_packages=(desktop-file-utils appstream dpkg-dev chromium lintian sqlcipher)
 
 qh_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
