@@ -163,7 +163,7 @@ private Q_SLOTS:
         w->SSTab1->setCurrentIndex(3);
         SpecificityGraph* graph = tab.特异性图;
         const QRect plot = graph->plotArea();
-        const int x = plot.left() + 5 * plot.width() / 7 + 1;
+        const int x = graph->barRect(5).center().x();
         QCOMPARE(graph->selectorAt(x), 5);
         QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(x, plot.center().y()));
         应显示规则(*w, 5, QStringLiteral("#f #g:hover::before"));
