@@ -125,6 +125,9 @@ RuleListView::RuleListView(QWidget* tab)
 RuleListView::~RuleListView()
 {
     filter_.停止();
+    // The list outlives this view (the tab owns it) and the table it shows: it shows nothing
+    // from here on.
+    model_->显示(nullptr);
 }
 
 void RuleListView::显示(const 规则表* table)

@@ -4,29 +4,51 @@
 
 #include <algorithm>
 
-行首表::行首表(QStringView text)
+namespace {
+
+// Read at least this many characters at a time.
+constexpr qsizetype kStretch = 1 << 16;
+
+}  // namespace
+
+void 行首表::读到(qsizetype offset)
 {
-    starts_.push_back(0);
-    const qsizetype n = text.size();
-    if (!text.contains(u'\r')) {
+    const qsizetype n = text_.size();
+    const qsizetype end = std::min(n, std::max(offset + 1, read_ + kStretch));
+    const QStringView stretch = text_.sliced(read_, end - read_);
+    if (!stretch.contains(u'\r')) {
         // The common case: LF alone, found by the library's fast search.
-        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-            starts_.push_back(quint32(at + 1));
-        return;
+        for (qsizetype at = stretch.indexOf(u'\n'); at >= 0; at = stretch.indexOf(u'\n', at + 1))
+            starts_.push_back(quint32(read_ + at + 1));
+    } else {
+        for (qsizetype i = read_; i < end; ++i) {
+            const char16_t c = text_[i].unicode();
+            // A CR at the end of the stretch looks at the character after it all the same.
+            if (c == u'\n' || (c == u'\r' && (i + 1 == n || text_[i + 1] != u'\n')))
+                starts_.push_back(quint32(i + 1));
+        }
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\n' || (c == u'\r' && (i + 1 == n || text[i + 1] != u'\n')))
-            starts_.push_back(quint32(i + 1));
-    }
+    read_ = end;
 }
 
-qsizetype 行首表::行号(qsizetype offset) const
+qsizetype 行首表::行号(qsizetype offset)
 {
     if (starts_.empty())
         return 1;
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), quint32(std::max<qsizetype>(offset, 0)));
+    offset = std::clamp<qsizetype>(offset, 0, text_.size());
+    while (read_ < text_.size() && offset >= read_)
+        读到(offset);
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), quint32(offset));
     return qsizetype(after - starts_.begin());
+}
+
+qsizetype 行首表::行数()
+{
+    if (starts_.empty())
+        return 0;
+    while (read_ < text_.size())
+        读到(text_.size());
+    return qsizetype(starts_.size());
 }
 
 QString 上下文文本(const css::Sheet& sheet, quint32 c)

@@ -21,8 +21,8 @@ private slots:
     {
         const 布局表 t = 设计布局();
         QCOMPARE(at(t, 控件::SSTab1), (缇矩形{30, 735, 11595, 6930}));
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 6000, 3810}));
-        QCOMPARE(at(t, 控件::规则筛选), (缇矩形{75, 735, 6000, 300}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 3810}));
+        QCOMPARE(at(t, 控件::规则筛选), (缇矩形{75, 735, 9000, 300}));
         QCOMPARE(at(t, 控件::Command5), (缇矩形{6315, 360, 1140, 345}));
         QCOMPARE(控件所在页(控件::Web1), -1);
         QCOMPARE(控件所在页(控件::RtbOld), 0);
@@ -53,12 +53,12 @@ private slots:
         QCOMPARE(at(t, 控件::Web1), at(设计布局(), 控件::Web1));
 
         调整窗口(t, 1);
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 6000, 9705}));
-        QCOMPARE(at(t, 控件::分隔条), (缇矩形{6075, 735, 75, 10050}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 9705}));
+        QCOMPARE(at(t, 控件::分隔条), (缇矩形{9075, 735, 75, 10050}));
         QCOMPARE(at(t, 控件::规则筛选), at(设计布局(), 控件::规则筛选));
-        QCOMPARE(at(t, 控件::ListView2), (缇矩形{6150, 735, 13650, 4155}));
-        QCOMPARE(at(t, 控件::Text4), (缇矩形{6150, 4935, 6825, 5850}));
-        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{12985, 4950, 6825, 5850}));
+        QCOMPARE(at(t, 控件::ListView2), (缇矩形{9150, 735, 10650, 4155}));
+        QCOMPARE(at(t, 控件::Text4), (缇矩形{9150, 4935, 5325, 5850}));
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{14485, 4950, 5325, 5850}));
 
         调整窗口(t, 2);
         QCOMPARE(at(t, 控件::RtbNew), (缇矩形{75, 735, 19725, 10050}));
@@ -115,11 +115,11 @@ private slots:
         QCOMPARE(at(t, 控件::SSTab1), (缇矩形{0, 735, 2900, 7865}));
         QCOMPARE(at(t, 控件::Text1), at(设计布局(), 控件::Text1));  // 3000 - 4245 - 150 < 0
         QCOMPARE(at(t, 控件::Combo1), (缇矩形{4245, 375, 7800, 300}));
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 6000, 6705}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 6705}));
         QCOMPARE(at(t, 控件::ListView2), at(设计布局(), 控件::ListView2));
         QCOMPARE(at(t, 控件::Text4), at(设计布局(), 控件::Text4));
         // The preview still follows the rule text box's (unchanged) size.
-        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{9190, 4950, 3030, 1695}));
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{12190, 4950, 3030, 1695}));
     }
 
     void tooLowForTheTabControl()
@@ -143,10 +143,10 @@ private slots:
         QTest::addColumn<缇矩形>("expected");
         const int l2 = int(控件::Label2);
         const int l3 = int(控件::Label3);
-        QTest::newRow("selector within the design box") << l3 << 900 << 210 << false << 缇矩形{6195, 525, 900, 210};
-        QTest::newRow("selector taller than its box") << l3 << 900 << 300 << false << 缇矩形{6195, 435, 900, 300};
-        QTest::newRow("rule count within its box") << l2 << 1200 << 180 << true << 缇矩形{4800, 525, 1200, 180};
-        QTest::newRow("rule count taller than its box") << l2 << 1200 << 285 << true << 缇矩形{4800, 450, 1200, 285};
+        QTest::newRow("selector within the design box") << l3 << 900 << 210 << false << 缇矩形{9195, 525, 900, 210};
+        QTest::newRow("selector taller than its box") << l3 << 900 << 300 << false << 缇矩形{9195, 435, 900, 300};
+        QTest::newRow("rule count within its box") << l2 << 1200 << 180 << true << 缇矩形{7800, 525, 1200, 180};
+        QTest::newRow("rule count taller than its box") << l2 << 1200 << 285 << true << 缇矩形{7800, 450, 1200, 285};
     }
     void labelsSizedToTheirText()
     {
@@ -174,7 +174,7 @@ private slots:
     {
         QTest::addColumn<int>("wanted");
         QTest::addColumn<int>("width");
-        QTest::newRow("wider") << 8000 << 8000;
+        QTest::newRow("wider") << 12000 << 12000;
         QTest::newRow("narrower") << 3000 << 3000;
         QTest::newRow("too narrow") << 100 << 最小列表宽;
         QTest::newRow("too wide") << 50000 << 19900 - 100 - 最小列表宽 - 75 - 75;
