@@ -487,6 +487,7 @@ void FormSinFile::筛选颜色(const QString& 颜色)
 {
     SSTab1->setCurrentIndex(1);
     规则列表_->按颜色筛选(颜色);
+    ListView1->setFocus();  // the palette clicked is hidden now
 }
 
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,

@@ -222,6 +222,14 @@ qsizetype RuleListModel::行号(qsizetype element) const
     return cache.行首->行号(record->preludeBegin);
 }
 
+int RuleListModel::行号位数() const
+{
+    qsizetype longest = 1;
+    for (qsizetype k = 0; table_ != nullptr && k < table_->样式表数(); ++k)
+        longest = std::max(longest, table_->样式表(k).source.size());
+    return int(QString::number(longest).size());
+}
+
 // The last part of a path or address, what is left of it without its folders; "[网页内CSS]0"
 // as it is.
 QString RuleListModel::短名(qsizetype sheet) const

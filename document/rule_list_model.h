@@ -83,6 +83,9 @@ public:
     QString 上下文(qsizetype element) const;
     QString 样式表名(qsizetype element) const;  // the sheet list's name (its whole address)
     qsizetype 行号(qsizetype element) const;     // 0 when unknown
+    // The most digits a line number of the table's sheets can have (no sheet has more lines
+    // than characters).
+    int 行号位数() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

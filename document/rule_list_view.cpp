@@ -163,11 +163,16 @@ void RuleListView::设置样式表名称(const QStringList& names)
 void RuleListView::适应列宽()
 {
     MListView::AutoSizeColumns(list_, MListView::LVSCW_AUTOSIZE_USEHEADER);
-    const int character = list_->fontMetrics().averageCharWidth();
+    const QFontMetrics metrics = list_->fontMetrics();
+    const int character = metrics.averageCharWidth();
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (const int most = model_->列定义(c).最宽字数; most > 0)
             list_->setColumnWidth(c, std::min(list_->columnWidth(c), most * character));
     }
+    // The line column has room for the longest line number any row can show, not only the
+    // numbers of the rows measured.
+    const int digits = metrics.horizontalAdvance(QString(model_->行号位数(), u'9')) + 3 * character;
+    list_->setColumnWidth(RuleListModel::行列, std::max(list_->columnWidth(RuleListModel::行列), digits));
 }
 
 void RuleListView::显示规则数()

@@ -870,7 +870,7 @@ void CountBars::paintEvent(QPaintEvent*)
         const int y = int(i) * h + 2;
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRect(0, y, labelWidth - 8, h), Qt::AlignRight | Qt::AlignVCenter,
-                   fm.elidedText(c.text, Qt::ElideRight, labelWidth - 8));
+                   fm.elidedText(c.text, Qt::ElideMiddle, labelWidth - 8));
         const int bar = std::max(2, int(std::lround(barRoom * double(c.count) / largest)));
         p.fillRect(QRect(labelWidth, y + 3, bar, h - 6), QColor(0x4A, 0x7F, 0xC0));
         p.drawText(QRect(labelWidth + bar + 4, y, countWidth, h), Qt::AlignLeft | Qt::AlignVCenter, QString::number(c.count));
@@ -878,6 +878,22 @@ void CountBars::paintEvent(QPaintEvent*)
     if (m_more > 0)
         p.drawText(QRect(0, int(m_counts.size()) * h + 2, width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("……另有 %1 项").arg(m_more));
+}
+
+bool CountBars::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The whole value: a long one is cut in the middle on the bar's left.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = help->pos().y() >= 2 ? (help->pos().y() - 2) / rowHeight() : -1;
+        if (row >= 0 && row < m_counts.size())
+            QToolTip::showText(help->globalPos(), QStringLiteral("%1\n出现 %2 次").arg(m_counts[row].text).arg(m_counts[row].count),
+                               this, tableRowRect(row));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QString CountBars::tableSummary() const

@@ -170,8 +170,8 @@ private:
     int m_laidOutFor = -1;
 };
 
-// Counted values as horizontal bars, most first: the value, a bar as long as its share of the
-// largest count, and the count.
+// Counted values as horizontal bars, most first: the value (cut in the middle when too long, the
+// whole of it in the tooltip), a bar as long as its share of the largest count, and the count.
 class CountBars : public QWidget, public FigureTable {
     Q_OBJECT
 public:
@@ -192,6 +192,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     int rowHeight() const;

@@ -174,8 +174,11 @@ private Q_SLOTS:
         QCOMPARE(m->index(4, 0).data(Qt::ToolTipRole).toString(), expected[4].选择符);
         QCOMPARE(m->index(0, 2).data(Qt::ToolTipRole).toString(), w->文件路径);
         QCOMPARE(m->index(2, 3).data(Qt::UserRole).toInt(), 3);
-        // The columns stay in sight together: a long selector does not push the others away.
-        QVERIFY(w->ListView1->columnWidth(0) <= 36 * w->ListView1->fontMetrics().averageCharWidth());
+        // The columns stay in sight together: a long selector does not push the others away;
+        // the line column has room for numbers longer than those of the rows measured.
+        const QFontMetrics metrics = w->ListView1->fontMetrics();
+        QVERIFY(w->ListView1->columnWidth(0) <= 36 * metrics.averageCharWidth());
+        QVERIFY(w->ListView1->columnWidth(3) >= metrics.horizontalAdvance(QStringLiteral("999")));
     }
 
     // Each sheet of a document of several files is named by its file.
