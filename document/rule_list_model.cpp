@@ -26,9 +26,9 @@ void RuleListModel::内置列定义()
         return [this, column](qsizetype element, int role) { return 内置数据(column, element, role); };
     };
     columns_ = {
-        列{QStringLiteral("选择符"), builtIn(选择符列), 36},
-        列{QStringLiteral("上下文"), builtIn(上下文列), 30},
-        列{QStringLiteral("样式表"), builtIn(样式表列), 18},
+        列{QStringLiteral("选择符"), builtIn(选择符列), 30},
+        列{QStringLiteral("上下文"), builtIn(上下文列), 26},
+        列{QStringLiteral("样式表"), builtIn(样式表列), 16},
         列{QStringLiteral("行"), builtIn(行列), 0},
     };
 }

@@ -29,11 +29,12 @@ class RuleListModel : public QAbstractTableModel {
 public:
     // A column: its header, and its cells for an element and a role (Qt::DisplayRole,
     // Qt::ToolTipRole, Qt::TextAlignmentRole ...; an empty QVariant for what it does not say).
-    // A fitted column is at most 最宽字数 average characters wide (0: as wide as its content).
+    // A fitted column that does not leave room for the others narrows down to 最少字数 average
+    // characters (0: it keeps the width of its content).
     struct 列 {
         QString 标题;
         std::function<QVariant(qsizetype element, int role)> 数据;
-        int 最宽字数 = 0;
+        int 最少字数 = 0;
     };
     enum 内置列 : int { 选择符列 = 0, 上下文列, 样式表列, 行列 };
 

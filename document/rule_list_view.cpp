@@ -158,21 +158,30 @@ void RuleListView::设置样式表名称(const QStringList& names)
     model_->设置样式表名称(names);
 }
 
-// Each column fitted to its widest cell or its header, a text column to at most its width in
-// average characters: the selector, its context, sheet and line stay in sight together.
+// Each column fitted to its widest cell or its header. When they do not all fit in the list, the
+// text columns give up width, in order, down to their least (their width in average
+// characters): the selector, its context, sheet and line stay in sight together.
 void RuleListView::适应列宽()
 {
     MListView::AutoSizeColumns(list_, MListView::LVSCW_AUTOSIZE_USEHEADER);
     const QFontMetrics metrics = list_->fontMetrics();
     const int character = metrics.averageCharWidth();
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        if (const int most = model_->列定义(c).最宽字数; most > 0)
-            list_->setColumnWidth(c, std::min(list_->columnWidth(c), most * character));
-    }
     // The line column has room for the longest line number any row can show, not only the
     // numbers of the rows measured.
     const int digits = metrics.horizontalAdvance(QString(model_->行号位数(), u'9')) + 3 * character;
     list_->setColumnWidth(RuleListModel::行列, std::max(list_->columnWidth(RuleListModel::行列), digits));
+    int excess = -list_->viewport()->width();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        excess += list_->columnWidth(c);
+    for (int c = 0; c < model_->columnCount() && excess > 0; ++c) {
+        const int most = model_->列定义(c).最少字数;
+        const int width = list_->columnWidth(c);
+        if (most <= 0 || width <= most * character)
+            continue;
+        const int narrower = std::max(most * character, width - excess);
+        excess -= width - narrower;
+        list_->setColumnWidth(c, narrower);
+    }
 }
 
 void RuleListView::显示规则数()

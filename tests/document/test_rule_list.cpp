@@ -50,7 +50,11 @@ const QByteArray kSheet =
     "  }\n"                                                    //
     "}\n"                                                      //
     "h1 { background: #ffffff; }\n"                            // 4, line 10
-    ".CARD-title, .very-long-selector-name-that-goes-on { border-color: #fff }\n";  // 5, line 11
+    ".CARD-title, .a-selector-so-long-that-the-list-could-not-show-the-columns-after-it-when-it-took-its-whole-width"
+    " { border-color: #fff }\n";  // 5, line 11
+
+const QString kLongSelector = QStringLiteral(
+    ".CARD-title, .a-selector-so-long-that-the-list-could-not-show-the-columns-after-it-when-it-took-its-whole-width");
 
 struct 行 {
     QString 选择符;
@@ -160,7 +164,7 @@ private Q_SLOTS:
             {QStringLiteral(".card"), QStringLiteral("@media (min-width: 768px)"), css, QStringLiteral("3")},
             {QStringLiteral(".card"), QStringLiteral("@layer base > @supports (display: grid)"), css, QStringLiteral("7")},
             {QStringLiteral("h1"), QString(), css, QStringLiteral("10")},
-            {QStringLiteral(".CARD-title, .very-long-selector-name-that-goes-on"), QString(), css, QStringLiteral("11")},
+            {kLongSelector, QString(), css, QStringLiteral("11")},
         };
         QCOMPARE(各行(w->ListView1), expected);
         QCOMPARE(标签(w->ListView1), (QList<int>{1, 2, 3, 4, 5}));
@@ -177,7 +181,11 @@ private Q_SLOTS:
         // The columns stay in sight together: a long selector does not push the others away;
         // the line column has room for numbers longer than those of the rows measured.
         const QFontMetrics metrics = w->ListView1->fontMetrics();
-        QVERIFY(w->ListView1->columnWidth(0) <= 36 * metrics.averageCharWidth());
+        QVERIFY(w->ListView1->columnWidth(0) >= 30 * metrics.averageCharWidth());
+        int total = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            total += w->ListView1->columnWidth(c);
+        QVERIFY2(total <= w->ListView1->viewport()->width(), qPrintable(QString::number(total)));
         QVERIFY(w->ListView1->columnWidth(3) >= metrics.horizontalAdvance(QStringLiteral("999")));
     }
 
@@ -277,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：4 筛选出：3"));
         QCOMPARE(标签(w->ListView1), (QList<int>{1, 2, 4}));
         QCOMPARE(各行(w->ListView1)[1].上下文, QStringLiteral("@layer base > @supports (display: grid)"));
-        QCOMPARE(各行(w->ListView1)[2].选择符, QStringLiteral(".CARD-title, .very-long-selector-name-that-goes-on"));
+        QCOMPARE(各行(w->ListView1)[2].选择符, kLongSelector);
         w->撤销编辑();
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：5 筛选出：4"));
         QCOMPARE(标签(w->ListView1), (QList<int>{1, 2, 3, 5}));
