@@ -124,6 +124,8 @@ void FormSinFile::创建控件()
     规则列表_ = std::make_unique<RuleListView>(SSTab1);
     规则列表_->显示(&规则数组_);
     Label2 = 规则列表_->规则数标签();
+    规则筛选框 = 规则列表_->筛选框();
+    规则分隔条 = 规则列表_->分隔条();
     ListView1 = 规则列表_->列表();
     声明视图_ = std::make_unique<DeclarationView>(SSTab1);
     Label3 = 声明视图_->选择符标签();
@@ -149,7 +151,8 @@ void FormSinFile::创建控件()
         {控件::Command1, Command1}, {控件::Check1, Check1},       {控件::Command2, Command2},
         {控件::Command3, Command3}, {控件::Text3, Text3},         {控件::Command6, Command6},
         {控件::RtbOld, RtbOld},     {控件::Command4, Command4},   {控件::Label2, Label2},
-        {控件::Label3, Label3},     {控件::ListView1, ListView1}, {控件::ListView2, ListView2},
+        {控件::Label3, Label3},     {控件::规则筛选, 规则筛选框}, {控件::分隔条, 规则分隔条},
+        {控件::ListView1, ListView1}, {控件::ListView2, ListView2},
         {控件::Text4, Text4},       {控件::WebBrowser1, WebBrowser1}, {控件::Check2, Check2},
         {控件::Text2, Text2},       {控件::Command9, Command9},   {控件::Command7, Command7},
         {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页}};
@@ -160,6 +163,7 @@ void FormSinFile::创建控件()
 void FormSinFile::连接控件()
 {
     connect(统计页, &StatisticsTab::ruleChosen, this, &FormSinFile::转到规则);
+    connect(统计页, &StatisticsTab::colorChosen, this, &FormSinFile::筛选颜色);
     connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
 
@@ -171,6 +175,14 @@ void FormSinFile::连接控件()
     connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
     connect(规则列表_.get(), &RuleListView::ruleActivated, this, &FormSinFile::显示选中规则);
     connect(规则列表_.get(), &RuleListView::pressed, this, &FormSinFile::规则列表按下);
+    connect(规则列表_.get(), &RuleListView::countShown, this, [this] {
+        标签适应文字(控件::Label2, Label2, true);
+        应用布局();
+    });
+    connect(规则列表_.get(), &RuleListView::splitterMoved, this, [this](int width) {
+        移动分隔条(布局_, 像素转缇X(width));
+        应用布局();
+    });
     connect(Check2, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
     connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
     connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
@@ -350,6 +362,15 @@ void FormSinFile::准备加载()
     开始编辑({});
 }
 
+// The rule list names each sheet of the table as the sheet list does.
+void FormSinFile::设置样式表名称()
+{
+    QStringList names;
+    for (const qsizetype pane : std::as_const(面板序号_))
+        names.append(样式表名称_.value(pane));
+    规则列表_->设置样式表名称(names);
+}
+
 void FormSinFile::设置规则表(规则表 table)
 {
     规则列表_->显示(nullptr);  // no row reads the table while it is replaced
@@ -390,11 +411,15 @@ void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样
 {
     设置规则表(结果.规则数组);
     头部_->填入样式表(结果.样式表);
+    样式表名称_.clear();
+    for (const 样式表条目& sheet : 结果.样式表)
+        样式表名称_.append(sheet.entry);
     // Bold from the first heading on, for everything after it.
     if (!样式表.isEmpty())
         原内容_->填入(样式表, 预建);
     // The table's sheets are those of the pane that were parsed.
     面板序号_ = 面板序号;
+    设置样式表名称();
     载入规则表_ = 规则数组_;
     开始编辑(面板序号_);
     if (规则随后) {
@@ -452,11 +477,18 @@ void FormSinFile::显示选中规则()
 
 void FormSinFile::转到规则(qsizetype 规则号)
 {
-    if (规则号 < 1 || 规则号 > 规则列表_->行数())
+    if (规则号 < 1 || 规则号 > 规则列表_->规则数())
         return;
     SSTab1->setCurrentIndex(1);
     规则列表_->转到(规则号);
     显示选中规则();
+}
+
+void FormSinFile::筛选颜色(const QString& 颜色)
+{
+    SSTab1->setCurrentIndex(1);
+    规则列表_->按颜色筛选(颜色);
+    ListView1->setFocus();  // the palette clicked is hidden now
 }
 
 void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,

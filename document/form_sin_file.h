@@ -77,8 +77,11 @@ public:
     // The rule list, the declaration view and the preview.
     void 显示到LV();
     void 显示选中规则();  // the row click
-    // Shows rule number 规则号 (1-based in the rule list) on tab 1 as a click on its row does.
+    // Shows rule number 规则号 (its element in the rule table) on tab 1 as a click on its row
+    // does; a filter of the rule list that hides it is cleared.
     void 转到规则(qsizetype 规则号);
+    // The rules that use a colour (as the statistics list it) on tab 1.
+    void 筛选颜色(const QString& 颜色);
     // The preview of a rule: its selector (the row's text) and its declarations.
     void 显示效果预览(html::PreviewBrowser& web, const QString& Css路径, const QString& 规则名,
                       const QList<预览声明>& 声明);
@@ -158,6 +161,8 @@ public:
     QPushButton* Command4 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    QLineEdit* 规则筛选框 = nullptr;  // above ListView1
+    QWidget* 规则分隔条 = nullptr;    // between ListView1 and ListView2
     QTreeView* ListView1 = nullptr;  // rows from RuleListModel (document/rule_list_model.h)
     QTreeWidget* ListView2 = nullptr;
     QPlainTextEdit* Text4 = nullptr;
@@ -203,6 +208,7 @@ private:
     void 换上规则(const 规则表& table);
     void 设置规则表(规则表 table);
     void 显示规则数();
+    void 设置样式表名称();
     // Layout.
     void 应用布局();
     void 页切换(int index);
@@ -220,6 +226,7 @@ private:
     // file puts the table back to it.
     规则表 载入规则表_ = 新规则表();
     QList<qsizetype> 面板序号_;
+    QStringList 样式表名称_;  // the sheet list's entries, in pane order
     布局表 布局_ = 设计布局();
     ControlPlacement 摆放_{*this};
     bool 已加载_ = false;

@@ -21,13 +21,17 @@
     t[控件::Command6] = {7830, 360, 1140, 345};
     t[控件::RtbOld] = {90, 750, 8535, 3825};
 
+    // The rule list has room for its selector, context, sheet and line columns side by side,
+    // its filter box above it; everything right of it moves along by as much.
     t[控件::Command4] = {120, 360, 1140, 345};
-    t[控件::Label2] = {3270, 525, 810, 180};
-    t[控件::Label3] = {4275, 525, 120, 210};
-    t[控件::ListView1] = {75, 735, 4080, 4155};
-    t[控件::ListView2] = {4230, 735, 6180, 4155};
-    t[控件::Text4] = {4230, 4935, 3030, 1695};
-    t[控件::WebBrowser1] = {7320, 4950, 3060, 1650};
+    t[控件::Label2] = {8190, 525, 810, 180};
+    t[控件::Label3] = {9195, 525, 120, 210};
+    t[控件::规则筛选] = {75, 735, 9000, 300};
+    t[控件::分隔条] = {9075, 735, 75, 4155};
+    t[控件::ListView1] = {75, 1080, 9000, 3810};
+    t[控件::ListView2] = {9150, 735, 6180, 4155};
+    t[控件::Text4] = {9150, 4935, 3030, 1695};
+    t[控件::WebBrowser1] = {12240, 4950, 3060, 1650};
 
     t[控件::Check2] = {75, 360, 1140, 345};
     t[控件::Text2] = {1267, 390, 2610, 270};
@@ -66,7 +70,7 @@ void 标签适应文字(布局表& 表, 控件 c, int 宽, int 高, bool 右对�
 {
     控件 below;
     if (c == 控件::Label2)
-        below = 控件::ListView1;
+        below = 控件::规则筛选;
     else if (c == 控件::Label3)
         below = 控件::ListView2;
     else
@@ -92,6 +96,22 @@ void 填满页(布局表& 表, 控件 pane)
 
 }  // namespace
 
+void 移动分隔条(布局表& 表, int 规则列表宽)
+{
+    const 缇矩形 list = 表[控件::ListView1];
+    const int gap = 表[控件::ListView2].left - (list.left + list.width);
+    const int most = 表[控件::SSTab1].width - 100 - 最小列表宽 - gap - list.left;
+    const int width = std::max(std::min(规则列表宽, most), 最小列表宽);
+    const int d = width - list.width;
+    if (d == 0)
+        return;
+    表[控件::ListView1].width = width;
+    表[控件::规则筛选].width = width;
+    for (const 控件 c : {控件::分隔条, 控件::Label2, 控件::Label3, 控件::ListView2, 控件::Text4, 控件::WebBrowser1})
+        表[c].left += d;
+    调整窗口(表, 1);
+}
+
 void 调整窗口(布局表& 表, int 当前页)
 {
     const 缇矩形 tab = 表[控件::SSTab1];
@@ -102,6 +122,10 @@ void 调整窗口(布局表& 表, int 当前页)
     case 1: {
         const 缇矩形 lv1 = 表[控件::ListView1];
         移动控件(表, 控件::ListView1, lv1.left, lv1.top, lv1.width, tab.height - lv1.top - 80);
+        // The splitter runs from the filter box's top to the list's bottom.
+        const 缇矩形 lv1now = 表[控件::ListView1];
+        const 缇矩形 bar = 表[控件::分隔条];
+        移动控件(表, 控件::分隔条, bar.left, bar.top, bar.width, lv1now.top + lv1now.height - bar.top);
         const 缇矩形 lv2 = 表[控件::ListView2];
         移动控件(表, 控件::ListView2, lv2.left, lv2.top, tab.width - lv2.left - 100, lv2.height);
         const 缇矩形 t4 = 表[控件::Text4];

@@ -19,8 +19,8 @@ enum class 控件 : std::size_t {
     Image1, Label1, Text1, Label4, Combo1, SSTab1, Web1,
     // Tab 0 "原内容".
     Command1, Check1, Command2, Command3, Text3, Command6, RtbOld,
-    // Tab 1 "分解规则".
-    Command4, Label2, Label3, ListView1, ListView2, Text4, WebBrowser1,
+    // Tab 1 "分解规则"; the filter box above the rule list and the splitter beside it.
+    Command4, Label2, Label3, 规则筛选, 分隔条, ListView1, ListView2, Text4, WebBrowser1,
     // Tab 2 "现内容".
     Check2, Text2, Command9, Command7, Command5, RtbNew,
     // Tab 3 "统计": one view that fills the tab.
@@ -55,9 +55,16 @@ bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int he
 
 // Label2 and Label3 size themselves to their text (宽 × 高 in twips, measured with the font in
 // use). A right-aligned label keeps its right edge. A label taller than its design box grows
-// upwards, so that its descenders never disappear under the list below it (Label2 above
-// ListView1, Label3 above ListView2). Other controls are left alone.
+// upwards, so that its descenders never disappear under the control below it (Label2 above the
+// rule list's filter box, Label3 above ListView2). Other controls are left alone.
 void 标签适应文字(布局表& 表, 控件 c, int 宽, int 高, bool 右对齐);
+
+// The splitter between the rule list and the declaration view dragged: the rule list and its
+// filter box become 规则列表宽 wide (at least 最小列表宽, leaving the declaration list at least
+// as much), the count label keeps its place at the list's right edge, and the splitter,
+// Label3, ListView2, Text4 and the preview move with that edge; then tab 1 is laid out again.
+inline constexpr int 最小列表宽 = 1500;
+void 移动分隔条(布局表& 表, int 规则列表宽);
 
 // Lays out the current tab from the current size of SSTab1. Every step runs on its own.
 void 调整窗口(布局表& 表, int 当前页);

@@ -147,7 +147,8 @@ void StatisticsTab::创建视图()
         auto* figure = new QLabel(QStringLiteral("—"), 总数区_);
         figure->setTextFormat(Qt::PlainText);
         figure->setObjectName(QStringLiteral("总数:") + captions[i]);
-        figure->setAccessibleName(captions[i]);
+        figure->setAccessibleName(captions[i] + QStringLiteral("：—"));
+        figure->setAccessibleDescription(captions[i]);
         QFont big = figure->font();
         big.setPointSizeF(big.pointSizeF() * 2);
         big.setBold(true);
@@ -171,7 +172,7 @@ void StatisticsTab::创建视图()
     特异选择符表->setRootIsDecorated(false);
     page->addWidget(特异选择符表);
 
-    page->addWidget(标题(QStringLiteral("颜色（按色系）"), content));
+    page->addWidget(标题(QStringLiteral("颜色（按色系；单击一种颜色列出用到它的规则）"), content));
     调色板 = new ColorPalette(content);
     page->addWidget(调色板);
 
@@ -208,6 +209,7 @@ void StatisticsTab::创建视图()
         connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { 点击条目(item); });
     connect(重复表, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { 展开条目(item); });
     connect(特异性图, &SpecificityGraph::ruleClicked, this, &StatisticsTab::ruleChosen);
+    connect(调色板, &ColorPalette::colorClicked, this, &StatisticsTab::colorChosen);
     特异性图->setDescribe([this](qsizetype rule) { return 已统计的表_.选择符(rule); });
 }
 
@@ -281,8 +283,13 @@ void StatisticsTab::显示统计()
 void StatisticsTab::填入总数()
 {
     for (const analysis::Figure& f : analysis::statisticsFigures(*统计_)) {
-        if (f.summary)
-            总数(f.caption)->setText(f.text);
+        if (!f.summary)
+            continue;
+        // A screen reader reads the figure with its caption: the caption label under it is
+        // only seen.
+        QLabel* figure = 总数(f.caption);
+        figure->setText(f.text);
+        figure->setAccessibleName(f.caption + QStringLiteral("：") + f.text);
     }
 }
 

@@ -3,7 +3,12 @@
 // summary of the totals in large figures, then the specificity graph, the most specific
 // selectors, the colour palette, bars of font sizes, families and z-index values, and tables of
 // at-rules, duplicates and prefixes. A click on a selector, a duplicate or a point of the graph
-// asks the window for that rule (ruleChosen).
+// asks the window for that rule (ruleChosen); a click on a colour, for the rules that use it
+// (colorChosen).
+//
+// Every figure can be read through the accessibility interface: each summary figure is a label
+// named by its caption and value ("样式规则：2550"), the graph, the palette and the bars are
+// tables (statistics_views.h), the lists are item views.
 //
 // The figures are worked out on a worker thread over a copy of the rule table (copies share the
 // sheets), when the tab is shown and its figures are not those of the table it was given last:
@@ -57,6 +62,8 @@ Q_SIGNALS:
     // A selector, a duplicate or a point of the graph was clicked: rule (its 1-based number in
     // the rule list) is to be shown.
     void ruleChosen(qsizetype rule);
+    // A colour of the palette was clicked (its value as written).
+    void colorChosen(const QString& value);
     // New figures are on the tab.
     void statisticsShown();
 

@@ -2,10 +2,15 @@
 
 #include "analysis/statistics_report.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -163,9 +168,211 @@ QString 色系名(int group)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The painted views as tables for assistive technology
+
+namespace {
+
+constexpr int kMaxBar = 20;  // the widest bar of the specificity graph, in pixels
+
+// A cell of a painted view's table: its text is read from the view whenever it is asked for.
+class FigureCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    FigureCellAccessible(QWidget* view, const FigureTable* data, int row, int column)
+        : view_(view), data_(data), row_(row), column_(column)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return !view_.isNull() && row_ < data_->tableRowCount() && column_ < int(data_->tableColumns().size());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return view_ ? QAccessible::queryAccessibleInterface(view_) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value:
+            return data_->tableCell(row_, column_);
+        case QAccessible::Description:
+            return data_->tableColumns().value(column_);
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = data_->tableRowRect(row_);
+        return QRect(view_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = view_.isNull() || !view_->isVisible();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    QPointer<QWidget> view_;
+    const FigureTable* data_;
+    int row_;
+    int column_;
+};
+
+// A painted view as a table: its rows and columns those the view gives, the cells made when
+// they are first asked for and dropped when the rows change.
+class FigureTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    FigureTableAccessible(QWidget* view, const FigureTable* data) : QAccessibleWidget(view, QAccessible::Table), data_(data) {}
+    ~FigureTableAccessible() override { clearCells(); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return data_->tableSummary();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return rowCount() * columnCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int columns = columnCount();
+        return columns > 0 && index >= 0 && index < childCount() ? cellAt(index / columns, index % columns) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QAccessibleTableCellInterface* cell =
+            child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
+        if (cell == nullptr || cell->table() != this)
+            return -1;
+        return cell->rowIndex() * columnCount() + cell->columnIndex();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        for (int row = 0; row < rowCount(); ++row) {
+            if (data_->tableRowRect(row).contains(local))
+                return cellAt(row, 0);
+        }
+        return nullptr;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return nullptr;
+        if (version_ != data_->tableVersion()) {
+            const_cast<FigureTableAccessible*>(this)->clearCells();
+            version_ = data_->tableVersion();
+        }
+        const quint64 key = (quint64(row) << 32) | quint32(column);
+        if (const auto found = cells_.constFind(key); found != cells_.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto* cell = new FigureCellAccessible(widget(), data_, row, column);
+        cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int column) const override { return data_->tableColumns().value(column); }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return int(data_->tableColumns().size()); }
+    int rowCount() const override { return data_->tableRowCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override { clearCells(); }
+
+private:
+    void clearCells()
+    {
+        for (const QAccessible::Id id : std::as_const(cells_))
+            QAccessible::deleteAccessibleInterface(id);
+        cells_.clear();
+    }
+
+    const FigureTable* data_;
+    mutable QHash<quint64, QAccessible::Id> cells_;
+    mutable quint64 version_ = 0;
+};
+
+QAccessibleInterface* figureTableFactory(const QString& key, QObject* object)
+{
+    auto* view = qobject_cast<QWidget*>(object);
+    if (view == nullptr || key != QLatin1StringView(view->metaObject()->className()))
+        return nullptr;
+    if (const auto* data = dynamic_cast<const FigureTable*>(view))
+        return new FigureTableAccessible(view, data);
+    return nullptr;
+}
+
+void installFigureTableFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(figureTableFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace
+
+void FigureTable::tableChanged()
+{
+    ++version_;
+    if (auto* view = dynamic_cast<QWidget*>(this); view != nullptr && QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 SpecificityGraph::SpecificityGraph(QWidget* parent) : QWidget(parent)
 {
+    installFigureTableFactory();
     setObjectName(QStringLiteral("SpecificityGraph"));
     setAccessibleName(QStringLiteral("特异性图"));
     setMouseTracking(true);
@@ -184,7 +391,8 @@ void SpecificityGraph::setSequence(std::vector<analysis::Specificity> sequence, 
     m_maxScore = 0;
     for (const analysis::Specificity& s : m_sequence)
         m_maxScore = std::max(m_maxScore, score(s));
-    m_columnsFor = -1;
+    m_barsFor = -1;
+    tableChanged();
     update();
 }
 
@@ -206,42 +414,74 @@ QRect SpecificityGraph::plotArea() const
 void SpecificityGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_columnsFor = -1;
+    if (m_barsFor != plotArea().width()) {
+        m_barsFor = -1;
+        tableChanged();  // the bars are others now
+    }
 }
 
-void SpecificityGraph::fitColumns() const
+// While every selector has a pixel column of its own, each gets a bar as wide as the plot
+// allows (at most kMaxBar); otherwise each pixel column is a bar for the selectors that fall
+// on it.
+void SpecificityGraph::fitBars() const
 {
     const int columns = plotArea().width();
-    if (m_columnsFor == columns)
+    if (m_barsFor == columns)
         return;
-    m_columns.assign(size_t(columns), -1);
+    m_bars.clear();
     const qsizetype n = qsizetype(m_sequence.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const size_t x = size_t(i * columns / n);
-        qsizetype& best = m_columns[x];
-        if (best < 0 || score(m_sequence[size_t(best)]) < score(m_sequence[size_t(i)]))
-            best = i;
+    if (n > 0 && n <= columns) {
+        const int width = std::clamp(int(columns / n), 1, kMaxBar);
+        m_bars.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            m_bars.push_back(Bar{i, i, i, int(i) * width, width});
+    } else if (n > columns) {
+        m_bars.reserve(size_t(columns));
+        for (int x = 0; x < columns; ++x) {
+            Bar bar{n * x / columns, n * (x + 1) / columns - 1, 0, x, 1};
+            bar.best = bar.first;
+            for (qsizetype i = bar.first + 1; i <= bar.last; ++i) {
+                if (score(m_sequence[size_t(bar.best)]) < score(m_sequence[size_t(i)]))
+                    bar.best = i;
+            }
+            m_bars.push_back(bar);
+        }
     }
-    m_columnsFor = columns;
+    m_barsFor = columns;
+}
+
+qsizetype SpecificityGraph::barAt(int x) const
+{
+    fitBars();
+    const int at = x - plotArea().left();
+    if (m_bars.empty() || at < 0)
+        return -1;
+    const Bar& last = m_bars.back();
+    if (at >= last.x + last.width)
+        return -1;
+    return qsizetype(at / m_bars.front().width);
+}
+
+QRect SpecificityGraph::barArea(const Bar& bar) const
+{
+    const QRect plot = plotArea();
+    return QRect(plot.left() + bar.x, plot.top(), bar.width, plot.height());
 }
 
 qsizetype SpecificityGraph::selectorAt(int x) const
 {
-    if (m_sequence.empty())
-        return -1;
-    fitColumns();
-    const QRect plot = plotArea();
-    const int column = x - plot.left();
-    if (column < 0 || column >= plot.width())
-        return -1;
-    // A thin graph of many columns: the nearest column that holds a selector.
-    for (int d = 0; d < 4; ++d) {
-        for (const int c : {column - d, column + d}) {
-            if (c >= 0 && c < int(m_columns.size()) && m_columns[size_t(c)] >= 0)
-                return m_columns[size_t(c)];
-        }
+    const qsizetype b = barAt(x);
+    return b >= 0 ? m_bars[size_t(b)].best : -1;
+}
+
+QRect SpecificityGraph::barRect(qsizetype i) const
+{
+    fitBars();
+    for (const Bar& bar : m_bars) {
+        if (i >= bar.first && i <= bar.last)
+            return barArea(bar);
     }
-    return -1;
+    return {};
 }
 
 void SpecificityGraph::paintEvent(QPaintEvent*)
@@ -260,18 +500,15 @@ void SpecificityGraph::paintEvent(QPaintEvent*)
                QStringLiteral("0"));
     p.drawText(QRect(plot.left(), plot.bottom() + 2, plot.width(), kGraphBottom - 2), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("选择符（按源顺序，共 %1 个）　高度：a×100 + b×10 + c").arg(m_sequence.size()));
-    if (m_sequence.empty())
-        return;
-    fitColumns();
-    for (int x = 0; x < int(m_columns.size()); ++x) {
-        const qsizetype i = m_columns[size_t(x)];
-        if (i < 0)
-            continue;
-        const analysis::Specificity& s = m_sequence[size_t(i)];
-        const int h = int(std::lround(double(score(s)) * (plot.height() - 1) / double(top)));
-        // Red where an id counts, blue for classes, grey for types alone.
-        p.setPen(s.a > 0 ? QColor(0xD0, 0x30, 0x30) : s.b > 0 ? QColor(0x30, 0x60, 0xC0) : QColor(0x90, 0x90, 0x90));
-        p.drawLine(plot.left() + x, plot.bottom(), plot.left() + x, plot.bottom() - std::max(h, 1));
+    fitBars();
+    for (const Bar& bar : m_bars) {
+        const analysis::Specificity& s = m_sequence[size_t(bar.best)];
+        const int h = std::max(1, int(std::lround(double(score(s)) * (plot.height() - 1) / double(top))));
+        // Red where an id counts, blue for classes, grey for types alone; wide bars keep a
+        // pixel apart.
+        const QColor colour = s.a > 0 ? QColor(0xD0, 0x30, 0x30) : s.b > 0 ? QColor(0x30, 0x60, 0xC0) : QColor(0x90, 0x90, 0x90);
+        const int width = bar.width >= 4 ? bar.width - 1 : bar.width;
+        p.fillRect(QRect(plot.left() + bar.x, plot.bottom() - h + 1, width, h), colour);
     }
 }
 
@@ -304,13 +541,62 @@ bool SpecificityGraph::event(QEvent* event)
     return QWidget::event(event);
 }
 
+QString SpecificityGraph::tableSummary() const
+{
+    return QStringLiteral("%1 个选择符按源顺序的特异性，共 %2 条柱，最高 %3")
+        .arg(m_sequence.size())
+        .arg(tableRowCount())
+        .arg(m_maxScore);
+}
+
+QStringList SpecificityGraph::tableColumns() const
+{
+    return {QStringLiteral("选择符"), QStringLiteral("特异性"), QStringLiteral("规则"), QStringLiteral("序号")};
+}
+
+int SpecificityGraph::tableRowCount() const
+{
+    fitBars();
+    return int(m_bars.size());
+}
+
+QString SpecificityGraph::tableCell(int row, int column) const
+{
+    fitBars();
+    if (row < 0 || size_t(row) >= m_bars.size())
+        return {};
+    const Bar& bar = m_bars[size_t(row)];
+    const qsizetype rule = bar.best < qsizetype(m_rules.size()) ? m_rules[size_t(bar.best)] : 0;
+    switch (column) {
+    case 0:
+        return m_describe ? m_describe(rule) : QStringLiteral("第 %1 个选择符").arg(bar.best + 1);
+    case 1:
+        return analysis::specificityText(m_sequence[size_t(bar.best)]);
+    case 2:
+        return QString::number(rule);
+    case 3:
+        return bar.first == bar.last ? QStringLiteral("第 %1 个").arg(bar.first + 1)
+                                     : QStringLiteral("第 %1–%2 个中最高的第 %3 个").arg(bar.first + 1).arg(bar.last + 1).arg(bar.best + 1);
+    default:
+        return {};
+    }
+}
+
+QRect SpecificityGraph::tableRowRect(int row) const
+{
+    fitBars();
+    return row >= 0 && size_t(row) < m_bars.size() ? barArea(m_bars[size_t(row)]) : QRect();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
 {
+    installFigureTableFactory();
     setObjectName(QStringLiteral("ColorPalette"));
     setAccessibleName(QStringLiteral("颜色"));
     setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -336,6 +622,7 @@ void ColorPalette::setColors(const QList<analysis::ColorCount>& colors)
         return lx > ly;
     });
     m_laidOutFor = -1;
+    tableChanged();
     updateGeometry();
     update();
 }
@@ -374,6 +661,12 @@ int ColorPalette::layOut(int width)
     return std::max(y, kHeading);
 }
 
+void ColorPalette::layOutForWidth() const
+{
+    if (m_laidOutFor != width())
+        const_cast<ColorPalette*>(this)->layOut(width());
+}
+
 int ColorPalette::heightForWidth(int width) const
 {
     return const_cast<ColorPalette*>(this)->layOut(width);
@@ -384,26 +677,65 @@ QSize ColorPalette::sizeHint() const
     return {600, heightForWidth(600)};
 }
 
+QString ColorPalette::swatchValue(qsizetype i) const
+{
+    return i >= 0 && size_t(i) < m_swatches.size() ? m_swatches[size_t(i)].value : QString();
+}
+
+QRect ColorPalette::swatchRect(qsizetype i) const
+{
+    layOutForWidth();
+    return i >= 0 && size_t(i) < m_swatches.size() ? m_swatches[size_t(i)].rect : QRect();
+}
+
+QString ColorPalette::swatchText(qsizetype i) const
+{
+    const QRect r = swatchRect(i);
+    return fontMetrics().elidedText(swatchValue(i), Qt::ElideMiddle, r.width() - 8);
+}
+
+QString ColorPalette::swatchToolTip(qsizetype i) const
+{
+    if (i < 0 || size_t(i) >= m_swatches.size())
+        return {};
+    const Swatch& s = m_swatches[size_t(i)];
+    return QStringLiteral("%1\n出现 %2 次\n属性：%3\n单击：在“分解规则”页中列出用到它的规则")
+        .arg(s.value)
+        .arg(s.count)
+        .arg(s.properties.join(QStringLiteral("、")));
+}
+
+qsizetype ColorPalette::swatchAt(const QPoint& pos) const
+{
+    layOutForWidth();
+    for (size_t i = 0; i < m_swatches.size(); ++i) {
+        if (m_swatches[i].rect.contains(pos))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
 void ColorPalette::paintEvent(QPaintEvent* event)
 {
-    if (m_laidOutFor != width())
-        layOut(width());
+    layOutForWidth();
     QPainter p(this);
-    const QFontMetrics fm(font());
     if (m_swatches.empty()) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("（没有颜色）"));
         return;
     }
+    const QFontMetrics fm(font());
     for (const Row& row : m_rows) {
         const qsizetype size = m_groupSizes[size_t(row.group)];
         const qsizetype shown = std::min<qsizetype>(size, row.group == 9 ? kTextSwatchesShown : kSwatchesShown);
         const QString heading = shown < size ? QStringLiteral("%1：最常用的 %2 种（共 %3 种，完整列表见 qinghe-css stats --json）")
                                                    .arg(色系名(row.group)).arg(shown).arg(size)
                                              : QStringLiteral("%1：%2 种").arg(色系名(row.group)).arg(size);
-        p.drawText(QRect(4, row.top, width() - 8, kHeading), Qt::AlignLeft | Qt::AlignVCenter, heading);
+        p.drawText(QRect(4, row.top, width() - 8, kHeading), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(heading, Qt::ElideMiddle, width() - 8));
     }
     const QBrush checks(Qt::lightGray, Qt::Dense5Pattern);
-    for (const Swatch& s : m_swatches) {
+    for (size_t i = 0; i < m_swatches.size(); ++i) {
+        const Swatch& s = m_swatches[i];
         if (!s.rect.adjusted(0, 0, 0, kCellHeight).intersects(event->rect()))
             continue;
         if (s.colour) {
@@ -414,39 +746,89 @@ void ColorPalette::paintEvent(QPaintEvent* event)
         p.drawRect(s.rect.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::Text));
         if (!s.colour)
-            p.drawText(s.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       fm.elidedText(s.value, Qt::ElideMiddle, s.rect.width() - 8));
+            p.drawText(s.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, swatchText(qsizetype(i)));
         p.drawText(QRect(s.rect.left() - 6, s.rect.bottom() + 1, s.rect.width() + 12, fm.height()),
                    Qt::AlignHCenter | Qt::AlignTop, QString::number(s.count));
     }
+}
+
+void ColorPalette::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (const qsizetype i = swatchAt(event->position().toPoint()); i >= 0)
+        emit colorClicked(m_swatches[size_t(i)].value);
 }
 
 bool ColorPalette::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        for (const Swatch& s : m_swatches) {
-            if (s.rect.contains(help->pos())) {
-                QToolTip::showText(help->globalPos(),
-                                   QStringLiteral("%1\n出现 %2 次\n属性：%3").arg(s.value).arg(s.count).arg(s.properties.join(QStringLiteral("、"))),
-                                   this);
-                return true;
-            }
-        }
-        QToolTip::hideText();
+        if (const qsizetype i = swatchAt(help->pos()); i >= 0)
+            QToolTip::showText(help->globalPos(), swatchToolTip(i), this, swatchRect(i));
+        else
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(event);
 }
 
+QString ColorPalette::tableSummary() const
+{
+    QStringList groups;
+    for (int g = 0; g < int(m_groupSizes.size()); ++g) {
+        if (m_groupSizes[size_t(g)] > 0)
+            groups.append(QStringLiteral("%1 %2 种").arg(色系名(g)).arg(m_groupSizes[size_t(g)]));
+    }
+    return groups.isEmpty() ? QStringLiteral("没有颜色") : QStringLiteral("按色系列出的颜色：") + groups.join(QStringLiteral("，"));
+}
+
+QStringList ColorPalette::tableColumns() const
+{
+    return {QStringLiteral("颜色"), QStringLiteral("次数"), QStringLiteral("色系"), QStringLiteral("属性")};
+}
+
+int ColorPalette::tableRowCount() const
+{
+    return int(m_swatches.size());
+}
+
+QString ColorPalette::tableCell(int row, int column) const
+{
+    if (row < 0 || size_t(row) >= m_swatches.size())
+        return {};
+    const Swatch& s = m_swatches[size_t(row)];
+    switch (column) {
+    case 0:
+        return s.value;
+    case 1:
+        return QString::number(s.count);
+    case 2:
+        return 色系名(s.group);
+    case 3:
+        return s.properties.join(QStringLiteral("、"));
+    default:
+        return {};
+    }
+}
+
+QRect ColorPalette::tableRowRect(int row) const
+{
+    return swatchRect(row);
+}
+
 // ---------------------------------------------------------------------------------------------
 
-CountBars::CountBars(QWidget* parent) : QWidget(parent) {}
+CountBars::CountBars(QWidget* parent) : QWidget(parent)
+{
+    installFigureTableFactory();
+}
 
 void CountBars::setCounts(const QList<analysis::Count>& counts, qsizetype limit)
 {
     m_counts = counts.mid(0, limit);
     m_more = counts.size() - m_counts.size();
+    tableChanged();
     updateGeometry();
     update();
 }
@@ -488,7 +870,7 @@ void CountBars::paintEvent(QPaintEvent*)
         const int y = int(i) * h + 2;
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRect(0, y, labelWidth - 8, h), Qt::AlignRight | Qt::AlignVCenter,
-                   fm.elidedText(c.text, Qt::ElideRight, labelWidth - 8));
+                   fm.elidedText(c.text, Qt::ElideMiddle, labelWidth - 8));
         const int bar = std::max(2, int(std::lround(barRoom * double(c.count) / largest)));
         p.fillRect(QRect(labelWidth, y + 3, bar, h - 6), QColor(0x4A, 0x7F, 0xC0));
         p.drawText(QRect(labelWidth + bar + 4, y, countWidth, h), Qt::AlignLeft | Qt::AlignVCenter, QString::number(c.count));
@@ -496,4 +878,50 @@ void CountBars::paintEvent(QPaintEvent*)
     if (m_more > 0)
         p.drawText(QRect(0, int(m_counts.size()) * h + 2, width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("……另有 %1 项").arg(m_more));
+}
+
+bool CountBars::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The whole value: a long one is cut in the middle on the bar's left.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = help->pos().y() >= 2 ? (help->pos().y() - 2) / rowHeight() : -1;
+        if (row >= 0 && row < m_counts.size())
+            QToolTip::showText(help->globalPos(), QStringLiteral("%1\n出现 %2 次").arg(m_counts[row].text).arg(m_counts[row].count),
+                               this, tableRowRect(row));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QString CountBars::tableSummary() const
+{
+    if (m_counts.isEmpty())
+        return QStringLiteral("（无）");
+    return m_more > 0 ? QStringLiteral("最常见的 %1 项，另有 %2 项").arg(m_counts.size()).arg(m_more)
+                      : QStringLiteral("共 %1 项").arg(m_counts.size());
+}
+
+QStringList CountBars::tableColumns() const
+{
+    return {QStringLiteral("值"), QStringLiteral("次数")};
+}
+
+int CountBars::tableRowCount() const
+{
+    return int(m_counts.size());
+}
+
+QString CountBars::tableCell(int row, int column) const
+{
+    if (row < 0 || row >= m_counts.size())
+        return {};
+    return column == 0 ? m_counts[row].text : column == 1 ? QString::number(m_counts[row].count) : QString();
+}
+
+QRect CountBars::tableRowRect(int row) const
+{
+    return QRect(0, row * rowHeight() + 2, width(), rowHeight());
 }

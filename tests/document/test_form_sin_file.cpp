@@ -158,9 +158,9 @@ private slots:
                  (QStringList{QStringLiteral("h1"), QStringLiteral(".x"), QStringLiteral("h1")}));
         for (int r = 0; r < 3; ++r)
             QCOMPARE(行(w->ListView1, r).data(Qt::UserRole).toInt(), r + 1);
-        // One column "选择符", one row selected at a time.
+        // The selector, then where the rule stands; one row selected at a time.
         QCOMPARE(w->ListView1->objectName(), QStringLiteral("ListView1"));
-        QCOMPARE(w->ListView1->model()->columnCount(), 1);
+        QCOMPARE(w->ListView1->model()->columnCount(), 4);
         QCOMPARE(w->ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选择符"));
         QCOMPARE(w->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(w->Combo1->count(), 1);

@@ -21,12 +21,15 @@ private slots:
     {
         const 布局表 t = 设计布局();
         QCOMPARE(at(t, 控件::SSTab1), (缇矩形{30, 735, 11595, 6930}));
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 4155}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 3810}));
+        QCOMPARE(at(t, 控件::规则筛选), (缇矩形{75, 735, 9000, 300}));
         QCOMPARE(at(t, 控件::Command5), (缇矩形{6315, 360, 1140, 345}));
         QCOMPARE(控件所在页(控件::Web1), -1);
         QCOMPARE(控件所在页(控件::RtbOld), 0);
         QCOMPARE(控件所在页(控件::Command4), 1);
         QCOMPARE(控件所在页(控件::WebBrowser1), 1);
+        QCOMPARE(控件所在页(控件::规则筛选), 1);
+        QCOMPARE(控件所在页(控件::分隔条), 1);
         QCOMPARE(控件所在页(控件::Check2), 2);
         QCOMPARE(控件所在页(控件::RtbNew), 2);
         QCOMPARE(控件所在页(控件::统计页), 3);
@@ -50,10 +53,12 @@ private slots:
         QCOMPARE(at(t, 控件::Web1), at(设计布局(), 控件::Web1));
 
         调整窗口(t, 1);
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 10050}));
-        QCOMPARE(at(t, 控件::ListView2), (缇矩形{4230, 735, 15570, 4155}));
-        QCOMPARE(at(t, 控件::Text4), (缇矩形{4230, 4935, 7785, 5850}));
-        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{12025, 4950, 7785, 5850}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 9705}));
+        QCOMPARE(at(t, 控件::分隔条), (缇矩形{9075, 735, 75, 10050}));
+        QCOMPARE(at(t, 控件::规则筛选), at(设计布局(), 控件::规则筛选));
+        QCOMPARE(at(t, 控件::ListView2), (缇矩形{9150, 735, 10650, 4155}));
+        QCOMPARE(at(t, 控件::Text4), (缇矩形{9150, 4935, 5325, 5850}));
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{14485, 4950, 5325, 5850}));
 
         调整窗口(t, 2);
         QCOMPARE(at(t, 控件::RtbNew), (缇矩形{75, 735, 19725, 10050}));
@@ -110,11 +115,11 @@ private slots:
         QCOMPARE(at(t, 控件::SSTab1), (缇矩形{0, 735, 2900, 7865}));
         QCOMPARE(at(t, 控件::Text1), at(设计布局(), 控件::Text1));  // 3000 - 4245 - 150 < 0
         QCOMPARE(at(t, 控件::Combo1), (缇矩形{4245, 375, 7800, 300}));
-        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 735, 4080, 7050}));
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, 9000, 6705}));
         QCOMPARE(at(t, 控件::ListView2), at(设计布局(), 控件::ListView2));
         QCOMPARE(at(t, 控件::Text4), at(设计布局(), 控件::Text4));
         // The preview still follows the rule text box's (unchanged) size.
-        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{7270, 4950, 3030, 1695}));
+        QCOMPARE(at(t, 控件::WebBrowser1), (缇矩形{12190, 4950, 3030, 1695}));
     }
 
     void tooLowForTheTabControl()
@@ -138,10 +143,10 @@ private slots:
         QTest::addColumn<缇矩形>("expected");
         const int l2 = int(控件::Label2);
         const int l3 = int(控件::Label3);
-        QTest::newRow("selector within the design box") << l3 << 900 << 210 << false << 缇矩形{4275, 525, 900, 210};
-        QTest::newRow("selector taller than its box") << l3 << 900 << 300 << false << 缇矩形{4275, 435, 900, 300};
-        QTest::newRow("rule count within its box") << l2 << 1200 << 180 << true << 缇矩形{2880, 525, 1200, 180};
-        QTest::newRow("rule count taller than its box") << l2 << 1200 << 285 << true << 缇矩形{2880, 450, 1200, 285};
+        QTest::newRow("selector within the design box") << l3 << 900 << 210 << false << 缇矩形{9195, 525, 900, 210};
+        QTest::newRow("selector taller than its box") << l3 << 900 << 300 << false << 缇矩形{9195, 435, 900, 300};
+        QTest::newRow("rule count within its box") << l2 << 1200 << 180 << true << 缇矩形{7800, 525, 1200, 180};
+        QTest::newRow("rule count taller than its box") << l2 << 1200 << 285 << true << 缇矩形{7800, 450, 1200, 285};
     }
     void labelsSizedToTheirText()
     {
@@ -154,12 +159,45 @@ private slots:
         const auto c = 控件(label);
         标签适应文字(t, c, width, height, right);
         QCOMPARE(at(t, c), expected);
-        const 控件 below = c == 控件::Label3 ? 控件::ListView2 : 控件::ListView1;
+        const 控件 below = c == 控件::Label3 ? 控件::ListView2 : 控件::规则筛选;
         QVERIFY(at(t, c).top + at(t, c).height <= at(t, below).top);
         // Only the label changes.
         布局表 others = t;
         others[c] = at(设计布局(), c);
         QCOMPARE(others, 设计布局());
+    }
+
+    // Dragging the splitter: the list and its filter box take the width, what stands right of
+    // them moves along, and the declaration view keeps the rest of the tab; both sides keep a
+    // least width.
+    void splitterMovesTheListsEdge_data()
+    {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wider") << 12000 << 12000;
+        QTest::newRow("narrower") << 3000 << 3000;
+        QTest::newRow("too narrow") << 100 << 最小列表宽;
+        QTest::newRow("too wide") << 50000 << 19900 - 100 - 最小列表宽 - 75 - 75;
+    }
+    void splitterMovesTheListsEdge()
+    {
+        QFETCH(int, wanted);
+        QFETCH(int, width);
+        布局表 t = 设计布局();
+        窗口布局(t, 20000, 12000, kCaption, 1, false);
+        const 布局表 before = t;
+        移动分隔条(t, wanted);
+        const int d = width - before[控件::ListView1].width;
+        QCOMPARE(at(t, 控件::ListView1), (缇矩形{75, 1080, width, 9705}));
+        QCOMPARE(at(t, 控件::规则筛选).width, width);
+        for (const 控件 c : {控件::分隔条, 控件::Label2, 控件::Label3, 控件::ListView2, 控件::Text4})
+            QCOMPARE(at(t, c).left, before[c].left + d);
+        QCOMPARE(at(t, 控件::ListView2).left + at(t, 控件::ListView2).width, 19900 - 100);
+        QCOMPARE(at(t, 控件::WebBrowser1).left, at(t, 控件::Text4).left + at(t, 控件::Text4).width + 10);
+        QVERIFY(at(t, 控件::ListView2).width >= 最小列表宽);
+        // A resize afterwards keeps the list's width.
+        窗口布局(t, 24000, 12000, kCaption, 1, false);
+        QCOMPARE(at(t, 控件::ListView1).width, width);
     }
 
     void onlyTheTwoLabelsSizeToText()

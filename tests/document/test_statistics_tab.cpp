@@ -12,6 +12,7 @@
 #include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,25 @@ const QByteArray kSheet =
     "@media print { .e { font-size: 12px } }\n"       // 4
     "#f #g:hover::before { color: rgb(0 0 255) }\n"   // 5
     ".h { }\n";                                       // 6
+
+// The names of an accessible interface and of everything under it.
+void 收集名称(QAccessibleInterface* iface, QStringList& names, int depth = 0)
+{
+    if (iface == nullptr || depth > 40)
+        return;
+    names << iface->text(QAccessible::Name);
+    for (int i = 0; i < std::min(iface->childCount(), 2000); ++i)
+        收集名称(iface->child(i), names, depth + 1);
+}
+
+QStringList 表格行(QAccessibleInterface* iface, int row)
+{
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << table->cellAt(row, c)->text(QAccessible::Name);
+    return cells;
+}
 
 }  // namespace
 
@@ -163,10 +183,115 @@ private Q_SLOTS:
         w->SSTab1->setCurrentIndex(3);
         SpecificityGraph* graph = tab.特异性图;
         const QRect plot = graph->plotArea();
-        const int x = plot.left() + 5 * plot.width() / 7 + 1;
+        const int x = graph->barRect(5).center().x();
         QCOMPARE(graph->selectorAt(x), 5);
         QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(x, plot.center().y()));
         应显示规则(*w, 5, QStringLiteral("#f #g:hover::before"));
+    }
+
+    // A screen reader finds every figure: the summary's with their captions, and the graph,
+    // the palette and the bars as tables of what they paint, one row per bar or swatch.
+    void figuresThroughTheAccessibilityInterface()
+    {
+        auto w = 单文件窗口(样式(kSheet));
+        w->resize(1200, 800);
+        w->show();
+        打开统计页(*w);
+        StatisticsTab& tab = *w->统计页;
+        QStringList names;
+        收集名称(QAccessible::queryAccessibleInterface(&tab), names);
+        for (const char* figure : {"样式规则：6", "选择符：7", "声明：6", "最高特异性：(2,1,1)", "颜色：3"})
+            QVERIFY2(names.contains(QString::fromUtf8(figure)), figure);
+
+        QAccessibleInterface* graph = QAccessible::queryAccessibleInterface(tab.特异性图);
+        QCOMPARE(graph->role(), QAccessible::Table);
+        QAccessibleTableInterface* bars = graph->tableInterface();
+        QVERIFY(bars != nullptr);
+        QCOMPARE(bars->rowCount(), 7);  // one bar per selector
+        QCOMPARE(bars->columnDescription(1), QStringLiteral("特异性"));
+        QCOMPARE(表格行(graph, 5), (QStringList{QStringLiteral("#f #g:hover::before"), QStringLiteral("(2,1,1)"),
+                                               QStringLiteral("5"), QStringLiteral("第 6 个")}));
+        QCOMPARE(graph->childCount(), 7 * bars->columnCount());
+        QAccessibleInterface* cell = bars->cellAt(5, 0);
+        QCOMPARE(graph->indexOfChild(cell), 5 * bars->columnCount());
+        QCOMPARE(cell->parent(), graph);
+        QCOMPARE(cell->rect().center(), tab.特异性图->mapToGlobal(tab.特异性图->barRect(5).center()));
+
+        QAccessibleInterface* palette = QAccessible::queryAccessibleInterface(tab.调色板);
+        QCOMPARE(palette->tableInterface()->rowCount(), 3);
+        QStringList colours;
+        for (int r = 0; r < 3; ++r)
+            colours << 表格行(palette, r).mid(0, 2).join(u' ');
+        colours.sort();
+        QCOMPARE(colours, (QStringList{QStringLiteral("#FFF 1"), QStringLiteral("red 1"), QStringLiteral("rgb(0 0 255) 1")}));
+        QVERIFY(palette->text(QAccessible::Description).contains(QStringLiteral("红色 1 种")));
+
+        QAccessibleInterface* sizes = QAccessible::queryAccessibleInterface(tab.字号条);
+        QCOMPARE(表格行(sizes, 0), (QStringList{QStringLiteral("12px"), QStringLiteral("1")}));
+
+        // New figures: the tables give the new rows, no cell of the old ones.
+        tab.特异性图->setSequence({analysis::Specificity{0, 0, 1}}, {1});
+        tab.调色板->setColors({analysis::ColorCount{QStringLiteral("blue"), 1, {QStringLiteral("color")}}});
+        tab.字号条->setCounts({analysis::Count{QStringLiteral("2em"), 1}});
+        tab.特异性图->setDescribe([](qsizetype) { return QStringLiteral("p"); });
+        QCOMPARE(bars->rowCount(), 1);
+        QVERIFY(!cell->isValid());
+        QCOMPARE(表格行(graph, 0).first(), QStringLiteral("p"));
+        QCOMPARE(表格行(palette, 0).first(), QStringLiteral("blue"));
+        QCOMPARE(表格行(sizes, 0).first(), QStringLiteral("2em"));
+    }
+
+    // A small sheet's graph has bars a few pixels wide, one per selector; a long one has a bar
+    // per pixel column, as high as its most specific selector.
+    void graphBars()
+    {
+        SpecificityGraph graph;
+        graph.resize(400, 200);
+        std::vector<analysis::Specificity> few(7);
+        few[3] = analysis::Specificity{0, 2, 0};
+        graph.setSequence(few, {1, 2, 3, 4, 5, 6, 7});
+        for (qsizetype i = 0; i < 7; ++i) {
+            QVERIFY(graph.barRect(i).width() >= 3);
+            QCOMPARE(graph.selectorAt(graph.barRect(i).center().x()), i);
+        }
+        QVERIFY(graph.barRect(1).left() >= graph.barRect(0).right());
+        // Right of the last bar there is nothing to click.
+        QCOMPARE(graph.selectorAt(graph.barRect(6).right() + 2), -1);
+
+        const int columns = graph.plotArea().width();
+        std::vector<analysis::Specificity> many(size_t(columns) * 3);
+        std::vector<qsizetype> rules(many.size());
+        for (size_t i = 0; i < many.size(); ++i)
+            rules[i] = qsizetype(i) + 1;
+        many[301] = analysis::Specificity{1, 0, 0};
+        graph.setSequence(many, rules);
+        QCOMPARE(graph.barRect(301).width(), 1);
+        QCOMPARE(graph.selectorAt(graph.barRect(300).left()), 301);
+        QCOMPARE(graph.tableRowCount(), columns);
+    }
+
+    // A colour the screen cannot show is its text, cut in the middle when it is too long; the
+    // whole value is in the tooltip and the accessibility table.
+    void longColourTextsElideInTheMiddle()
+    {
+        ColorPalette palette;
+        palette.resize(700, 300);
+        const QString longValue = QStringLiteral("color-mix(in srgb, var(--bulma-primary-on-scheme-very-long) 40%, transparent)");
+        palette.setColors({analysis::ColorCount{longValue, 3, {QStringLiteral("color")}},
+                           analysis::ColorCount{QStringLiteral("currentcolor"), 2, {QStringLiteral("fill")}}});
+        qsizetype i = palette.swatchValue(0) == longValue ? 0 : 1;
+        const QString shown = palette.swatchText(i);
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("color-mix")));
+        QVERIFY(shown.endsWith(QStringLiteral("transparent)")));
+        QVERIFY(palette.swatchToolTip(i).startsWith(longValue + u'\n'));
+        QCOMPARE(palette.swatchText(1 - i), QStringLiteral("currentcolor"));
+        QCOMPARE(palette.tableCell(int(i), 0), longValue);
+        // A click asks for the colour's rules.
+        QSignalSpy clicked(&palette, &ColorPalette::colorClicked);
+        QTest::mouseClick(&palette, Qt::LeftButton, {}, palette.swatchRect(i).center());
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toString(), longValue);
     }
 
     // Filled again while another tab is current: counted again when the tab is next shown.
