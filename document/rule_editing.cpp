@@ -148,6 +148,11 @@ void RuleEditing::重做()
     完成(编辑器_.重做());
 }
 
+void RuleEditing::删除多处(const 规则编辑器::多处删除& plan)
+{
+    完成(编辑器_.删除多处(plan));
+}
+
 void RuleEditing::完成(const 规则编辑器::结果& r)
 {
     if (!r.成功) {

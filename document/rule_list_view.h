@@ -82,6 +82,8 @@ public:
     bool 有相同项(const QString& text) const;
     // The text of a row, as shown.
     QString 行文本(int row) const;
+    // Each column fitted to its content (after a column was added).
+    void 适应列宽();
 
     // An edit of the table, told row by row (element row + 1 removed, inserted, replaced).
     void 删除行(int row, const std::function<void()>& change);
@@ -107,7 +109,6 @@ private:
     void 应用筛选();
     void 筛选完成(quint64 run, std::vector<qint32> elements);
     void 筛选中途修改();
-    void 适应列宽();
     void 保持选中(qsizetype element);
 
     QLabel* count_ = nullptr;
