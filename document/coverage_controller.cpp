@@ -7,6 +7,7 @@
 #include "web/coverage_page.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <QSet>
 #include <QWebEngineView>
 
@@ -143,6 +144,8 @@ CoverageController::CoverageController(const 规则表& table, QWidget* owner) :
 
 CoverageController::~CoverageController()
 {
+    if (preparer_.joinable())
+        preparer_.join();  // the check it made goes with the event that would bring it
     check_.reset();  // its pages before the views' owner
     group_.reset();
     等待判定();
@@ -156,13 +159,12 @@ void CoverageController::等待判定()
 
 bool CoverageController::开始(检查设置 settings)
 {
-    if (settings.页面.isEmpty())
+    if (settings.页面.isEmpty() || 正在检查())
         return false;
     if (table_.size() <= 1) {
         platform::showMessage(owner_, QStringLiteral("文档中没有规则，无需检查页面使用情况。"));
         return false;
     }
-    check_.reset();
     last_ = settings;
     checkedTable_ = table_;
     // The sheets as they were opened (the copy of the table keeps them), and the selectors
@@ -201,18 +203,41 @@ bool CoverageController::开始(检查设置 settings)
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     run.并行 = settings.并行 > 0 ? settings.并行 : std::min(cores, kMostPagesAtOnce);
     run.新页面 = [group = group_.get()] { return group->新页面(); };
-    check_ = std::make_unique<coverage::CoverageCheck>(run, settings.页面, std::move(sheets));
+    // Numbering the selectors of hundreds of thousands of rules takes a while: the check is made
+    // on a worker thread, then handed to this one.
+    preparing_ = true;
+    cancelled_ = false;
+    emit started(int(settings.页面.size()));
+    if (preparer_.joinable())
+        preparer_.join();
+    QThread* home = thread();
+    preparer_ = std::thread([this, home, run = std::move(run), pages = settings.页面, sheets = std::move(sheets)]() mutable {
+        auto check = std::make_shared<coverage::CoverageCheck>(std::move(run), std::move(pages), std::move(sheets));
+        check->moveToThread(home);
+        QMetaObject::invokeMethod(this, [this, check] { 检查就绪(check); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CoverageController::检查就绪(std::shared_ptr<coverage::CoverageCheck> check)
+{
+    preparing_ = false;
+    if (cancelled_)
+        return;  // said already
+    check_ = std::move(check);
     connect(check_.get(), &coverage::CoverageCheck::progress, this, &CoverageController::progress);
     // Taken up once the check's own call has returned: the check goes then.
     connect(check_.get(), &coverage::CoverageCheck::finished, this, &CoverageController::检查完成, Qt::QueuedConnection);
-    emit started(int(settings.页面.size()));
     check_->开始();
-    return true;
 }
 
 void CoverageController::取消()
 {
-    if (check_ != nullptr)
+    if (preparing_ && !cancelled_) {
+        // The check being made is dropped when it comes.
+        cancelled_ = true;
+        emit checkFinished();
+    } else if (check_ != nullptr)
         check_->取消();
 }
 
@@ -220,7 +245,7 @@ void CoverageController::检查完成()
 {
     if (check_ == nullptr || !check_->已完成())
         return;
-    const std::unique_ptr<coverage::CoverageCheck> check = std::move(check_);
+    const std::shared_ptr<coverage::CoverageCheck> check = std::move(check_);
     const std::vector<coverage::覆盖报告::页面项> pages = check->页面();
     const bool any = std::any_of(pages.begin(), pages.end(), [](const auto& p) { return p.状态 != u"failed"; });
     // The pages that could not be checked, except those the user cancelled.

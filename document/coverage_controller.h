@@ -5,8 +5,9 @@
 // 开始 loads each page in a view of the width chosen (html::覆盖页面组), a few at once, and
 // counts the elements each selector of the document's sheets matches there once its scripts
 // have run (coverage::CoverageCheck): the sheets as they were opened, and the selectors that
-// edits have written since. progress() tells how many pages are done; 取消 ends the check, and
-// the pages counted by then are judged.
+// edits have written since (the selectors of a large sheet are numbered on a worker thread
+// first). progress() tells how many pages are done; 取消 ends the check, and the pages counted
+// by then are judged.
 //
 // The rules are judged on what the pages counted (coverage::判定规则) when the check is over and
 // again after every change of the rule table, on a worker thread over a copy of the table: the
@@ -82,7 +83,7 @@ public:
     // to check. A check going on is ended first.
     bool 开始(检查设置 settings);
     void 取消();
-    bool 正在检查() const { return check_ != nullptr; }
+    bool 正在检查() const { return preparing_ || check_ != nullptr; }
 
     // The last judgement (nullptr before the first), and whether it is of the table as it is.
     std::shared_ptr<const 覆盖判定> 判定() const { return judged_; }
@@ -104,6 +105,7 @@ Q_SIGNALS:
 
 private:
     struct 快照;
+    void 检查就绪(std::shared_ptr<coverage::CoverageCheck> check);
     void 检查完成();
     void 开始判定();
     void 判定完成(std::shared_ptr<const 覆盖判定> figures, quint64 version);
@@ -115,7 +117,10 @@ private:
     规则表 checkedTable_;  // keeps the sheets the check reads
     // The views' owner goes after the check that uses them.
     std::unique_ptr<html::覆盖页面组> group_;
-    std::unique_ptr<coverage::CoverageCheck> check_;
+    std::shared_ptr<coverage::CoverageCheck> check_;
+    std::thread preparer_;  // makes the check: its sheets' selectors numbered
+    bool preparing_ = false;
+    bool cancelled_ = false;  // while preparing
     std::shared_ptr<const 快照> snapshot_;
     std::shared_ptr<const 覆盖判定> judged_;
     quint64 version_ = 0;

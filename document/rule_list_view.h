@@ -85,10 +85,12 @@ public:
     // Each column fitted to its content (after a column was added).
     void 适应列宽();
 
-    // An edit of the table, told row by row (element row + 1 removed, inserted, replaced).
+    // An edit of the table, told row by row (element row + 1 removed, inserted, replaced); many
+    // rows at once inside 成批改动, after which the list is shown anew.
     void 删除行(int row, const std::function<void()>& change);
     void 插入行(int row, const std::function<void()>& change);
     void 行已改(int row);
+    void 成批改动(const std::function<void()>& change);
 
 Q_SIGNALS:
     void ruleActivated();
@@ -124,4 +126,5 @@ private:
     规则筛选 进行中_;   // the conditions of the filtering going on
     quint64 run_ = 0;
     bool 正在填充_ = false;  // selecting rows shows nothing by itself
+    bool 成批_ = false;      // inside 成批改动
 };

@@ -35,6 +35,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -192,11 +194,10 @@ class TestCoverageWindow : public QObject {
         return shown.wait(60000);
     }
 
-    // Waits until the figures are those of the table as it is now.
+    // Waits until the figures shown are those of the table as it is now.
     static bool 判定跟上(FormSinFile& w)
     {
-        QSignalSpy shown(&w, &FormSinFile::coverageShown);
-        return w.页面覆盖().判定是最新的() || shown.wait(30000);
+        return QTest::qWaitFor([&w] { return w.页面覆盖().判定是最新的(); }, 30000);
     }
 
 private slots:
@@ -346,6 +347,52 @@ private slots:
         QCOMPARE(w->windowTitle(), title);
     }
 
+    // A removal that takes out most of a large sheet (the pane is laid out anew, the list
+    // rebuilt at once) and its undo keep the pane's text exact, its heading included, and the
+    // rows those of the table, also while the list shows the unused rules alone.
+    void largeRemoval()
+    {
+        QByteArray sheet = "/* 大 */\r\n";
+        // Enough that both the removal and the undo lay the pane out anew.
+        for (int i = 0; i < 40000; ++i)
+            sheet += ".unused-" + QByteArray::number(i) + " { color: red }\r\n";
+        sheet += ".late { color: blue }\r\n";
+        auto w = 打开(sheet);
+        const QString pane = w->RtbOld->toPlainText();
+        // The look of the heading and of the text.
+        const auto weights = [&w] {
+            QTextCursor c(w->RtbOld->document());
+            c.setPosition(1);
+            const int heading = c.charFormat().fontWeight();
+            c.setPosition(int(w->RtbOld->toPlainText().indexOf(QStringLiteral(".late"))) + 1);
+            return std::pair{heading, c.charFormat().fontWeight()};
+        };
+        const auto look = weights();
+        QVERIFY(检查(*w, {地址("/one.html")}));
+        w->覆盖筛选按钮->click();
+        QTRY_COMPARE(w->ListView1->model()->rowCount(), 40000);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->删除未使用的规则();
+        QCOMPARE(w->ListView1->model()->rowCount(), 0);
+        QCOMPARE(w->Label2->text(), QStringLiteral("规则数：1 筛选出：0"));
+        w->覆盖筛选按钮->click();
+        QCOMPARE(w->样式表当前文本(0), QStringLiteral("/* 大 */\r\n.late { color: blue }\r\n"));
+        const QString heading = pane.left(pane.indexOf(u'\n') + 1);
+        QCOMPARE(w->RtbOld->toPlainText(), heading + QStringLiteral("/* 大 */\n.late { color: blue }\n\n"));
+        QVERIFY(weights() == look);
+        QCOMPARE(行文本(*w), QStringList{".late"});
+        w->撤销编辑();
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(sheet));
+        QCOMPARE(w->RtbOld->toPlainText(), pane);
+        QVERIFY(!w->有未保存修改());
+        QCOMPARE(w->ListView1->model()->rowCount(), 40001);
+        QCOMPARE(w->ListView1->model()->index(39999, 0).data().toString(), QStringLiteral(".unused-39999"));
+        QCOMPARE(w->ListView1->model()->index(40000, 0).data().toString(), QStringLiteral(".late"));
+        QVERIFY(判定跟上(*w));
+        QVERIFY(灰(*w, QStringLiteral(".unused-7")));
+        QVERIFY(weights() == look);
+    }
+
     // After an edit, the rules the edit left alone keep their figures; a rule whose selector the
     // pages counted is judged, one with a new selector is not judged until the next check, which
     // counts it.
@@ -399,6 +446,16 @@ private slots:
             return d.result() == QDialog::Accepted;
         });
         QSignalSpy finished(&w->页面覆盖(), &CoverageController::checkFinished);
+        // At once, while the check is being made: no page is loaded.
+        w->检查页面使用情况();
+        w->findChild<PageProgress*>()->cancelButton()->click();
+        QCOMPARE(finished.size(), 1);
+        QTRY_VERIFY(w->可检查页面());
+        QTest::qWait(200);
+        QCOMPARE(server.requestCount(QStringLiteral("/slow.html")), 0);
+        QTRY_VERIFY(w->findChild<PageProgress*>() == nullptr);
+        finished.clear();
+
         w->检查页面使用情况();
         QVERIFY(w->页面覆盖().正在检查());
         QVERIFY(!w->可检查页面());
@@ -406,8 +463,10 @@ private slots:
         QVERIFY(line != nullptr);
         QVERIFY(line->text().startsWith(QStringLiteral("正在检查页面使用情况：") + 地址("/slow.html")));
         QVERIFY(line->text().contains(QStringLiteral("已检查网页 0/1")));
+        // Once the page is on its way.
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/slow.html")) > 0, 20000);
         line->cancelButton()->click();
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.size() == 1 || finished.wait(5000));
         QVERIFY(!w->页面覆盖().正在检查());
         QTRY_VERIFY(w->findChild<PageProgress*>() == nullptr);
         QVERIFY(dialogs->texts().isEmpty());
