@@ -6,7 +6,10 @@
 #include "platform/dialogs.h"
 #include "web/coverage_page.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QSet>
 #include <QWebEngineView>
@@ -42,6 +45,56 @@ std::shared_ptr<const css::Sheet> 编辑过的选择符(const 规则表& table)
     if (text.isEmpty())
         return nullptr;
     return std::make_shared<const css::Sheet>(css::parseStyleSheet(text));
+}
+
+// The views of the pages being checked: each in a holder inside the window, far outside its
+// area. The page is then shown as far as the browser is concerned (a hidden page has its timers
+// slowed to one a second and no animation frames: what its scripts do after the load would be
+// missed), yet nothing of it is on the screen, no window of its own opens, it takes no focus,
+// and screen readers do not see it.
+constexpr char k视图容器名[] = "覆盖检查视图";
+
+class 隐藏视图无障碍 : public QAccessibleWidget {
+public:
+    explicit 隐藏视图无障碍(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.offscreen = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* 隐藏视图工厂(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QWidget") && object != nullptr && object->objectName() == QLatin1String(k视图容器名))
+        return new 隐藏视图无障碍(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+std::shared_ptr<void> 新视图(QWidget* window, QWebEnginePage* page, int width)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(隐藏视图工厂);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    const QSize size(width, width * 5 / 8);
+    auto* holder = new QWidget(window);
+    holder->setObjectName(QString::fromUtf8(k视图容器名));
+    holder->setEnabled(false);
+    holder->setFocusPolicy(Qt::NoFocus);
+    holder->setGeometry(QRect(QPoint(-4 * size.width() - 20000, -4 * size.height() - 20000), size));
+    auto* view = new QWebEngineView(holder);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->setPage(page);
+    holder->show();
+    // The window deletes it when it goes first.
+    return std::shared_ptr<void>(nullptr, [holder = QPointer<QWidget>(holder)](void*) { delete holder.data(); });
 }
 
 }  // namespace
@@ -189,15 +242,8 @@ bool CoverageController::开始(检查设置 settings)
     if (group_ == nullptr)
         group_ = std::make_unique<html::覆盖页面组>();
     const int width = settings.宽度;
-    group_->设置视图([width](QWebEnginePage* page) -> std::shared_ptr<void> {
-        // A view of the width chosen, never on the screen: the page's media queries and the
-        // scripts that measure the layout see that width.
-        auto view = std::make_shared<QWebEngineView>();
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(width, width * 5 / 8);
-        view->setPage(page);
-        view->show();
-        return view;
+    group_->设置视图([width, owner = owner_](QWebEnginePage* page) -> std::shared_ptr<void> {
+        return 新视图(owner, page, width);
     });
     coverage::检查设置 run;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));

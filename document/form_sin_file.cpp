@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
@@ -834,6 +835,8 @@ void FormSinFile::显示覆盖()
         匹配列_ = model->加入列(RuleListModel::列{
             QStringLiteral("页面匹配"), [this](qsizetype element, int role) { return 页面匹配数据(element, role); }, 0});
         model->设置行外观([this](qsizetype element, int role) { return 覆盖行外观(element, role); });
+        // Beside the selector, where it is in sight however narrow the list is.
+        ListView1->header()->moveSection(ListView1->header()->visualIndex(匹配列_), RuleListModel::选择符列 + 1);
         规则列表_->适应列宽();
         显示覆盖控件(布局_, true);
         应用布局();

@@ -20,6 +20,7 @@
 #include "tests/support/test_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,6 +501,33 @@ private slots:
         QCOMPARE(dialogs->messages.size(), 2);
         QVERIFY(dialogs->messages[1].text.startsWith(QStringLiteral("没有一个网页能够检查，页面使用情况没有改变。")));
         QCOMPARE(匹配(*w, QStringLiteral(".second")), QStringLiteral("1"));
+    }
+
+    // The pages are laid out at the width chosen (their media queries see it), in views that
+    // are not windows of their own.
+    void pageWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("narrow");
+        QTest::newRow("narrow") << 800 << "全部 1 个网页：已使用=1";
+        QTest::newRow("wide") << 1280 << "全部 1 个网页：已使用（只在不符合页面宽度的媒体查询下匹配）=1";
+    }
+    void pageWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, narrow);
+        auto w = 打开("@media (max-width: 1000px) { .second { top: 1px } }\np { margin: 0 }\n");
+        const int windows = int(QApplication::topLevelWidgets().size());
+        bool onlyOurWindows = true;
+        QMetaObject::Connection watch = connect(&w->页面覆盖(), &CoverageController::progress, this, [&] {
+            onlyOurWindows = onlyOurWindows && QApplication::topLevelWidgets().size() == windows;
+        });
+        QVERIFY(检查(*w, {地址("/two.html")}, width));
+        disconnect(watch);
+        QVERIFY(onlyOurWindows);
+        w->SSTab1->setCurrentIndex(1);
+        选中(*w, QStringLiteral(".second"));
+        QCOMPARE(页面行(*w).value(0), narrow);
     }
 
     // The dialog: a web page's own address at first, then the pages of the last check; what
