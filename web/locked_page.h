@@ -1,11 +1,11 @@
 #pragma once
 // The lock-down shared by every page of the program that loads a web page: the hidden loader
 // page, the pages of a coverage check, and any page that shows a web page with its scripts
-// running. A locked page lives
-// in an off-the-record profile that keeps nothing and downloads nothing; remote content never
-// reads a local file; the page opens no window, shows no dialog or file chooser, grants no
-// permission, refuses bad certificates and never asks for a login. A page that runs a web page
-// in full (its scripts and its own stylesheets) may also cap its renderer's memory.
+// running. A locked page lives in an off-the-record profile that keeps nothing and downloads
+// nothing; remote content never reads a local file; the page opens no window, shows no dialog
+// or file chooser, grants no permission, refuses bad certificates and never asks for a login.
+// A page that runs a web page in full (its scripts and its own stylesheets) may also cap its
+// renderer's memory.
 #include <QObject>
 #include <QString>
 #include <QWebEnginePage>

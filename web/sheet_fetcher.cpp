@@ -56,6 +56,14 @@ QString failureReason(const QNetworkReply* reply)
     }
 }
 
+// "http://a.example:80": what two addresses must share to be of one origin.
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
 }  // namespace
 
 QString fetchKey(const QUrl& url)
@@ -68,18 +76,6 @@ bool isFetchedScheme(const QString& scheme)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https")
            || scheme == QLatin1String("data");
 }
-
-namespace {
-
-// "http://a.example:80": what two addresses must share to be of one origin.
-QString originOf(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
-           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
-}
-
-}  // namespace
 
 bool isUsableType(const Fetch& fetch, bool quirks, const QString& pageUrl)
 {
