@@ -104,6 +104,7 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("copy.css"));
         QVERIFY(saver.写回原文件(nullptr, path));
         QCOMPARE(读文件(path), bytes);
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         QVERIFY(saver.另存到所选文件(nullptr));
         QCOMPARE(读文件(copy), bytes);
@@ -125,6 +126,7 @@ private slots:
         QCOMPARE(读文件(path), edited);
         QVERIFY(!saver.有未保存修改());
         QVERIFY(!saver.标记已修改());
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         QVERIFY(saver.另存到所选文件(nullptr));
         QCOMPARE(读文件(copy), edited);

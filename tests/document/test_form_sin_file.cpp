@@ -642,6 +642,7 @@ private slots:
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
         QCOMPARE(读文件(path), bytes);
         const QString copy = dir.filePath(QStringLiteral("round-copy.css"));
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         w->Command5->click();
         QCOMPARE(读文件(copy), bytes);
@@ -653,9 +654,11 @@ private slots:
         w->Command7->click();
         QCOMPARE(读文件(path), bytes + typedX);
         dialogs->saveFileAnswers.enqueue(copy);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // the copy is replaced
         w->Command5->click();
         QCOMPARE(读文件(copy), bytes + typedX);
-        QCOMPARE(dialogs->messages.size(), 2);  // the two questions, nothing else
+        QCOMPARE(dialogs->messages.size(), 3);  // the three questions, nothing else
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("已经存在")));
     }
 
     // A text the file's single-byte encoding cannot hold: 另存为 writes UTF-8 and says so once;
@@ -722,9 +725,11 @@ private slots:
         QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{\nb : c}\n\n"));  // the file's LF
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("/* 二 */\r\nd{\r\ne:f}\r\n\r\n"));
         dialogs->saveFileAnswers.enqueue(out);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // the earlier copy is replaced
         w->Command5->click();
         QCOMPARE(读文件(out), QStringLiteral("a{\r\nb : c}\r\n\r\n/* 二 */\r\nd{\r\ne:f}\r\n\r\n").toUtf8());
-        QVERIFY(dialogs->messages.isEmpty());
+        QCOMPARE(dialogs->messages.size(), 1);
+        QCOMPARE(dialogs->messages.first().defaultButton, platform::MessageResult::No);
     }
 
     // What is typed into a heading belongs to the heading, never to a file; a deleted heading
