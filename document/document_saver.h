@@ -68,6 +68,8 @@ public:
     // The file's bytes do not all survive decoding: what the window says when it opens it
     // (empty when they do).
     QString 无法解读说明() const;
+    // Some of the single file's bytes do not survive decoding (kept as they are by the saves).
+    bool 有无法解读的字节() const { return 方式_ == 1 && 可写回_ && 原字节_.有效() && !原字节_.完好(); }
     // Rule edits tell the saver each replacement they make in sheet k, before making it.
     void 原文将替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
 

@@ -93,9 +93,9 @@ private Q_SLOTS:
         QCOMPARE(column(browser.DataGrid1, 1), (QStringList{"margin", "color", "x", "font"}));
         const QAbstractItemModel* model = browser.DataGrid1->model();
         QCOMPARE(model->columnCount(), 3);
-        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("TI"));
-        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("PR"));
-        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("VA"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选择符"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("属性"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(!const_cast<QAbstractItemModel*>(model)->setData(model->index(0, 0), QStringLiteral("Z")));
 

@@ -592,7 +592,8 @@ private slots:
             button->click();
             QCOMPARE(dialogs->texts(),
                      QStringList{QStringLiteral("不存在：") + what + QStringLiteral("\r\n或者已经到了文本尾部。")});
-            QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Critical);
+            // Nothing found is no failure: the information icon.
+            QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Information);
             QCOMPARE(pane->textCursor().selectionStart(), end);
             QVERIFY(!pane->textCursor().hasSelection());
         }

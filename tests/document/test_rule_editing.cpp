@@ -359,6 +359,8 @@ private slots:
         QVERIFY(!w->可撤销());
         QVERIFY2(!dialogs->messages.isEmpty() && dialogs->messages.last().text.contains(message),
                  qPrintable(dialogs->texts().join(u'|')));
+        // A refusal says why; it is no failure.
+        QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
         QVERIFY(!w->windowTitle().endsWith(u'*'));
     }
 
@@ -399,20 +401,49 @@ private slots:
         QCOMPARE(dialogs->messages.size(), 1);
     }
 
-    // The store records the declarations an edit made, under the rule's selector.
-    void storeRecordsNewDeclarations()
+    // The store holds declarations met in stylesheets: an edit's declarations go in when the
+    // edited text is saved, under the rule's selector; an edit undone, refused, or never saved
+    // leaves nothing there.
+    void storeRecordsSavedEditsOnly()
     {
-        auto w = 打开("q{a:1}\n");
-        修改(*w, 0, {QStringLiteral(".neu"), 声明表(QStringLiteral("gap:7px"))});
-        std::unique_ptr<db::Connection> cnn;
-        QString path;
-        QString password;
-        QVERIFY(连接数据库(cnn, path, password));
-        const QList<模板记录> rows = 读取模板(*cnn);
-        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const 模板记录& r) {
-            return r.TI == u".neu" && r.PR == u"gap" && r.VA == u"7px";
-        }));
-        关闭连接(cnn);
+        const auto stored = [](const QString& selector) {
+            std::unique_ptr<db::Connection> cnn;
+            QString path;
+            QString password;
+            if (!连接数据库(cnn, path, password))
+                return QStringList{QStringLiteral("no store")};
+            QStringList found;
+            for (const 模板记录& r : 读取模板(*cnn)) {
+                if (r.TI == selector)
+                    found << r.PR + u':' + r.VA;
+            }
+            关闭连接(cnn);
+            found.sort();
+            return found;
+        };
+        auto w = 打开("q{a:1}\nr{b:2}\n");
+        修改(*w, 0, {QStringLiteral(".undone"), 声明表(QStringLiteral("gap:1px"))});
+        QVERIFY(w->可撤销());
+        QVERIFY(stored(QStringLiteral(".undone")).isEmpty());
+        w->撤销编辑();
+        修改(*w, 1, {QStringLiteral("h1 >"), 声明表(QStringLiteral("gap:2px"))});  // refused in the dialog
+        修改(*w, 1, {QStringLiteral(".saved"), 声明表(QStringLiteral("gap:3px;color:red"))});
+        QVERIFY(stored(QStringLiteral(".saved")).isEmpty());
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->保存();
+        QCOMPARE(stored(QStringLiteral(".saved")), (QStringList{"color:red", "gap:3px"}));
+        QVERIFY(stored(QStringLiteral(".undone")).isEmpty());
+        QVERIFY(stored(QStringLiteral("h1 >")).isEmpty());
+
+        // 另存为 is a save too; an edit made and the window closed without saving is not.
+        修改(*w, 0, {QStringLiteral(".copy"), 声明表(QStringLiteral("gap:4px"))});
+        dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("copy-of-edit.css")));
+        w->另存为();
+        QCOMPARE(stored(QStringLiteral(".copy")), QStringList{"gap:4px"});
+        修改(*w, 1, {QStringLiteral(".dropped"), 声明表(QStringLiteral("gap:5px"))});
+        dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        QVERIFY(w->close());
+        QVERIFY(stored(QStringLiteral(".dropped")).isEmpty());
     }
 
     // Edits one after another, then every one undone: the text as opened, byte for byte.
@@ -622,7 +653,8 @@ private slots:
         dialogs->messages.clear();
         dialogs->questionAnswers.enqueue(platform::MessageResult(answer));
         QCOMPARE(w->close(), closed);
-        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("文档已修改，是否保存？")});
+        // The question names its document.
+        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("文档“%1”已修改，是否保存？").arg(w->文件名)});
         QCOMPARE(dialogs->messages.first().buttons, platform::MessageButtons::YesNoCancel);
         QCOMPARE(w->isVisible(), !closed);
         QCOMPARE(读文件(w->文件路径), saved ? QByteArray("a{x:1}\n") : css);
