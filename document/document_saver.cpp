@@ -133,7 +133,7 @@ std::optional<DocumentSaver::待写> DocumentSaver::准备字节(QWidget* owner,
                 // Bytes kept that no character stands for: what is written must read back as the
                 // pane shows it.
                 const css::DecodedText back = css::decodeStyleSheet(*bytes);
-                if (back.text != texts.front() || back.encoding != 原字节_.编码()) {
+                if (back.text != texts.front()) {
                     platform::showMessage(owner, QStringLiteral("文件中有无法按 %1 编码解读的字节，这次保存无法让它们保持原样"
                                                                 "（写入后读回的内容与“原内容”不一致），所以没有保存。")
                                                      .arg(encodingName));

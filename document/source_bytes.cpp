@@ -93,12 +93,18 @@ struct 块 {
 };
 
 // Decodes body[from, to) in chunks that end before a cut point, each at least chunk bytes (1:
-// every cut point), with one decoder, as the whole would be decoded; each chunk is good when its
-// text encodes back into exactly its bytes. False when the text decoded is not text at tp.
+// every cut point), as the whole would be decoded; each chunk is good when its text encodes back
+// into exactly its bytes. False when the text decoded is not text at tp.
+//
+// Qt's own decoders (UTF-8, UTF-16) end every call with the characters for bytes left
+// incomplete, as a decoding of the whole does before the next character; the others (ICU) do
+// that only when the next byte comes, so they decode the chunks as one stream.
 bool 分块解码(QByteArrayView body, qsizetype from, qsizetype to, qsizetype chunk, const 切点& cut,
               const QByteArray& encoding, const QString& text, qsizetype tp, std::vector<块>& out)
 {
-    QStringDecoder decoder(encoding.constData());
+    const bool builtIn = QStringConverter::encodingForName(encoding.constData()).has_value();
+    QStringDecoder decoder(encoding.constData(),
+                           builtIn ? QStringConverter::Flag::Stateless : QStringConverter::Flag::Default);
     QStringEncoder encoder(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid() || !encoder.isValid())
         return false;
@@ -158,12 +164,21 @@ bool 分块解码(QByteArrayView body, qsizetype from, qsizetype to, qsizetype c
         }
     }
 
-    // Some bytes do not survive: chunks of the bytes are decoded in turn, and those whose text
-    // does not encode back are looked at again cut at every cut point.
+    // Some bytes do not survive. They are the file's only when they decode into the text, as
+    // the file was read.
+    {
+        QStringDecoder whole(table.编码_.constData(), QStringConverter::Flag::Stateless);
+        if (!whole.isValid() || whole.decode(body) != text)
+            return table;
+    }
+    // Chunks of the bytes are decoded in turn, and those whose text does not encode back are
+    // looked at again cut at every cut point.
     const 切点 cut(table.编码_);
     std::vector<块> coarse;
-    if (!分块解码(body, 0, body.size(), kCoarseChunk, cut, table.编码_, text, 0, coarse))
-        return table;
+    if (!分块解码(body, 0, body.size(), kCoarseChunk, cut, table.编码_, text, 0, coarse)) {
+        // Decoded in pieces, the bytes do not give the text: the whole is looked at as one.
+        coarse.assign(1, 块{0, text.size(), 0, body.size(), false});
+    }
     // Decoding the whole at once may end in characters for bytes left incomplete at the end.
     const qsizetype decodedLength = coarse.empty() ? 0 : coarse.back().文本终点;
     if (decodedLength < text.size()) {
@@ -173,29 +188,35 @@ bool 分块解码(QByteArrayView body, qsizetype from, qsizetype to, qsizetype c
         coarse.back().好 = false;
     }
 
-    std::vector<块> fine;
-    for (std::size_t i = 0; i < coarse.size();) {
-        if (coarse[i].好) {
-            fine.push_back(coarse[i]);
-            ++i;
-            continue;
+    // Each run of bad chunks is decoded again in smaller chunks, down to cutting at every cut
+    // point.
+    std::vector<块> fine = std::move(coarse);
+    for (const qsizetype size : {qsizetype(4096), qsizetype(256), qsizetype(16), qsizetype(1)}) {
+        std::vector<块> finer;
+        for (std::size_t i = 0; i < fine.size();) {
+            if (fine[i].好) {
+                finer.push_back(fine[i]);
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < fine.size() && !fine[j].好)
+                ++j;
+            const 块 run{fine[i].文本起点, fine[j - 1].文本终点, fine[i].字节起点, fine[j - 1].字节终点, false};
+            std::vector<块> pieces;
+            if (!分块解码(body, run.字节起点, run.字节终点, size, cut, table.编码_, text, run.文本起点, pieces))
+                pieces.assign(1, run);  // looked at as one
+            // What the whole decoding added at the end belongs to the last piece.
+            if (pieces.empty())
+                pieces.push_back({run.文本起点, run.文本起点, run.字节起点, run.字节终点, false});
+            if (pieces.back().文本终点 < run.文本终点) {
+                pieces.back().文本终点 = run.文本终点;
+                pieces.back().好 = false;
+            }
+            finer.insert(finer.end(), pieces.begin(), pieces.end());
+            i = j;
         }
-        std::size_t j = i;
-        while (j < coarse.size() && !coarse[j].好)
-            ++j;
-        const 块 run{coarse[i].文本起点, coarse[j - 1].文本终点, coarse[i].字节起点, coarse[j - 1].字节终点, false};
-        std::vector<块> pieces;
-        if (!分块解码(body, run.字节起点, run.字节终点, 1, cut, table.编码_, text, run.文本起点, pieces))
-            return table;
-        // What the whole decoding added at the end belongs to the last piece.
-        if (pieces.empty())
-            pieces.push_back({run.文本起点, run.文本起点, run.字节起点, run.字节终点, false});
-        if (pieces.back().文本终点 < run.文本终点) {
-            pieces.back().文本终点 = run.文本终点;
-            pieces.back().好 = false;
-        }
-        fine.insert(fine.end(), pieces.begin(), pieces.end());
-        i = j;
+        fine = std::move(finer);
     }
 
     // Good text in stretches of at most kGoodStretch characters; runs of bad chunks, each

@@ -4,11 +4,14 @@
 // unsaved state itself (rule edits by the editor's state, other changes by the texts).
 // Dialogs are answered through FakeDialogs.
 #include "document/document_saver.h"
+#include "document/source_bytes.h"
+#include "css/css_engine.h"
 #include "rules/html_document.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -85,7 +88,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("edited");  // the bytes after typing "X" at the end
         QTest::newRow("a byte no GB18030 character stands for")
-            << QByteArray("a{content:\"\x81\"}\r\n") << QByteArray();
+            << QByteArray("a{content:\"\x81\"}\r\n") << QByteArray("a{content:\"\x81\"}\r\nX");
+        QTest::newRow("Latin-1 without @charset, read as GB18030")
+            << QByteArray("a{content:\"caf\xE9\"}\nb{}\n") << QByteArray("a{content:\"caf\xE9\"}\nb{}\nX");
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QByteArray sheet = utf16.encode(QStringLiteral("a{}\r\nb{}\nc{}\r"));
         QStringEncoder more(QStringConverter::Utf16LE);
@@ -131,6 +136,106 @@ private slots:
         QVERIFY(saver.另存到所选文件(nullptr));
         QCOMPARE(读文件(copy), edited);
         QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // The pieces follow any sequence of replacements (the current text is what they spell), and
+    // replacing each stretch back in reverse order gives the bytes as read, byte for byte, also
+    // around bytes no character stands for. What is spliced in between reads back as the text
+    // wherever no replaced stretch cuts such bytes.
+    void piecesFollowReplacements()
+    {
+        QRandomGenerator random(20240601);
+        // Pieces of files: CSS punctuation, characters of one and of several bytes, and bytes
+        // that stand for nothing in the encoding the file is read in.
+        const QList<QByteArray> alphabet{"a", "b", "{", "}", ":", ";", "\n", "\r\n", " ", "\"", "0", "\xE9",
+                                         "\x81", "\xFF", "\xD6\xD0", "\xE4\xB8\xAD", "\x81\x30\x81\x30"};
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = round % 3 == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+            const int n = 10 + int(random.bounded(120));
+            for (int i = 0; i < n; ++i)
+                bytes += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            const css::DecodedText decoded = css::decodeStyleSheet(bytes);
+            const QString original = decoded.text;
+            const 原字节表 table = 原字节表::分析(bytes, decoded.encoding, original);
+            QVERIFY(table.有效());
+            拼接表 pieces;
+            pieces.重置(original.size());
+            QCOMPARE(拼接字节(table, pieces, original).value_or(QByteArray("-")), bytes);
+
+            struct Step {
+                qsizetype begin;
+                QString before;
+                QString after;
+            };
+            QList<Step> steps;
+            QString current = original;
+            for (int k = 0; k < 8; ++k) {
+                const qsizetype b = random.bounded(int(current.size() + 1));
+                const qsizetype e = b + random.bounded(int(current.size() - b + 1));
+                const QString text = QString(int(random.bounded(4)), QChar(u'x' + int(random.bounded(3))));
+                steps.append({b, current.mid(b, e - b), text});
+                pieces.替换(original, b, e, text);
+                current.replace(b, e - b, text);
+                QString spelt;
+                for (const 拼接表::片& p : pieces.片表())
+                    spelt += p.原起点 >= 0 ? original.mid(p.原起点, p.原终点 - p.原起点) : p.新;
+                QCOMPARE(spelt, current);
+                拼接失败 why = 拼接失败::无;
+                if (const std::optional<QByteArray> out = 拼接字节(table, pieces, original, &why); out && table.完好())
+                    QCOMPARE(css::decodeStyleSheet(*out, decoded.encoding).text, current);
+            }
+            for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+                pieces.替换(original, step->begin, step->begin + step->after.size(), step->before);
+            QVERIFY(pieces.未改动());
+            QCOMPARE(拼接字节(table, pieces, original).value_or(QByteArray("-")), bytes);
+            // The same when the pieces only learn the text at the end, as after typing.
+            拼接表 typed;
+            typed.重置(original.size());
+            typed.同步(original, current);
+            QString spelt;
+            for (const 拼接表::片& p : typed.片表())
+                spelt += p.原起点 >= 0 ? original.mid(p.原起点, p.原终点 - p.原起点) : p.新;
+            QCOMPARE(spelt, current);
+            typed.同步(original, original);
+            QVERIFY(typed.未改动());
+        }
+    }
+
+    // Where decoding replaced bytes the table knows it, and only there.
+    void findsTheBytesDecodingReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("stretches");
+        QTest::addColumn<QString>("first");  // the text of the first stretch
+        QTest::newRow("valid UTF-8") << QByteArray("a{content:\"\xE4\xB8\xAD\"}") << 0 << QString();
+        QTest::newRow("GB18030") << QByteArray("@charset \"gbk\";a{content:\"\xD6\xD0\"}") << 0 << QString();
+        QTest::newRow("Latin-1 read as GB18030") << QByteArray("a{content:\"caf\xE9\"}\nb{content:\"\xE9\"}") << 2
+                                                 << QStringLiteral("\uFFFD");
+        QTest::newRow("two bytes side by side") << QByteArray("a{x:\"\xFF\xFF\"}") << 1 << QStringLiteral("\uFFFD\uFFFD");
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "a{x:\"\xC3\"}") << 1 << QStringLiteral("\uFFFD");
+        QTest::newRow("UTF-16LE, a byte left over at the end")
+            << QByteArray("\xFF\xFE" "a\0{\0}\0x", 9) << 1 << QStringLiteral("\uFFFD");
+        QTest::newRow("a lead byte before a byte below \"0\" (GB18030)")
+            << QByteArray("a{x:\"\x81\"}") << 1 << QStringLiteral("\uFFFD");
+    }
+    void findsTheBytesDecodingReplaced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, stretches);
+        QFETCH(QString, first);
+        const css::DecodedText decoded = css::decodeStyleSheet(bytes);
+        const 原字节表 table = 原字节表::分析(bytes, decoded.encoding, decoded.text);
+        QVERIFY(table.有效());
+        QCOMPARE(int(table.坏段表().size()), stretches);
+        QCOMPARE(table.完好(), stretches == 0);
+        if (stretches > 0) {
+            const auto& bad = table.坏段表().front();
+            QCOMPARE(decoded.text.mid(bad.文本起点, bad.文本终点 - bad.文本起点), first);
+        }
+        // Bytes that are not those the text came from.
+        QByteArray other = bytes;
+        other[table.标记长度()] = 'q';
+        QVERIFY(!原字节表::分析(other, decoded.encoding, decoded.text).有效());
     }
 
     // A save that fails, or is refused, changes nothing: the file keeps its bytes and the

@@ -289,6 +289,85 @@ private slots:
         QCOMPARE(reset.size(), 0);
     }
 
+    // Bytes no character of the file's encoding stands for (a Latin-1 "é" in a file read as
+    // GB18030) stay exactly as they were wherever the text around them is not rewritten: an
+    // edit elsewhere, its undo and its redo save the file's own bytes there. An edit that would
+    // write them anew is refused, and opening the file says what it holds.
+    void bytesNoCharacterStandsFor_data()
+    {
+        QTest::addColumn<QByteArray>("css");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("decls");
+        QTest::addColumn<QString>("refused");  // a part of the message; empty: done
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray latin("a{content:\"caf\xE9\"}\nb{x:1}\nc{y:2}\n");
+        QTest::newRow("another rule deleted") << latin << "delete" << 1 << "" << "" << ""
+                                              << QByteArray("a{content:\"caf\xE9\"}\nc{y:2}\n");
+        QTest::newRow("another rule modified") << latin << "modify" << 2 << "c" << "y:3" << ""
+                                               << QByteArray("a{content:\"caf\xE9\"}\nb{x:1}\nc\n{\ny:3;\n}\n");
+        QTest::newRow("the rule with the byte deleted") << latin << "delete" << 0 << "" << "" << ""
+                                                        << QByteArray("b{x:1}\nc{y:2}\n");
+        QTest::newRow("the rule with the byte modified") << latin << "modify" << 0 << "a" << "content:\"x\""
+                                                         << "改写这条规则会改掉这些字节" << QByteArray();
+        QTest::newRow("a merge that would write the byte anew")
+            << QByteArray("a{content:\"caf\xE9\"}\nb{}\na{x:1}\n") << "merge" << 2 << "" << ""
+            << "无法按 GB18030 编码解读" << QByteArray();
+        QTest::newRow("UTF-8 with its mark, a byte UTF-8 has no use for")
+            << QByteArray("\xEF\xBB\xBF" "a{content:\"\xFF\"}\nb{x:1}\n") << "delete" << 1 << "" << "" << ""
+            << QByteArray("\xEF\xBB\xBF" "a{content:\"\xFF\"}\n");
+        QTest::newRow("Shift_JIS, a lead byte without its trail byte")
+            << QByteArray("@charset \"shift_jis\";\na{content:\"\x81\"}\nb{x:1}\n") << "delete" << 1 << "" << ""
+            << "" << QByteArray("@charset \"shift_jis\";\na{content:\"\x81\"}\n");
+        QTest::newRow("a lead byte at the very end") << QByteArray("a{}\nb{}\n\x81") << "delete" << 0 << "" << ""
+                                                     << "" << QByteArray("b{}\n\x81");
+    }
+    void bytesNoCharacterStandsFor()
+    {
+        QFETCH(QByteArray, css);
+        QFETCH(QString, action);
+        QFETCH(int, row);
+        QFETCH(QString, selector);
+        QFETCH(QString, decls);
+        QFETCH(QString, refused);
+        QFETCH(QByteArray, after);
+        auto w = 打开(css);
+        QCoreApplication::processEvents();  // the note comes once the load is over
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages.first().text.startsWith(QStringLiteral("文件中有无法按 %1 编码解读的字节")
+                                                               .arg(QString::fromLatin1(w->源编码()))),
+                 qPrintable(dialogs->messages.first().text));
+        QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Warning);
+        dialogs->messages.clear();
+        const auto save = [&] {
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            w->Command7->click();
+            return 读文件(w->文件路径);
+        };
+
+        执行(*w, action, row, selector, decls);
+        if (!refused.isEmpty()) {
+            QVERIFY2(dialogs->texts().join(u'|').contains(refused), qPrintable(dialogs->texts().join(u'|')));
+            QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
+            QVERIFY(!w->可撤销());
+            QCOMPARE(save(), css);
+            return;
+        }
+        QVERIFY2(save() == after, qPrintable(dialogs->texts().join(u'|')));
+        w->撤销编辑();
+        QCOMPARE(save(), css);
+        w->重做编辑();
+        QCOMPARE(save(), after);
+        // 规范化 would rewrite the text around the bytes: it is refused.
+        dialogs->messages.clear();
+        w->规范化();
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("规范化")));
+        QCOMPARE(save(), after);
+    }
+
     // Nothing changes where a merge could change the cascade or a rule's source cannot be
     // rewritten; the message says why, naming the rule in between.
     void refused_data()
