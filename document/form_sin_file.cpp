@@ -676,15 +676,20 @@ QString FormSinFile::菜单标题() const
 void FormSinFile::加入快捷键()
 {
     const auto add = [this](const QList<QKeySequence>& keys, void (FormSinFile::*handler)()) {
+        // One key in each action only once: a key given twice would be ambiguous.
         auto* action = new QAction(this);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
-    add({QKeySequence::Save}, &FormSinFile::按键保存);
-    add({QKeySequence::Find}, &FormSinFile::转到查找框);
-    add({QKeySequence(Qt::Key_F3), QKeySequence::FindNext}, &FormSinFile::查找下一个);
+    add(QKeySequence::keyBindings(QKeySequence::Save), &FormSinFile::按键保存);
+    add(QKeySequence::keyBindings(QKeySequence::Find), &FormSinFile::转到查找框);
+    // F3 everywhere, with the platform's own key for "find next" where it has another.
+    QList<QKeySequence> findNext = QKeySequence::keyBindings(QKeySequence::FindNext);
+    if (!findNext.contains(QKeySequence(Qt::Key_F3)))
+        findNext.prepend(QKeySequence(Qt::Key_F3));
+    add(findNext, &FormSinFile::查找下一个);
 }
 
 void FormSinFile::按键保存()

@@ -10,12 +10,16 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -274,6 +278,174 @@ private slots:
         QCOMPARE(读文件(path), pane.texts[0].toUtf8());
         QVERIFY(!saver.有未保存修改());
         QCOMPARE(saver.格式().编码, QByteArray("UTF-8"));
+    }
+
+    // Another program changed or removed the file after it was read: 保存 asks whether to
+    // overwrite it (No the default), and on No offers to reopen it; nothing is written unless
+    // the user says so. A file touched without a change in content is no change.
+    void outsideChangeBeforeSave_data()
+    {
+        QTest::addColumn<QString>("change");     // what the other program does
+        QTest::addColumn<bool>("edited");        // the pane edited first
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("asked");      // a part of the first question
+        QTest::addColumn<QString>("result");     // "ours", "theirs", "none"
+        QTest::addColumn<bool>("reopened");
+        using R = platform::MessageResult;
+        QTest::newRow("changed, not edited here, No, No")
+            << "write" << false << QList<int>{int(R::No), int(R::No)} << "已被其他程序修改" << "theirs" << false;
+        QTest::newRow("changed, edited, overwrite")
+            << "write" << true << QList<int>{int(R::Yes)} << "已被其他程序修改" << "ours" << false;
+        QTest::newRow("changed, edited, No, reopen")
+            << "write" << true << QList<int>{int(R::No), int(R::Yes)} << "已被其他程序修改" << "theirs" << true;
+        QTest::newRow("the same size, another content")
+            << "same size" << true << QList<int>{int(R::No), int(R::No)} << "已被其他程序修改" << "theirs" << false;
+        QTest::newRow("removed, No") << "remove" << true << QList<int>{int(R::No)} << "删除或移走" << "none" << false;
+        QTest::newRow("removed, Yes") << "remove" << true << QList<int>{int(R::Yes)} << "删除或移走" << "ours" << false;
+        QTest::newRow("touched only") << "touch" << true << QList<int>{int(R::Yes)} << "确认替换保存?" << "ours" << false;
+    }
+    void outsideChangeBeforeSave()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, edited);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, asked);
+        QFETCH(QString, result);
+        QFETCH(bool, reopened);
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        bool reopenCalled = false;
+        saver.设置重新打开([&] { reopenCalled = true; });
+        const QByteArray bytes("a{color:red}\n");
+        const QString path = 打开(bytes, pane, saver);
+        if (edited) {
+            pane.texts[0] += QStringLiteral("b{}\n");
+            saver.原文已改动();
+        }
+        const QByteArray theirs = change == u"same size" ? QByteArray("a{color:tan}\n") : QByteArray("a{color:blue}\n");
+        if (change == u"remove") {
+            QVERIFY(QFile::remove(path));
+        } else if (change == u"touch") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            写文件(path, theirs);
+        }
+        for (int answer : answers)
+            dialogs->questionAnswers.enqueue(platform::MessageResult(answer));
+        const bool written = saver.保存(nullptr, path);
+        QCOMPARE(dialogs->messages.size(), answers.size());
+        QVERIFY2(dialogs->messages.first().text.contains(asked), qPrintable(dialogs->messages.first().text));
+        if (asked != u"确认替换保存?") {
+            for (const ShownMessage& m : dialogs->messages)
+                QCOMPARE(m.defaultButton, platform::MessageResult::No);
+        }
+        QCOMPARE(reopenCalled, reopened);
+        const QByteArray ours = edited ? QByteArray("a{color:red}\nb{}\n") : bytes;
+        QCOMPARE(written, result == u"ours");
+        if (result == u"ours")
+            QCOMPARE(读文件(path), ours);
+        else if (result == u"theirs")
+            QCOMPARE(读文件(path), theirs);
+        else
+            QVERIFY(!QFile::exists(path));
+        QCOMPARE(saver.有未保存修改(), edited && !written);
+        // Once written, the file is what was written: the next save asks only "确认替换保存?".
+        if (written) {
+            dialogs->messages.clear();
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            QVERIFY(saver.保存(nullptr, path));
+            QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
+        }
+    }
+
+    // A replaced file keeps its permissions (and, run as root, its owner); a read-only one is
+    // not replaced, by 保存 nor by 另存为, and says why; a symbolic link stays a link to the file
+    // it names, which receives the text.
+    void permissionsAndOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("foreignOwner");
+        QTest::newRow("0640") << 0640 << false << false;
+        QTest::newRow("0755") << 0755 << false << false;
+        QTest::newRow("read-only 0444") << 0444 << false << false;
+        QTest::newRow("read-only 0400, through a link") << 0400 << true << false;
+        QTest::newRow("0664 through a link") << 0664 << true << false;
+        QTest::newRow("another user's file, run as root") << 0644 << false << true;
+    }
+    void permissionsAndOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, link);
+        QFETCH(bool, foreignOwner);
+        if (foreignOwner && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QByteArray bytes("a{}\n");
+        QString path = 打开(bytes, pane, saver);
+        QString target = path;
+        if (link) {
+            target = path + QStringLiteral(".target");
+            QVERIFY(QFile::rename(path, target));
+            QVERIFY(QFile::link(QFileInfo(target).fileName(), path));
+            saver.记录源文件(path, "UTF-8", pane.texts[0]);
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        if (foreignOwner)
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 65534, 65534) == 0);
+        pane.texts[0] += QStringLiteral("b{}");
+        saver.原文已改动();
+        const bool readOnly = (mode & 0222) == 0;
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QCOMPARE(saver.保存(nullptr, path), !readOnly);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+        if (foreignOwner)
+            QCOMPARE(int(st.st_uid), 65534);
+        if (readOnly) {
+            QCOMPARE(读文件(target), bytes);
+            QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("只读")));
+            QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
+            // 另存为 onto it: asked about replacing, then refused all the same.
+            const QString copy = dir.filePath(QStringLiteral("readonly-copy.css"));
+            写文件(copy, "x{}");
+            QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0444) == 0);
+            dialogs->saveFileAnswers.enqueue(copy);
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            QVERIFY(!saver.另存到所选文件(nullptr));
+            QCOMPARE(读文件(copy), QByteArray("x{}"));
+            QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("只读")));
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(copy);
+        } else {
+            QCOMPARE(读文件(target), QByteArray("a{}\nb{}"));
+        }
+    }
+
+    // 另存为 opens where it is told, and asks before it replaces another file (No the default).
+    void saveAsAsksBeforeReplacing()
+    {
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QString path = 打开("a{}", pane, saver);
+        const QString other = dir.filePath(QStringLiteral("other.css"));
+        写文件(other, "keep{}");
+        dialogs->saveFileAnswers.enqueue(other);
+        QVERIFY(!saver.另存到所选文件(nullptr, path));
+        QCOMPARE(dialogs->saveStartPaths, QStringList{path});
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("已经存在")));
+        QCOMPARE(dialogs->messages.first().defaultButton, platform::MessageResult::No);
+        QCOMPARE(读文件(other), QByteArray("keep{}"));
+        dialogs->saveFileAnswers.enqueue(other);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QVERIFY(saver.另存到所选文件(nullptr, path));
+        QCOMPARE(读文件(other), QByteArray("a{}"));
     }
 
     // 保存 writes back only a single file that was read: otherwise it says why and writes

@@ -348,6 +348,11 @@ private slots:
         QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Critical);
         QVERIFY(w->RtbOld->toPlainText().isEmpty());
         QCOMPARE(行数(w->ListView1), 1);
+        // Nothing was read: 保存 never writes the empty pane there (nor creates the file).
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("没有成功读入")));
+        QVERIFY(!QFile::exists(path));
     }
 
     // Tab 2 is regenerated from the rule list each time it is opened.
@@ -718,6 +723,7 @@ private slots:
         dialogs->saveFileAnswers.enqueue(out);
         w->Command5->click();
         QCOMPARE(读文件(out), QStringLiteral("a { b : c }\r\n/* 二 */ d{e:f}").toUtf8());
+        QCOMPARE(dialogs->saveStartPaths.last(), QFileInfo(p1).absolutePath() + u'/');  // the first file's folder
 
         w->Command3->click();
         const QStringList lines = w->RtbOld->toPlainText().split(u'\n');
@@ -810,6 +816,8 @@ private slots:
         dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("out")));
         w->Command5->click();
         QCOMPARE(dialogs->filtersSeen.last(), QStringLiteral("*.css|*.css|*.txt|*.txt"));
+        // The dialog opens in the document's folder with its name filled in.
+        QCOMPARE(dialogs->saveStartPaths.last(), w->文件路径);
         QCOMPARE(读文件(dir.filePath(QStringLiteral("out.CSS"))), QByteArray("x{}\ny{}"));  // the file's LF
         QVERIFY(dialogs->messages.isEmpty());
 

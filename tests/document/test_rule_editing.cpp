@@ -31,9 +31,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -757,6 +761,109 @@ private slots:
         QVERIFY(!w->有未保存修改());
         QVERIFY(w->close());
         QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // A box of a document window is open, and its event loop serves a "close all windows"
+    // (through the accessibility interface, say): the window stays until the box is answered,
+    // and the code that asked goes on in it. Then it closes as usual. The box here runs the
+    // event loop as a real modal box does.
+    void closingWhileABoxIsOpen_data()
+    {
+        QTest::addColumn<QString>("box");  // the box during which the windows are closed
+        QTest::newRow("the question before a delete") << QStringLiteral("确定要删除规则");
+        QTest::newRow("the edit dialog") << QStringLiteral("dialog");
+        QTest::newRow("not found") << QStringLiteral("不存在：");
+    }
+    void closingWhileABoxIsOpen()
+    {
+        QFETCH(QString, box);
+        // FakeDialogs answers, except that the chosen box runs the event loop while a close of
+        // every window is served.
+        struct Spinning final : platform::Dialogs {
+            FakeDialogs& fake;
+            QString prefix;
+            std::function<void()> during;
+            Spinning(FakeDialogs& f, QString p) : fake(f), prefix(std::move(p)) { platform::setDialogs(this); }
+            ~Spinning() override { platform::setDialogs(&fake); }
+            void spin()
+            {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    during();
+                    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                });
+                loop.exec();
+            }
+            platform::MessageResult message(QWidget* owner, const QString& text, const QString& caption,
+                                            platform::MessageIcon icon, platform::MessageButtons buttons) override
+            {
+                if (!prefix.isEmpty() && text.startsWith(prefix)) {
+                    prefix.clear();  // once
+                    spin();
+                }
+                return fake.message(owner, text, caption, icon, buttons);
+            }
+            platform::MessageResult question(QWidget* owner, const QString& text, const QString& caption,
+                                             platform::MessageResult defaultButton) override
+            {
+                if (!prefix.isEmpty() && text.startsWith(prefix)) {
+                    prefix.clear();
+                    spin();
+                }
+                return fake.question(owner, text, caption, defaultButton);
+            }
+            std::optional<QString> input(QWidget* o, const QString& p, const QString& c, const QString& d) override
+            {
+                return fake.input(o, p, c, d);
+            }
+            QString openFile(QWidget* o, const QString& f) override { return fake.openFile(o, f); }
+            QStringList openFiles(QWidget* o, const QString& f) override { return fake.openFiles(o, f); }
+            QString saveFile(QWidget* o, const QString& f, const QString& x) override { return fake.saveFile(o, f, x); }
+        };
+        MDIForm1 frame;
+        frame.show();
+        const QString path = 写样式("a{x:1}\nb{y:2}\nc{z:3}\n");
+        frame.打开命令行文档({path});
+        QPointer<FormSinFile> w = frame.文档窗口().constFirst();
+        QTRY_COMPARE(w->规则数组().size(), 4);
+        删除(*w, 2);  // an unsaved edit: closing would ask about it
+        Spinning dialogs(*this->dialogs, box);
+        bool stayed = false;
+        dialogs.during = [&] {
+            this->dialogs->questionAnswers.enqueue(platform::MessageResult::No);  // to "文档…已修改" if asked
+            frame.menu关闭所有子窗口_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stayed = !w.isNull();
+        };
+        this->dialogs->messages.clear();
+        if (box == u"dialog") {
+            w->设置编辑对话框运行方式([&](RuleEditDialog& d) {
+                dialogs.spin();
+                return !w.isNull() && 填写并确定(d, {QStringLiteral("a2"), 声明表(QStringLiteral("x:2"))});
+            });
+            选中(*w, 0);
+            w->修改选中规则();
+        } else if (box == u"不存在：") {
+            w->Text3->setText(QStringLiteral("nowhere"));
+            w->查找原内容();
+        } else {
+            this->dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            选中(*w, 0);
+            w->删除选中规则();
+        }
+        QVERIFY(stayed);
+        QVERIFY(!w.isNull());
+        // The close was refused before any question about it; the box's action went on.
+        QVERIFY(!this->dialogs->texts().join(u'|').contains(QStringLiteral("已修改")));
+        if (box == u"dialog")
+            QCOMPARE(行文本(w->ListView1), (QStringList{"a2", "b"}));
+        else if (box != u"不存在：")
+            QCOMPARE(行文本(w->ListView1), QStringList{"b"});
+        this->dialogs->questionAnswers.clear();
+        this->dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        frame.menu关闭所有子窗口_Click();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(读文件(path), QByteArray("a{x:1}\nb{y:2}\nc{z:3}\n"));
     }
 
     // Through the frame: the menu's entries act for the window that opened the menu, and the
