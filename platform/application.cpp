@@ -73,7 +73,7 @@ constexpr int kTrimThreshold = 256 << 20;
 constexpr int kTopPad = 16 << 20;
 // Worker threads share this many arenas: memory a worker freed stays in its arena until another
 // free there, so that a few shared arenas hold far less than one arena per worker.
-constexpr int kArenas = 4;
+constexpr int kArenas = 8;
 
 bool tuned = false;
 int releasing = 0;  // windows going whose memory is not given back yet
