@@ -289,6 +289,14 @@ bool DocumentSaver::保存(QWidget* owner, const QString& path)
                               platform::MessageIcon::Warning);
         return false;
     }
+    if (!是源文件(path)) {
+        // Only the file that was read is written back: never one the window has not read.
+        platform::showMessage(owner,
+                              QStringLiteral("“%1”不是这个窗口读入的文件，不能保存到那里。请使用“另存为”。")
+                                  .arg(显示路径(path)),
+                              platform::MessageIcon::Warning);
+        return false;
+    }
     return 写回(owner, path, true);
 }
 

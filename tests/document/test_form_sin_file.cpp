@@ -834,12 +834,12 @@ private slots:
         QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("另存为失败")));
         QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
 
-        // 保存 to an address box naming a folder that is not there: reported, nothing created.
+        // 保存 to an address box naming another file than the one read: refused, nothing created.
         const QString blocked = dir.filePath(QStringLiteral("gone/save.css"));
         w->Text1->setText(blocked);
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
-        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("保存失败")));
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("不是这个窗口读入的文件")));
         QVERIFY(!QFile::exists(blocked));
         // An empty address box: nothing at all.
         const auto shown = dialogs->messages.size();
