@@ -108,6 +108,23 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // While its question is open (its event loop serving a "close all windows"), the browser
+    // stays: the emptying goes on in it once the question is answered.
+    void staysWhileItsQuestionIsOpen()
+    {
+        FakeDialogs dialogs;
+        fModel browser;
+        browser.show();
+        {
+            const platform::DialogScope open(&browser);
+            QVERIFY(!browser.close());
+            QVERIFY(browser.isVisible());
+            QVERIFY(browser.数据库已连接());
+        }
+        QVERIFY(browser.close());
+        QVERIFY(!browser.数据库已连接());
+    }
+
     // 清空库存 asks first, with No as the default; only Yes deletes and compacts.
     void emptyingAsksFirst()
     {
