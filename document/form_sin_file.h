@@ -115,6 +115,12 @@ public:
     // How the edit dialog is run: exec() by default; a test answers it in place.
     void 设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run);
 
+    // The document's name as a short caption: the file's name (a web page's, or the first of
+    // several files with their number); with "*" after it while it is unsaved, for the frame's
+    // list of windows. A minimised window shows it as its caption.
+    QString 短标题() const;
+    QString 菜单标题() const;
+
     // Button handlers.
     void 重新打开();      // Command1
     void 调整行间距();    // Command2
@@ -189,8 +195,10 @@ Q_SIGNALS:
     void rulesEdited();
 
 protected:
-    // With unsaved edits: "文档已修改，是否保存？" Yes saves (保存 for a single file, 另存为
-    // otherwise; a save that fails or is cancelled keeps the window), No closes, Cancel keeps it.
+    // With unsaved edits, the window brought to the front: "文档“name”已修改，是否保存？" Yes
+    // saves (保存 for a single file, 另存为 otherwise; a save that fails or is cancelled keeps
+    // the window), No closes, Cancel keeps it. While a box of the window is open the window
+    // stays (the box comes to the front).
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -220,6 +228,22 @@ private:
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
+    // Reopening; 先问: whether unsaved edits are asked about first.
+    void 重新读入文件(bool 先问);
+    void 说明无法解读的字节();
+    // Why element i's source cannot be rewritten (改写) or removed: bytes no character stands
+    // for, kept only where the text around them stays as read.
+    QString 原文检查(qsizetype i, bool 改写) const;
+    QString 另存为起点() const;
+    bool 有对话框打开() const;
+    void 提到前面();
+    // Keys: Ctrl+S saves (a document without a file of its own as a new file), Ctrl+F goes to
+    // the find box of the text tab in front, F3 finds the next match.
+    void 加入快捷键();
+    void 按键保存();
+    QLineEdit* 当前查找框();
+    void 转到查找框();
+    void 查找下一个();
 
     规则表 规则数组_ = 新规则表();
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the

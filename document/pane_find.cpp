@@ -217,7 +217,7 @@ void PaneFinder::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QStrin
 void PaneFinder::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
 {
     if (found < 0) {
-        platform::showMessage(owner_, 未找到提示(what));
+        platform::showMessage(owner_, 未找到提示(what), platform::MessageIcon::Information);
         return;
     }
     QTextCursor cursor = pane->textCursor();
