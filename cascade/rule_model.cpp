@@ -51,6 +51,16 @@ struct NestingFacts {
     std::vector<quint8> swallows;  // first declaration swallowed without nesting
 };
 
+// Whether a ";" stands in text[begin, end) outside comments.
+bool semicolonBetween(QStringView text, qsizetype begin, qsizetype end)
+{
+    css::syntax::Tokenizer tokens(text, begin, std::min(end, text.size()));
+    for (Token t = tokens.next(); t.type != TokenType::EndOfInput; t = tokens.next())
+        if (t.type == TokenType::Semicolon)
+            return true;
+    return false;
+}
+
 NestingFacts nestingFacts(const css::Sheet& sheet)
 {
     const qsizetype n = sheet.ruleCount();
@@ -81,24 +91,21 @@ NestingFacts nestingFacts(const css::Sheet& sheet)
             facts.nested[std::size_t(r)] = 1;
             continue;
         }
-        // The last thing before these declarations in the parent's block: a nested style rule
-        // (read as a broken declaration up to the next ";") or an at-rule (read whole).
-        qsizetype lastRule = -1;
+        // An engine without nesting reads what stands before these declarations (a nested
+        // rule or at-rule) as a broken declaration that runs to the next ";": the first of them
+        // goes with it unless a ";" of its own comes first.
+        qsizetype last = -1;
         for (qsizetype q = parent + 1; q < r; ++q) {
             const css::RuleRecord& o = sheet.rules[std::size_t(q)];
-            if (!o.continuation && o.kind == css::RuleKind::Style && qsizetype(o.end) <= pos)
-                lastRule = std::max(lastRule, qsizetype(o.end));
+            if (!o.continuation && qsizetype(o.end) <= pos)
+                last = std::max(last, qsizetype(o.end));
         }
-        qsizetype lastAt = -1;
-        const auto atEnd = [&](const auto& records) {
-            auto it = std::lower_bound(records.begin(), records.end(), quint32(p.blockBegin),
-                                       [](const auto& a, quint32 b) { return a.begin < b; });
-            for (; it != records.end() && qsizetype(it->begin) < pos; ++it)
-                if (qsizetype(it->end) <= pos)
-                    lastAt = std::max(lastAt, qsizetype(it->end));
-        };
-        atEnd(sheet.atRules);
-        facts.swallows[std::size_t(r)] = lastRule > lastAt ? 1 : 0;
+        auto it = std::lower_bound(sheet.atRules.begin(), sheet.atRules.end(), quint32(p.blockBegin),
+                                   [](const css::AtRuleRecord& a, quint32 b) { return a.begin < b; });
+        for (; it != sheet.atRules.end() && qsizetype(it->begin) < pos; ++it)
+            if (qsizetype(it->end) <= pos)
+                last = std::max(last, qsizetype(it->end));
+        facts.swallows[std::size_t(r)] = last >= 0 && !semicolonBetween(sheet.source, last, pos) ? 1 : 0;
     }
     return facts;
 }
