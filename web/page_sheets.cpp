@@ -221,7 +221,7 @@ QString sheetName(const html::StyleSheet& sheet, int pageTextNumber)
     return file.isEmpty() ? sheet.href : file;
 }
 
-std::vector<KnownSheet> knownSheetsOf(const html::Document& document, const 规则表& table)
+std::vector<KnownSheet> knownSheetsOf(const html::Document& document, const 规则表* table)
 {
     std::vector<KnownSheet> out;
     int pageTexts = 0;
@@ -235,8 +235,8 @@ std::vector<KnownSheet> knownSheetsOf(const html::Document& document, const 规�
         k.parsed = sheet->parsed;
         k.text = sheet->cssText;
         k.name = sheetName(*sheet, k.inPage ? ++pageTexts : pageTexts);
-        for (qsizetype t = 0; t < table.样式表数() && sheet->parsed; ++t)
-            if (&table.样式表(t) == sheet->parsed.get())
+        for (qsizetype t = 0; table && t < table->样式表数() && sheet->parsed; ++t)
+            if (&table->样式表(t) == sheet->parsed.get())
                 k.tableSheet = t;
         out.push_back(std::move(k));
     }

@@ -55,7 +55,7 @@ SheetPlan planSheets(const PageSheets& page, const std::vector<KnownSheet>& know
 
 // The sheets of a document as known sheets: each with the rule table's sheet it is (the one
 // that shares its parsed rules), its text as read, unchanged.
-std::vector<KnownSheet> knownSheetsOf(const html::Document& document, const 规则表& table);
+std::vector<KnownSheet> knownSheetsOf(const html::Document& document, const 规则表* table = nullptr);
 
 // How the view names a sheet: the file name of its address, or "网页内样式表 N" for the N-th
 // text of the page.

@@ -47,7 +47,7 @@ public:
         if (!waitUntil([&] { return done; }) || doc == nullptr)
             return false;
         extraction = 加载DocCss到数组(*doc, false);
-        known = web::knownSheetsOf(*doc, extraction.规则数组);
+        known = web::knownSheetsOf(*doc, &extraction.规则数组);
         page = std::make_unique<web::InspectedPage>(browser.profile());
         view = std::make_unique<QWebEngineView>();
         view->setPage(page->page());
