@@ -227,7 +227,8 @@ void PageView::建立页面()
         const QStringList kinds = what.split(u',');
         if (kinds.contains(QStringLiteral("sheets")))
             应用样式表();
-        if (kinds.contains(QStringLiteral("picked")) && hasPick_)
+        // The element changed, or the width did (media queries): the matched rules follow.
+        if ((kinds.contains(QStringLiteral("picked")) || kinds.contains(QStringLiteral("layout"))) && hasPick_)
             刷新选中();
         if (kinds.contains(QStringLiteral("scroll")) || kinds.contains(QStringLiteral("layout"))
             || kinds.contains(QStringLiteral("dom"))) {
