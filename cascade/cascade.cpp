@@ -124,7 +124,9 @@ Cascade::Cascade(const RuleModel& model, PageAnswer answer) : model_(model), ans
         FactsRequest::Target target;
         target.depth = depth;
         target.pseudoElement = pseudo;
-        QSet<QString> names;
+        // The font size tells whether a line height in pixels is one inherited as a number.
+        QSet<QString> names{QStringLiteral("font-size")};
+        target.names << QStringLiteral("font-size");
         for (const Entry& e : entries) {
             std::vector<int> indices;
             for (const ModelDeclaration& d : declarationsOf(e)) {
@@ -347,6 +349,43 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
         return -1;
     };
 
+    // Whether the element's value of an inherited property is the one of the ancestor at depth
+    // d: the browser's own sheet (a button's text-align, a list item's) or an attribute of the
+    // element may set it instead, which the document's rules do not show. A line height
+    // inherited as a number computes to other pixels where the font size differs.
+    const auto pixels = [](const QString& v, double* out) {
+        if (!v.endsWith(QLatin1String("px")))
+            return false;
+        bool ok = false;
+        *out = v.chopped(2).toDouble(&ok);
+        return ok;
+    };
+    const auto carries = [&](const QString& name, std::size_t d) {
+        const QString mine = computedAt(0, name).trimmed();
+        const QString theirs = computedAt(d, name).trimmed();
+        if (mine == theirs)
+            return true;
+        double a = 0, b = 0, fa = 0, fb = 0;
+        if (name == u"line-height" && pixels(mine, &a) && pixels(theirs, &b)
+            && pixels(computedAt(0, QStringLiteral("font-size")).trimmed(), &fa)
+            && pixels(computedAt(d, QStringLiteral("font-size")).trimmed(), &fb) && fa > 0 && fb > 0)
+            return std::abs(a / fa - b / fb) < 0.01 * std::max(a / fa, 1.0);
+        return false;
+    };
+    QSet<QString> setOnTheElement;  // inherited properties the element does not inherit
+    if (depths > 0) {
+        QSet<QString> seen;
+        for (std::size_t d = 1; d < depths; ++d)
+            for (auto it = chain[d].winners.cbegin(); it != chain[d].winners.cend(); ++it) {
+                if (chain[0].winners.contains(it.key()) || seen.contains(it.key()))
+                    continue;
+                seen.insert(it.key());
+                if (!carries(it.key(), d))
+                    setOnTheElement.insert(it.key());
+            }
+    }
+    const QString setOnTheElementText = QStringLiteral("元素自己的浏览器默认样式或属性（如按钮的 text-align）");
+
     const auto ruleState = [&](const Entry& e) {
         RuleState rs;
         rs.rule = e.rule;
@@ -475,6 +514,8 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
                                + entryText(chain_[std::size_t(nearer)], chain[std::size_t(nearer)].winners.value(name));
                     else if (w.entry != int(e) || w.declaration != int(k))
                         text = entryText(chain_[d], w);
+                    else if (setOnTheElement.contains(name))
+                        text = setOnTheElementText;
                     if (text.isEmpty())
                         continue;
                     lost << name;
@@ -523,6 +564,11 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
             ce.property = name;
             ce.value = computedAt(0, name).trimmed();
             ce.depth = d;
+            if (d > 0 && setOnTheElement.contains(name)) {
+                ce.source = setOnTheElementText;
+                out.computed.push_back(std::move(ce));
+                continue;
+            }
             ce.source = d == 0 ? entryText(entries, w)
                                : QStringLiteral("继承自 %1 的 %2").arg(elementLabel(answer_.chain[std::size_t(d)]),
                                                                       entryText(entries, w));

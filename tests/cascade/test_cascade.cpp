@@ -44,7 +44,8 @@ std::vector<int> matching(const RuleModel& model, const QStringList& selectors)
     return out;
 }
 
-// Facts that take every declaration as its own longhand (the values as computed values).
+// Facts that take every declaration as its own longhand (the values as computed values; the
+// element computes what its ancestors declare and it does not, as if everything inherited).
 EngineFacts identityFacts(const Cascade& c)
 {
     EngineFacts f;
@@ -56,6 +57,10 @@ EngineFacts identityFacts(const Cascade& c)
             computed.insert(c.request().declarations[std::size_t(d)].first, c.request().declarations[std::size_t(d)].second);
         f.computed.push_back(computed);
     }
+    for (std::size_t t = 1; t < f.computed.size(); ++t)
+        for (auto it = f.computed[t].cbegin(); it != f.computed[t].cend(); ++it)
+            if (!f.computed[0].contains(it.key()))
+                f.computed[0].insert(it.key(), it.value());
     return f;
 }
 
@@ -289,6 +294,31 @@ private slots:
         QVERIFY(state(".y", "padding").computed.isEmpty());
         QCOMPARE(in.sections[1].title, QStringLiteral("继承自 section.z"));
         QCOMPARE(in.sections[1].rules[0].declarations[0].status, DeclarationState::Status::Applied);
+    }
+
+    // An inherited property the element computes otherwise (the browser's sheet sets it) names
+    // no winner.
+    void browserDefaults()
+    {
+        const Built b = build(QStringLiteral(".z { text-align: right }"));
+        PageAnswer answer;
+        ElementFacts element;
+        element.tag = QStringLiteral("button");
+        ElementFacts parent;
+        parent.tag = QStringLiteral("div");
+        parent.classes = {QStringLiteral("z")};
+        parent.selectors = matching(b.model, {".z"});
+        answer.chain = {element, parent};
+        const Cascade c(b.model, answer);
+        EngineFacts f = identityFacts(c);
+        f.computed[0].insert(QStringLiteral("text-align"), QStringLiteral("center"));
+        const Inspection in = c.resolve(f);
+        QVERIFY(!winnerOf(in, "text-align"));
+        QCOMPARE(in.computed.size(), std::size_t(1));
+        QVERIFY(in.computed[0].source.contains(QStringLiteral("浏览器默认样式")));
+        const DeclarationState& d = in.sections.back().rules[0].declarations[0];
+        QCOMPARE(d.status, DeclarationState::Status::Overridden);
+        QVERIFY(d.note.contains(QStringLiteral("浏览器默认样式")));
     }
 
     // A shorthand loses only the longhands a later declaration sets.

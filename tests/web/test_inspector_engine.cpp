@@ -109,6 +109,11 @@ private slots:
             << QStringList{"s color rgb(2, 0, 0)", "s font-size 20px", "s letter-spacing 3px", "s line-height 1.5",
                            "s font-family serif"};
 
+        QTest::newRow("the browser's own sheet")
+            << page(link, "<div class=c><button id=b>x</button><ul><li id=l>y</li></ul><p id=p>z</p></div>")
+            << QStringList{"a.css\n.c { text-align: right; color: rgb(1, 0, 0); font-style: italic }"}
+            << QStringList{"l color rgb(1, 0, 0)", "p text-align right", "p font-style italic"};
+
         QTest::newRow("media, supports and imports")
             << page("<link rel=\"stylesheet\" href=\"a.css\"><link rel=\"stylesheet\" href=\"p.css\" media=\"print\">"
                     "<style>.inline { margin-top: 8px }</style>",
