@@ -9,6 +9,8 @@
 #include "web/loading.h"
 #include "web/page_sheets.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -126,37 +128,55 @@ public:
     // agrees, else what differs.
     QString disagreement(int n, const cascade::Winner& w, const QString& valueForInline)
     {
-        const QString script = QStringLiteral(R"((function (n, depth, prop, name, value) {
-  var custom = prop.indexOf('--') === 0;
-  var read = function (e) { var v = getComputedStyle(e).getPropertyValue(prop); return custom ? v.trim() : v; };
-  var still = prop.indexOf('transition') !== 0 && prop.indexOf('animation') !== 0
-              && name.indexOf('transition') !== 0 && name.indexOf('animation') !== 0 && name !== 'all';
-  // Sets what set() does on e, reads before and after, and puts e's style back.
-  var probe = function (e, set) {
-    var had = e.hasAttribute('style'), old = e.getAttribute('style');
-    if (still) { e.style.setProperty('transition', 'none', 'important'); e.style.setProperty('animation', 'none', 'important'); }
-    var before = read(e);
-    set(e);
-    var after = read(e);
-    if (had) e.setAttribute('style', old); else e.removeAttribute('style');
-    return before === after ? '' : 'computed ' + JSON.stringify(before) + ', then ' + JSON.stringify(after);
+        return disagreements(n, {w}, {valueForInline}).value(0);
+    }
+
+    // The same for several winners of element n at once: one answer per winner.
+    QStringList disagreements(int n, const std::vector<cascade::Winner>& winners, const QStringList& values)
+    {
+        const QString script = QStringLiteral(R"((function (n, all) {
+  var check = function (depth, prop, name, value) {
+    var custom = prop.indexOf('--') === 0;
+    var read = function (e) { var v = getComputedStyle(e).getPropertyValue(prop); return custom ? v.trim() : v; };
+    var still = prop.indexOf('transition') !== 0 && prop.indexOf('animation') !== 0
+                && name.indexOf('transition') !== 0 && name.indexOf('animation') !== 0 && name !== 'all';
+    // Sets what set() does on e, reads before and after, and puts e's style back.
+    var probe = function (e, set) {
+      var had = e.hasAttribute('style'), old = e.getAttribute('style');
+      if (still) { e.style.setProperty('transition', 'none', 'important'); e.style.setProperty('animation', 'none', 'important'); }
+      var before = read(e);
+      set(e);
+      var after = read(e);
+      if (had) e.setAttribute('style', old); else e.removeAttribute('style');
+      return before === after ? '' : 'computed ' + JSON.stringify(before) + ', then ' + JSON.stringify(after);
+    };
+    var el = document.getElementsByTagName('*')[n];
+    for (var d = 0; d < depth && el; ++d) {
+      var why = probe(el, function (e) { e.style.setProperty(prop, 'inherit', 'important'); });
+      if (why) return prop + ' is not inherited at ' + d + ': ' + why;
+      el = el.parentElement;
+    }
+    if (!el) return 'no element';
+    var winner = probe(el, function (e) { e.style.setProperty(name, value, 'important'); });
+    return winner ? prop + ': with the winner ' + winner : '';
   };
-  var el = document.getElementsByTagName('*')[n];
-  for (var d = 0; d < depth && el; ++d) {
-    var why = probe(el, function (e) { e.style.setProperty(prop, 'inherit', 'important'); });
-    if (why) return prop + ' is not inherited at ' + d + ': ' + why;
-    el = el.parentElement;
-  }
-  if (!el) return 'no element';
-  var winner = probe(el, function (e) { e.style.setProperty(name, value, 'important'); });
-  return winner ? prop + ': with the winner ' + winner : '';
+  return JSON.stringify(all.map(function (w) { return check(w[0], w[1], w[2], w[3]); }));
 }))");
-        const QString call = QStringLiteral("(%1)(%2, %3, %4, %5, %6)")
-                                 .arg(script)
-                                 .arg(n)
-                                 .arg(w.depth)
-                                 .arg(jsString(w.property), jsString(w.name), jsString(valueForInline));
-        return run(call);
+        QString list = QStringLiteral("[");
+        for (std::size_t i = 0; i < winners.size(); ++i) {
+            const cascade::Winner& w = winners[i];
+            if (i > 0)
+                list += u',';
+            list += QStringLiteral("[%1,%2,%3,%4]").arg(w.depth).arg(jsString(w.property), jsString(w.name),
+                                                          jsString(values.value(qsizetype(i))));
+        }
+        list += u']';
+        const QJsonArray answers =
+            QJsonDocument::fromJson(run(QStringLiteral("(%1)(%2, %3)").arg(script).arg(n).arg(list)).toUtf8()).array();
+        QStringList out;
+        for (std::size_t i = 0; i < winners.size(); ++i)
+            out << (qsizetype(i) < answers.size() ? answers[qsizetype(i)].toString() : QStringLiteral("no answer"));
+        return out;
     }
 
     static QString jsString(const QString& s)

@@ -156,9 +156,13 @@ private slots:
             const std::optional<web::InspectedPage::Inspected> r = site.inspectNth(n);
             QVERIFY(r && r->ok);
             const cascade::ElementFacts& element = r->answer.chain.front();
-            for (const cascade::Winner& w : r->inspection.winners) {
-                const QString value = web::absoluteUrls(w.value, QUrl(site.sheetAddress(w.rule)));
-                const QString why = site.disagreement(n, w, value);
+            QStringList values;
+            for (const cascade::Winner& w : r->inspection.winners)
+                values << web::absoluteUrls(w.value, QUrl(site.sheetAddress(w.rule)));
+            const QStringList answers = site.disagreements(n, r->inspection.winners, values);
+            for (std::size_t i = 0; i < r->inspection.winners.size(); ++i) {
+                const cascade::Winner& w = r->inspection.winners[i];
+                const QString why = answers.value(qsizetype(i));
                 ++checked;
                 if (!why.isEmpty())
                     disagreements << QStringLiteral("%1 (%2 %3: %4): %5").arg(cascade::elementLabel(element), w.name, w.value,
