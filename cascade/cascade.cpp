@@ -133,7 +133,9 @@ Cascade::Cascade(const RuleModel& model, PageAnswer answer) : model_(model), ans
                 const int index = declarationIndex(d);
                 indices.push_back(index);
                 target.declarations.push_back(index);
-                if (!names.contains(d.name)) {
+                // An ancestor is asked only for what it can pass on.
+                const bool wanted = depth == 0 || !pseudo.isEmpty() || isInherited(d.name) || isInheritedShorthand(d.name);
+                if (wanted && !names.contains(d.name)) {
                     names.insert(d.name);
                     target.names << d.name;
                 }

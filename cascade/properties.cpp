@@ -64,6 +64,20 @@ bool isInherited(QStringView longhand)
     return isCustomProperty(longhand) || inheritedLonghands().contains(longhand.toString());
 }
 
+QStringList inheritedProperties()
+{
+    return inheritedLonghands().values();
+}
+
+bool isInheritedShorthand(QStringView name)
+{
+    for (const char* shorthand : {"font", "font-variant", "font-synthesis", "list-style", "text-emphasis", "marker",
+                                  "-webkit-text-stroke", "-webkit-text-emphasis", "text-wrap", "white-space"})
+        if (name == QLatin1StringView(shorthand))
+            return true;
+    return false;
+}
+
 bool setByAll(QStringView longhand)
 {
     return !isCustomProperty(longhand) && longhand != u"direction" && longhand != u"unicode-bidi";

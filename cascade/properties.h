@@ -14,6 +14,11 @@ inline bool isCustomProperty(QStringView name)
     return name.size() > 2 && name[0] == u'-' && name[1] == u'-';
 }
 
+// The inherited longhands, and the shorthands that set only inherited longhands (font,
+// list-style ...), by name.
+QStringList inheritedProperties();
+bool isInheritedShorthand(QStringView name);
+
 // Whether the "all" shorthand sets a property: every one but direction, unicode-bidi and the
 // custom properties.
 bool setByAll(QStringView longhand);

@@ -1,5 +1,6 @@
 #include "cascade/rule_model.h"
 
+#include "cascade/properties.h"
 #include "css/css_syntax.h"
 
 #include <QRegularExpression>
@@ -282,6 +283,9 @@ RuleModel RuleModel::build(const 规则表& table, std::vector<ModelSheet> sheet
             }
             rule.never = info.never;
             rule.context = info.text;
+            for (const ModelDeclaration& d : rule.declarations)
+                rule.passesOn = rule.passesOn || isInherited(d.name) || isInheritedShorthand(d.name) || d.name == u"all"
+                                || d.name.startsWith(u'-');
             const qsizetype at = record.continuation && parsed.declarationCount(recordIndex) > 0
                                      ? qsizetype(parsed.declaration(recordIndex, 0).begin)
                                      : qsizetype(record.preludeBegin);

@@ -84,6 +84,10 @@ struct ModelRule {
     // Declarations that follow a nested style rule: an engine without nesting reads the nested
     // rule and the first of them as one piece it cannot understand, and drops both.
     bool firstSwallowedWithoutNesting = false;
+    // Some declaration of it may set an inherited property (an inherited longhand or shorthand,
+    // a custom property, "all", or a prefixed name the engine may read as one): only such rules
+    // matter on an ancestor.
+    bool passesOn = false;
     QString never;    // why no engine applies it (empty: it may apply)
     QString context;  // the grouping rules around it, outermost first ("@media (min-width: 768px)")
     quint32 order = 0;  // order of appearance among the model's rules

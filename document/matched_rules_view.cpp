@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,12 +74,23 @@ public:
             return QStyledItemDelegate::sizeHint(option, index);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // Laying out the markup is what costs: the same rule shows again and again.
+        const QString key = opt.font.key() + u'\n' + html;
+        if (const auto it = sizes_.constFind(key); it != sizes_.cend())
+            return it.value();
         QTextDocument doc;
         doc.setDefaultFont(opt.font);
         doc.setDocumentMargin(1);
         doc.setHtml(html);
-        return QSize(int(doc.idealWidth()) + 8, int(doc.size().height()) + 2);
+        const QSize size(int(doc.idealWidth()) + 8, int(doc.size().height()) + 2);
+        if (sizes_.size() > 20000)
+            sizes_.clear();
+        sizes_.insert(key, size);
+        return size;
     }
+
+private:
+    mutable QHash<QString, QSize> sizes_;
 };
 
 QString declarationText(const cascade::DeclarationState& d)
@@ -133,7 +145,8 @@ MatchedRulesView::MatchedRulesView(QWidget* parent) : QWidget(parent)
     tree_->setAccessibleName(QStringLiteral("匹配的规则"));
     tree_->setColumnCount(3);
     tree_->setHeaderLabels({QStringLiteral("规则与声明"), QStringLiteral("计算值"), QStringLiteral("来源")});
-    tree_->setUniformRowHeights(false);
+    // One line a row: the rows need not be measured one by one.
+    tree_->setUniformRowHeights(true);
     tree_->setWordWrap(false);
     tree_->setItemDelegateForColumn(0, new MarkupDelegate(tree_));
     tree_->header()->setStretchLastSection(true);
@@ -210,9 +223,17 @@ void MatchedRulesView::显示(const cascade::Inspection& inspection, const QStri
     填入路径(trail, at, gone);
     notes_->setText(inspection.notes.join(u'\n'));
     notes_->setVisible(!inspection.notes.isEmpty());
+    // The rows are made apart from the tree and put into it at once: one change for the view.
+    spanned_.clear();
+    QList<QTreeWidgetItem*> top;
     for (const cascade::Section& section : inspection.sections)
-        加入节(section);
-    加入计算值(inspection.computed);
+        top << 加入节(section);
+    if (QTreeWidgetItem* computed = 加入计算值(inspection.computed))
+        top << computed;
+    tree_->addTopLevelItems(top);
+    for (QTreeWidgetItem* item : std::as_const(spanned_))
+        item->setFirstColumnSpanned(true);
+    spanned_.clear();
     tree_->expandAll();
     if (tree_->columnWidth(0) < 200)
         tree_->setColumnWidth(0, 320);
@@ -221,15 +242,13 @@ void MatchedRulesView::显示(const cascade::Inspection& inspection, const QStri
 
 QTreeWidgetItem* MatchedRulesView::加入节(const cascade::Section& section)
 {
-    auto* item = new QTreeWidgetItem(tree_, QStringList{section.title});
+    auto* item = new QTreeWidgetItem(QStringList{section.title});
     QFont bold = tree_->font();
     bold.setBold(true);
     item->setFont(0, bold);
-    item->setFirstColumnSpanned(true);
-    if (section.rules.empty()) {
-        auto* none = new QTreeWidgetItem(item, QStringList{QStringLiteral("本文档中没有规则匹配这个元素")});
-        none->setFirstColumnSpanned(true);
-    }
+    spanned_ << item;
+    if (section.rules.empty())
+        spanned_ << new QTreeWidgetItem(item, QStringList{QStringLiteral("本文档中没有规则匹配这个元素")});
     for (const cascade::RuleState& rule : section.rules)
         加入规则(item, rule);
     return item;
@@ -258,7 +277,7 @@ void MatchedRulesView::加入规则(QTreeWidgetItem* parent, const cascade::Rule
             context = (context.isEmpty() ? QString() : context + QStringLiteral(" › ")) + QStringLiteral("@layer ") + rule.layer;
         plain = (context.isEmpty() ? QString() : context + QStringLiteral(" › ")) + shown.join(QStringLiteral(", "));
         html = (context.isEmpty() ? QString()
-                                  : QStringLiteral("<span style='color:#2060a0'>") + escaped(context) + QStringLiteral("</span><br>"))
+                                  : QStringLiteral("<span style='color:#2060a0'>") + escaped(context) + QStringLiteral(" › </span>"))
                + marked.join(QStringLiteral(", "));
         item->setText(2, QStringLiteral("%1 第 %2 行").arg(rule.sheet).arg(rule.line));
         QString tip = QStringLiteral("选择符：%1\n特指度：(%2,%3,%4)\n样式表：%5 第 %6 行")
@@ -315,18 +334,19 @@ void MatchedRulesView::加入规则(QTreeWidgetItem* parent, const cascade::Rule
     }
 }
 
-void MatchedRulesView::加入计算值(const std::vector<cascade::ComputedEntry>& computed)
+QTreeWidgetItem* MatchedRulesView::加入计算值(const std::vector<cascade::ComputedEntry>& computed)
 {
     if (computed.empty())
-        return;
-    auto* section = new QTreeWidgetItem(tree_, QStringList{QStringLiteral("计算值")});
+        return nullptr;
+    auto* section = new QTreeWidgetItem(QStringList{QStringLiteral("计算值")});
     QFont bold = tree_->font();
     bold.setBold(true);
     section->setFont(0, bold);
-    section->setFirstColumnSpanned(true);
+    spanned_ << section;
     for (const cascade::ComputedEntry& c : computed) {
         auto* row = new QTreeWidgetItem(section, QStringList{c.property, c.value, c.source});
         row->setToolTip(1, plainTip(c.value));
         row->setToolTip(2, plainTip(c.source));
     }
+    return section;
 }

@@ -49,7 +49,7 @@ private:
     void 填入路径(const QStringList& trail, int at, const std::vector<bool>& gone);
     QTreeWidgetItem* 加入节(const cascade::Section& section);
     void 加入规则(QTreeWidgetItem* parent, const cascade::RuleState& rule);
-    void 加入计算值(const std::vector<cascade::ComputedEntry>& computed);
+    QTreeWidgetItem* 加入计算值(const std::vector<cascade::ComputedEntry>& computed);
 
     QLabel* notes_ = nullptr;
     QLabel* pageNotes_ = nullptr;
@@ -58,4 +58,5 @@ private:
     QHBoxLayout* crumbLayout_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QStringList path_;
+    QList<QTreeWidgetItem*> spanned_;  // rows whose first column spans the others, once in the tree
 };

@@ -365,35 +365,39 @@ void PageView::刷新选中()
     inspectAgain_ = false;
     const QPointer<PageView> self(this);
     page_->inspect([self](web::InspectedPage::Inspected r) {
-        if (self.isNull())
-            return;
-        PageView* v = self;
-        v->inspecting_ = false;
-        if (v->inspectAgain_) {
-            v->刷新选中();
-            return;
-        }
-        if (!r.ok) {
-            if (r.error == QStringLiteral("页面的规则已更换"))
-                return;  // the sheets are being applied: the inspection follows them
-            v->hasPick_ = false;
-            v->rules_->清空(r.error == QStringLiteral("没有选中元素")
-                                ? QStringLiteral("选中的元素已不在页面中。点“选取元素”再选一个。")
-                                : r.error);
-            v->overlay_->setPicked(std::nullopt);
-            emit v->inspected();
-            return;
-        }
-        QStringList trail;
-        for (const cascade::ElementFacts& e : r.trail.elements)
-            trail << cascade::elementLabel(e);
-        v->rules_->显示(r.inspection, trail, r.trail.at, r.trail.gone);
-        v->page_->pickedRect([self](std::optional<QRectF> rect) {
-            if (!self.isNull())
-                self->overlay_->setPicked(rect);
-        });
-        emit v->inspected();
+        if (!self.isNull())
+            self->显示检查结果(std::move(r));
     });
+}
+
+void PageView::显示检查结果(web::InspectedPage::Inspected r)
+{
+    inspecting_ = false;
+    if (inspectAgain_) {
+        刷新选中();
+        return;
+    }
+    if (!r.ok) {
+        if (r.error == QStringLiteral("页面的规则已更换"))
+            return;  // the sheets are being applied: the inspection follows them
+        hasPick_ = false;
+        rules_->清空(r.error == QStringLiteral("没有选中元素") ? QStringLiteral("选中的元素已不在页面中。点“选取元素”再选一个。")
+                                                         : r.error);
+        overlay_->setPicked(std::nullopt);
+        emit inspected();
+        return;
+    }
+    hasPick_ = true;
+    QStringList trail;
+    for (const cascade::ElementFacts& e : r.trail.elements)
+        trail << cascade::elementLabel(e);
+    rules_->显示(r.inspection, trail, r.trail.at, r.trail.gone);
+    const QPointer<PageView> self(this);
+    page_->pickedRect([self](std::optional<QRectF> rect) {
+        if (!self.isNull())
+            self->overlay_->setPicked(rect);
+    });
+    emit inspected();
 }
 
 void PageView::刷新标注()
@@ -628,13 +632,12 @@ void PageView::请求悬停(QPointF widgetPoint)
 void PageView::选取于(QPointF widgetPoint)
 {
     开始选取(false);
+    inspecting_ = true;
+    inspectAgain_ = false;
     const QPointer<PageView> self(this);
-    page_->pick(页面坐标(widgetPoint), [self](bool ok) {
-        if (self.isNull())
-            return;
-        self->hasPick_ = ok;
-        if (ok)
-            self->刷新选中();
+    page_->pickAndInspect(页面坐标(widgetPoint), [self](web::InspectedPage::Inspected r) {
+        if (!self.isNull())
+            self->显示检查结果(std::move(r));
     });
 }
 

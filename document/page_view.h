@@ -14,6 +14,7 @@
 // After every edit of the rules the page shows the edited sheets at once, in place of its own
 // copies, without loading anything else again; the matched rules follow, and the element
 // picked stays picked while it is in the page.
+#include "web/inspected_page.h"
 #include "web/page_sheets.h"
 
 #include <QPointF>
@@ -117,6 +118,7 @@ private:
     void 应用样式表();
     std::vector<web::KnownSheet> 当前样式表() const;
     void 刷新选中();
+    void 显示检查结果(web::InspectedPage::Inspected result);
     void 刷新标注();
     void 请求悬停(QPointF widgetPoint);
     void 选取于(QPointF widgetPoint);

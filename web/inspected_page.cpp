@@ -1,5 +1,6 @@
 #include "web/inspected_page.h"
 
+#include "cascade/properties.h"
 #include "css/css_syntax.h"
 #include "web/locked_page.h"
 #include "web/page_scripts.h"
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineScript>
@@ -99,11 +101,12 @@ quint32 featuresFrom(const QJsonObject& f)
 // What the page is given to match: the rules' selectors, flat.
 QJsonObject modelJson(const cascade::RuleModel& model, quint64 stamp)
 {
-    QJsonArray sel, key, name, rule, first, conds;
+    QJsonArray sel, key, name, rule, first, conds, pass;
     QJsonObject full;
     int index = 0;
     for (std::size_t r = 0; r < model.rules().size(); ++r) {
         first.append(index);
+        pass.append(model.rules()[r].passesOn ? 1 : 0);
         for (const cascade::ModelSelector& s : model.rules()[r].selectors) {
             sel.append(s.form.match);
             if (!s.form.pseudoElement.isEmpty())
@@ -117,10 +120,13 @@ QJsonObject modelJson(const cascade::RuleModel& model, quint64 stamp)
     first.append(index);
     for (const cascade::Condition& c : model.conditions())
         conds.append(QJsonArray{c.kind == cascade::Condition::Kind::Media ? 0 : 1, c.text});
-    return QJsonObject{{QStringLiteral("stamp"), double(stamp)}, {QStringLiteral("sel"), sel},
+    static const QJsonArray inherited = QJsonArray::fromStringList(cascade::inheritedProperties());
+    return QJsonObject{{QStringLiteral("stamp"), double(stamp)}, {QStringLiteral("inherited"), inherited},
+                       {QStringLiteral("sel"), sel},
                        {QStringLiteral("full"), full},          {QStringLiteral("key"), key},
                        {QStringLiteral("name"), name},          {QStringLiteral("rule"), rule},
-                       {QStringLiteral("first"), first},        {QStringLiteral("conds"), conds}};
+                       {QStringLiteral("first"), first},        {QStringLiteral("conds"), conds},
+                       {QStringLiteral("pass"), pass}};
 }
 
 InspectedPage::Highlight highlightFrom(const QJsonDocument& doc)
@@ -376,6 +382,21 @@ void InspectedPage::pickedRect(std::function<void(std::optional<QRectF>)> done)
 
 void InspectedPage::inspect(std::function<void(Inspected)> done)
 {
+    inspectWith(call(QStringLiteral("inspect(%1)").arg(depth_)), std::move(done));
+}
+
+void InspectedPage::pickAndInspect(QPointF p, std::function<void(Inspected)> done)
+{
+    // One question: the pick and the first half of the inspection.
+    inspectWith(call(QStringLiteral("pick(%1, %2) ? window.qhInspector.inspect(%3) : JSON.stringify({ ok: false })")
+                         .arg(p.x())
+                         .arg(p.y())
+                         .arg(depth_)),
+                std::move(done));
+}
+
+void InspectedPage::inspectWith(const QString& question, std::function<void(Inspected)> done)
+{
     const std::shared_ptr<const cascade::RuleModel> model = model_;
     if (!model) {
         Inspected none;
@@ -384,7 +405,7 @@ void InspectedPage::inspect(std::function<void(Inspected)> done)
         return;
     }
     const quint64 stamp = modelStamp_;
-    runJson(call(QStringLiteral("inspect(%1)").arg(depth_)), [this, model, stamp, done = std::move(done)](const QJsonDocument& doc) {
+    runJson(question, [this, model, stamp, done = std::move(done)](const QJsonDocument& doc) {
         Inspected out;
         const QJsonObject o = doc.object();
         if (!o.value(QLatin1String("ok")).toBool()) {
@@ -417,30 +438,86 @@ void InspectedPage::inspect(std::function<void(Inspected)> done)
             return;
         }
         auto cascade = std::make_shared<cascade::Cascade>(*model, answer);
+        // The engine expands each declaration once: those it has expanded before are not sent
+        // again, their longhands are asked for by name.
+        const auto& asked = cascade->request().declarations;
+        std::vector<QString> keys;
+        std::vector<int> sent(asked.size(), -1);
         QJsonArray decls;
-        for (const auto& [name, value] : cascade->request().declarations)
-            decls.append(QJsonArray{name, value});
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            keys.push_back(asked[i].first + u'\n' + asked[i].second);
+            if (longhands_.contains(keys.back()))
+                continue;
+            sent[i] = int(decls.size());
+            decls.append(QJsonArray{asked[i].first, asked[i].second});
+        }
+        QSet<QString> passedOn;  // what the ancestors pass on, known already: the element is asked too
         QJsonArray targets;
+        std::vector<QStringList> names;
         for (const cascade::FactsRequest::Target& t : cascade->request().targets) {
             QJsonArray indices;
-            for (const int d : t.declarations)
-                indices.append(d);
+            QStringList wanted = t.names;
+            QSet<QString> have(t.names.begin(), t.names.end());
+            const bool own = t.depth == 0 || !t.pseudoElement.isEmpty();
+            for (const int d : t.declarations) {
+                if (sent[std::size_t(d)] >= 0) {
+                    indices.append(sent[std::size_t(d)]);
+                    continue;
+                }
+                const std::optional<QStringList>& known = longhands_[keys[std::size_t(d)]];
+                if (!known)
+                    continue;
+                for (const QString& name : *known) {
+                    const bool passes = cascade::isInherited(name);
+                    if ((own || passes) && !have.contains(name)) {
+                        have.insert(name);
+                        wanted << name;
+                    }
+                    if (!own && passes)
+                        passedOn.insert(name);
+                }
+            }
             targets.append(QJsonObject{{QStringLiteral("depth"), t.depth},
                                        {QStringLiteral("pseudo"), t.pseudoElement},
-                                       {QStringLiteral("decls"), indices},
-                                       {QStringLiteral("names"), QJsonArray::fromStringList(t.names)}});
+                                       {QStringLiteral("decls"), indices}});
+            names.push_back(std::move(wanted));
+        }
+        for (qsizetype t = 0; t < targets.size(); ++t) {
+            QJsonObject target = targets[t].toObject();
+            QStringList wanted = names[std::size_t(t)];
+            if (target.value(QLatin1String("depth")).toInt() == 0 && target.value(QLatin1String("pseudo")).toString().isEmpty())
+                {
+                QSet<QString> have(wanted.begin(), wanted.end());
+                for (const QString& name : std::as_const(passedOn))
+                    if (!have.contains(name))
+                        wanted << name;
+            }
+            target.insert(QStringLiteral("names"), QJsonArray::fromStringList(wanted));
+            targets[t] = target;
         }
         const QJsonObject request{{QStringLiteral("decls"), decls}, {QStringLiteral("targets"), targets}};
         out.answer = std::move(answer);
+        const QPointer<InspectedPage> self(this);
         runJson(call(QStringLiteral("facts(%1)").arg(json(request))),
-                [model, cascade, out = std::move(out), done](const QJsonDocument& doc) mutable {
+                [self, model, cascade, keys, sent, out = std::move(out), done](const QJsonDocument& doc) mutable {
+                    if (self.isNull())
+                        return;
                     cascade::EngineFacts facts;
                     const QJsonObject o = doc.object();
-                    for (const QJsonValue& l : o.value(QLatin1String("longhands")).toArray()) {
-                        if (l.isArray())
-                            facts.longhands.emplace_back(stringsFrom(l));
-                        else
-                            facts.longhands.emplace_back(std::nullopt);
+                    const QJsonArray answered = o.value(QLatin1String("longhands")).toArray();
+                    if (self->longhands_.size() > 200000)
+                        self->longhands_.clear();
+                    for (std::size_t i = 0; i < keys.size(); ++i) {
+                        if (sent[i] >= 0) {
+                            const QJsonValue l = answered.at(sent[i]);
+                            std::optional<QStringList> value;
+                            if (l.isArray())
+                                value = stringsFrom(l);
+                            self->longhands_.insert(keys[i], value);
+                            facts.longhands.push_back(std::move(value));
+                        } else {
+                            facts.longhands.push_back(self->longhands_.value(keys[i]));
+                        }
                     }
                     for (const QJsonValue& c : o.value(QLatin1String("computed")).toArray()) {
                         QHash<QString, QString> values;

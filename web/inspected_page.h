@@ -15,6 +15,7 @@
 // page is given up with a message.
 #include "cascade/cascade.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -119,6 +120,8 @@ public:
     };
     // The picked element's rules in cascade order (two questions to the page).
     void inspect(std::function<void(Inspected)> done);
+    // Picks the element at the point and inspects it; not ok when there is none.
+    void pickAndInspect(QPointF cssPoint, std::function<void(Inspected)> done);
 
     struct Highlight {
         int count = 0;
@@ -139,6 +142,7 @@ Q_SIGNALS:
 
 private:
     void run(const QString& code, std::function<void(const QVariant&)> done);
+    void inspectWith(const QString& question, std::function<void(Inspected)> done);
     void runJson(const QString& code, std::function<void(const QJsonDocument&)> done);
     void watchMemory();
 
@@ -152,6 +156,8 @@ private:
     bool loaded_ = false;
     quint64 generation_ = 0;  // bumped by every navigation
     quint64 modelStamp_ = 0;  // names the rules the page was given last
+    // What the engine made of each declaration ("name\nvalue"): its longhands, none when refused.
+    QHash<QString, std::optional<QStringList>> longhands_;
 };
 
 // The text with every relative address in url(), src() and image-set() made absolute against

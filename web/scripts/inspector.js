@@ -30,6 +30,8 @@
   var probe = document.createDocumentFragment();
   var scratch = document.createElement('div');
   var expanded = new Map();
+  var inheritedSet = new Set();
+  var passesOn = function (name) { return name.indexOf('--') === 0 || inheritedSet.has(name); };
   var supportsCache = new Map();
   var ours = [];               // the constructed sheets standing in for the page's
   var oursMedia = [];          // their media lists, kept up to date
@@ -117,15 +119,25 @@
     if (!list) map.set(key, [rule]);
     else if (list[list.length - 1] !== rule) list.push(rule);
   };
+  // Two sets of buckets: every rule, for the element itself, and the rules that may pass an
+  // inherited value on, for its ancestors.
+  var ancestorBuckets = null;
   var buildBuckets = function () {
     var fold = quirks();
-    buckets = { id: new Map(), cls: new Map(), type: new Map(), any: [] };
+    var make = function () { return { id: new Map(), cls: new Map(), type: new Map(), any: [] }; };
+    buckets = make();
+    ancestorBuckets = make();
+    var put = function (b, s, rule) {
+      var k = model.key[s];
+      if (k === 1) push(b.id, fold ? model.name[s].toLowerCase() : model.name[s], rule);
+      else if (k === 2) push(b.cls, fold ? model.name[s].toLowerCase() : model.name[s], rule);
+      else if (k === 3) push(b.type, model.name[s], rule);
+      else if (b.any[b.any.length - 1] !== rule) b.any.push(rule);
+    };
     for (var s = 0; s < model.sel.length; ++s) {
-      var k = model.key[s], rule = model.rule[s];
-      if (k === 1) push(buckets.id, fold ? model.name[s].toLowerCase() : model.name[s], rule);
-      else if (k === 2) push(buckets.cls, fold ? model.name[s].toLowerCase() : model.name[s], rule);
-      else if (k === 3) push(buckets.type, model.name[s], rule);
-      else if (buckets.any[buckets.any.length - 1] !== rule) buckets.any.push(rule);
+      var rule = model.rule[s];
+      put(buckets, s, rule);
+      if (!model.pass || model.pass[rule]) put(ancestorBuckets, s, rule);
     }
   };
   var parses = function (text) {
@@ -142,9 +154,10 @@
     }
     return v === 1;
   };
-  var matchElement = function (e) {
+  var matchElement = function (e, ancestor) {
     var out = [];
     if (!model) return out;
+    var b = ancestor ? ancestorBuckets : buckets;
     ++stamp;
     var take = function (list) {
       if (!list) return;
@@ -159,10 +172,10 @@
       }
     };
     var fold = quirks();
-    if (e.id) take(buckets.id.get(fold ? e.id.toLowerCase() : e.id));
-    if (e.classList) for (var c = 0; c < e.classList.length; ++c) take(buckets.cls.get(fold ? e.classList[c].toLowerCase() : e.classList[c]));
-    take(buckets.type.get(e.localName.toLowerCase()));
-    take(buckets.any);
+    if (e.id) take(b.id.get(fold ? e.id.toLowerCase() : e.id));
+    if (e.classList) for (var c = 0; c < e.classList.length; ++c) take(b.cls.get(fold ? e.classList[c].toLowerCase() : e.classList[c]));
+    take(b.type.get(e.localName.toLowerCase()));
+    take(b.any);
     return out;
   };
   var supports = function (text) {
@@ -182,13 +195,18 @@
       scope: typeof CSSScopeRule !== 'undefined'
     };
   };
+  var mediaLists = [];  // per condition: its MediaQueryList, which follows the page's width
   var conditions = function () {
     var out = [];
     if (!model) return out;
     for (var i = 0; i < model.conds.length; ++i) {
       var c = model.conds[i], ok = false;
-      if (c[0] === 0) { try { ok = window.matchMedia(c[1]).matches; } catch (e) { ok = false; } }
-      else ok = supports(c[1]);
+      if (c[0] === 0) {
+        if (mediaLists[i] === undefined) {
+          try { mediaLists[i] = window.matchMedia(c[1]); } catch (e) { mediaLists[i] = null; }
+        }
+        ok = mediaLists[i] !== null && mediaLists[i].matches;
+      } else ok = supports(c[1]);
       out.push(ok ? 1 : 0);
     }
     return out;
@@ -254,7 +272,9 @@
     // kind 0 media, 1 supports) }.
     setModel: function (m) {
       model = m;
+      mediaLists = [];
       if (!model) { buckets = null; return 0; }
+      inheritedSet = new Set(model.inherited || []);
       model.full = model.full || {};
       var rules = model.first.length - 1;
       ruleValid = new Int8Array(rules);
@@ -316,7 +336,7 @@
       for (var i = 0; i < shown.length; ++i) {
         var e = shown[i], style = e.getAttribute('style') || '';
         out.push({ tag: cut(e.localName, MAX_TEXT), id: cut(e.id, MAX_TEXT), cls: classesOf(e),
-                   style: cut(style, MAX_STYLE), styleCut: style.length > MAX_STYLE, sel: matchElement(e) });
+                   style: cut(style, MAX_STYLE), styleCut: style.length > MAX_STYLE, sel: matchElement(e, i > 0) });
       }
       return JSON.stringify({ ok: true, stamp: model ? model.stamp : -1, features: features(), conds: conditions(),
                               cut: chain.length > depth,
@@ -331,11 +351,12 @@
         longhands.push(l);
       }
       var computed = [];
+      // The element is asked for its own longhands and for what its ancestors pass on.
       for (var t = 0; t < req.targets.length; ++t) {
         var tg = req.targets[t];
         for (var d = 0; d < tg.decls.length; ++d) {
           var names = longhands[tg.decls[d]];
-          if (names) for (var k = 0; k < names.length; ++k) all.add(names[k]);
+          if (names) for (var k = 0; k < names.length; ++k) if (tg.depth === 0 || passesOn(names[k])) all.add(names[k]);
         }
       }
       for (var u = 0; u < req.targets.length; ++u) {
@@ -346,9 +367,10 @@
             if (!(name in values)) values[name] = cut(cs.getPropertyValue(name), MAX_VALUE);
           };
           for (var a = 0; a < target.names.length; ++a) put(target.names[a]);
+          var own = target.depth === 0 || !!target.pseudo;
           for (var b = 0; b < target.decls.length; ++b) {
             var ln = longhands[target.decls[b]];
-            if (ln) for (var c = 0; c < ln.length; ++c) put(ln[c]);
+            if (ln) for (var c = 0; c < ln.length; ++c) if (own || passesOn(ln[c])) put(ln[c]);
           }
           if (target.depth === 0 && !target.pseudo) all.forEach(put);
         }
