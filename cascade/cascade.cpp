@@ -92,15 +92,38 @@ Cascade::Cascade(const RuleModel& model, PageAnswer answer) : model_(model), ans
     for (std::size_t d = 0; d < answer_.chain.size(); ++d)
         chain_.push_back(entriesFor(answer_.chain[d].selectors, answer_.chain[d].style, false, {}));
     if (!answer_.chain.empty()) {
+        // The pseudo-elements the element can have: one a rule names for this element (not only
+        // for any element), or that every element may have, or that elements of its kind have.
+        // ::before and ::after are shown only where their content makes them exist.
+        const QString tag = answer_.chain[0].tag.toLower();
+        const bool control = QStringList{"input", "textarea", "select", "button", "meter", "progress", "details",
+                                         "summary", "video", "audio"}
+                                 .contains(tag);
+        const auto mayHave = [&](const QString& p, bool specific) {
+            if (specific || p == u"::before" || p == u"::after")
+                return true;
+            if (p == u"::marker")
+                return tag == u"li" || tag == u"summary";
+            if (p == u"::placeholder")
+                return tag == u"input" || tag == u"textarea";
+            return control && (p.startsWith(u"::-") || p == u"::file-selector-button");
+        };
         QStringList pseudos;
+        QSet<QString> specific;
         for (const int s : answer_.chain[0].selectors) {
             if (s < 0 || std::size_t(s) >= model_.selectorRefs().size())
                 continue;
             const RuleModel::SelectorRef ref = model_.selectorRefs()[std::size_t(s)];
-            const QString& p = model_.rules()[std::size_t(ref.rule)].selectors[std::size_t(ref.index)].form.pseudoElement;
-            if (!p.isEmpty() && !pseudos.contains(p))
+            const SelectorForm& form = model_.rules()[std::size_t(ref.rule)].selectors[std::size_t(ref.index)].form;
+            const QString& p = form.pseudoElement;
+            if (p.isEmpty())
+                continue;
+            if (form.match != u"*")
+                specific.insert(p);
+            if (!pseudos.contains(p))
                 pseudos << p;
         }
+        pseudos.removeIf([&](const QString& p) { return !mayHave(p, specific.contains(p)); });
         for (const QString& p : std::as_const(pseudos)) {
             std::vector<Entry> entries = entriesFor(answer_.chain[0].selectors, {}, true, p);
             if (!entries.empty())
@@ -124,9 +147,14 @@ Cascade::Cascade(const RuleModel& model, PageAnswer answer) : model_(model), ans
         FactsRequest::Target target;
         target.depth = depth;
         target.pseudoElement = pseudo;
-        // The font size tells whether a line height in pixels is one inherited as a number.
+        // The font size tells whether a line height in pixels is one inherited as a number; the
+        // content whether a ::before or ::after exists.
         QSet<QString> names{QStringLiteral("font-size")};
         target.names << QStringLiteral("font-size");
+        if (!pseudo.isEmpty()) {
+            names.insert(QStringLiteral("content"));
+            target.names << QStringLiteral("content");
+        }
         for (const Entry& e : entries) {
             std::vector<int> indices;
             for (const ModelDeclaration& d : declarationsOf(e)) {
@@ -480,9 +508,13 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
     };
     if (depths > 0)
         out.sections.push_back(ownSection(chain[0], chain_[0], 0, Section::Kind::Element, {}));
-    for (std::size_t p = 0; p < pseudo_.size(); ++p)
-        out.sections.push_back(ownSection(pseudo[p], pseudo_[p].second, depths + p, Section::Kind::PseudoElement,
-                                          pseudo_[p].first));
+    for (std::size_t p = 0; p < pseudo_.size(); ++p) {
+        const QString& name = pseudo_[p].first;
+        const QString content = computedAt(depths + p, QStringLiteral("content")).trimmed();
+        if ((name == u"::before" || name == u"::after") && (content.isEmpty() || content == u"none" || content == u"normal"))
+            continue;  // no such box
+        out.sections.push_back(ownSection(pseudo[p], pseudo_[p].second, depths + p, Section::Kind::PseudoElement, name));
+    }
 
     // The ancestors: only their declarations of inherited properties.
     for (std::size_t d = 1; d < depths; ++d) {

@@ -176,6 +176,34 @@ private slots:
         for (const QString& e : expected)
             QVERIFY2(found.contains(e), qPrintable(e + QStringLiteral(" not among:\n") + found.join(u'\n')));
     }
+
+    // The pseudo-elements an element has, with what the engine computes for them; none that it
+    // cannot have (no content, or a part of another kind of element).
+    void pseudoElements()
+    {
+        LoopbackHttpServer server;
+        serve(server, page("<link rel=\"stylesheet\" href=\"a.css\">", "<p id=q class=q>x</p>"),
+              {"a.css\n.q::before { content: 'x'; color: rgb(1, 0, 0) } .q:before { margin-left: 2px }\n"
+               ".q::after { color: rgb(2, 0, 0) } ::-webkit-scrollbar { width: 1px } *::selection { color: rgb(3, 0, 0) }"});
+        InspectedSite site;
+        QVERIFY(site.open(server.url(QStringLiteral("/page.html"))));
+        const QString index = site.run(QStringLiteral("String(Array.prototype.indexOf.call(document.getElementsByTagName('*'), document.getElementById('q')))"));
+        const std::optional<web::InspectedPage::Inspected> r = site.inspectNth(index.toInt());
+        QVERIFY(r && r->ok);
+        QStringList pseudo;
+        QString color;
+        for (const cascade::Section& s : r->inspection.sections) {
+            if (s.kind != cascade::Section::Kind::PseudoElement)
+                continue;
+            pseudo << s.pseudoElement;
+            for (const cascade::RuleState& rule : s.rules)
+                for (const cascade::DeclarationState& d : rule.declarations)
+                    if (s.pseudoElement == u"::before" && d.name == u"color")
+                        color = d.computed;
+        }
+        QCOMPARE(pseudo, QStringList{"::before"});
+        QCOMPARE(color, site.run(QStringLiteral("getComputedStyle(document.getElementById('q'), '::before').color")));
+    }
 };
 
 QH_TEST_MAIN(TestInspectorEngine)

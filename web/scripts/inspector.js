@@ -214,6 +214,8 @@
 
   // --- Declarations --------------------------------------------------------------------------
   var expand = function (name, value) {
+    // Any value of a custom property is kept, an empty one too.
+    if (name.indexOf('--') === 0) return [name];
     var key = name + '\n' + value;
     if (expanded.has(key)) return expanded.get(key);
     var st = scratch.style, out = null;
