@@ -29,6 +29,8 @@ namespace {
 constexpr int kWidths[] = {0, 360, 768, 1280, 1920};
 constexpr int kCustom = -1;
 
+constexpr auto kAfterTransitions = std::chrono::milliseconds(600);
+
 const QString kPickHint = QStringLiteral("点“选取元素”（Ctrl+Shift+C），再在页面上点一个元素。");
 
 QString hoverLabel(const web::HoverInfo& h)
@@ -341,9 +343,15 @@ void PageView::应用样式表()
                 return;
             }
             emit w->sheetsApplied();
-            if (w->hasPick_)
+            if (w->hasPick_) {
                 w->刷新选中();
-            else
+                // A transition the change started shows its values for a moment: look again
+                // once it is likely over.
+                QTimer::singleShot(kAfterTransitions, w, [self] {
+                    if (!self.isNull() && self->hasPick_)
+                        self->刷新选中();
+                });
+            } else
                 w->rules_->清空(kPickHint);
             if (w->highlightElement_ > 0)
                 w->突出显示规则(w->highlightElement_);
