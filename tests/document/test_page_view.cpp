@@ -269,6 +269,13 @@ private slots:
         QCOMPARE(run(page->页面()->page(), QStringLiteral("typeof qt + ',' + typeof qhInspector"), true),
                  QStringLiteral("undefined,undefined"));
         QCOMPARE(run(page->页面()->page(), QStringLiteral("typeof qhInspector")), QStringLiteral("object"));
+        // It opens no window and reads no local file.
+        QCOMPARE(run(page->页面()->page(), QStringLiteral("String(window.open('about:blank') === null)"), true), QStringLiteral("true"));
+        QCOMPARE(run(page->页面()->page(),
+                     QStringLiteral("(function(){var x=new XMLHttpRequest();try{x.open('GET','file:///etc/hostname',false);x.send();"
+                                    "return x.responseText.length > 0 ? 'read' : 'empty';}catch(e){return 'refused';}})()"),
+                     true),
+                 QStringLiteral("refused"));
     }
 
     void editsLandOnThePage()
