@@ -174,6 +174,30 @@ int RuleModel::condition(const Condition& c)
     return int(conditions_.size()) - 1;
 }
 
+void RuleModel::relineSheet(int sheet, const QString& currentText)
+{
+    std::vector<ModelRule*> own;
+    for (ModelRule& r : rules_)
+        if (r.sheet == sheet)
+            own.push_back(&r);
+    const css::Sheet parsed = css::parseStyleSheetInPieces(currentText);
+    std::vector<int> lines;
+    const LineIndex index(parsed.source);
+    for (qsizetype r = 0; r < parsed.ruleCount(); ++r) {
+        const css::RuleRecord& record = parsed.rules[std::size_t(r)];
+        if (record.kind != css::RuleKind::Style || parsed.selector(r).trimmed().isEmpty())
+            continue;
+        const qsizetype at = record.continuation && parsed.declarationCount(r) > 0
+                                 ? qsizetype(parsed.declaration(r, 0).begin)
+                                 : qsizetype(record.preludeBegin);
+        lines.push_back(index.line(at));
+    }
+    if (lines.size() != own.size())
+        return;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i]->line = lines[i];
+}
+
 int RuleModel::ruleOfElement(qsizetype element) const
 {
     return element >= 0 && std::size_t(element) < byElement_.size() ? byElement_[std::size_t(element)] : -1;

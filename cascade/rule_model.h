@@ -113,6 +113,10 @@ public:
     // The model rule of a table element, or -1.
     int ruleOfElement(qsizetype element) const;
 
+    // After edits: the lines of sheet s's style rules as they stand in its current text, when
+    // that text still holds as many style rules as the model (else they stay as parsed).
+    void relineSheet(int sheet, const QString& currentText);
+
 private:
     int condition(const Condition& c);
 

@@ -331,7 +331,14 @@ void PageView::应用样式表()
         if (!v->loadNote_.isEmpty())
             v->pageNotes_.prepend(v->loadNote_);
         v->rules_->设置说明(v->pageNotes_);
-        auto model = std::make_shared<const cascade::RuleModel>(cascade::RuleModel::build(*v->source_.规则数组, plan.modelSheets));
+        auto built = std::make_shared<cascade::RuleModel>(cascade::RuleModel::build(*v->source_.规则数组, plan.modelSheets));
+        // Lines as the edited texts have them now.
+        for (std::size_t s = 0; s < plan.modelSheets.size(); ++s) {
+            const qsizetype table = plan.modelSheets[s].tableSheet;
+            if (table >= 0 && v->source_.当前文本 && v->source_.当前文本(table) != plan.modelSheets[s].parsed->source)
+                built->relineSheet(int(s), v->source_.当前文本(table));
+        }
+        std::shared_ptr<const cascade::RuleModel> model = std::move(built);
         v->page_->setModel(model);
         v->page_->replaceSheets(plan.disable, plan.standIns, [self](bool) {
             if (self.isNull())

@@ -313,6 +313,8 @@ private slots:
         w->删除选中规则();
         QVERIFY(waitFor([&] { return computed(engine, QStringLiteral("#t"), QStringLiteral("font-size")) == u"16px"; }));
         QVERIFY(waitFor([&] { return !rowWith(rows(page->规则视图()->列表()), QStringLiteral("0:继承自 div#card.card")); }));
+        // The lines are those of the text as it stands now: #t moved up one.
+        QCOMPARE(rowWith(rows(page->规则视图()->列表()), QStringLiteral("1:#t（匹配）"))->item->text(2), QStringLiteral("a.css 第 2 行"));
         w->撤销编辑();
         QVERIFY(waitFor([&] { return computed(engine, QStringLiteral("#t"), QStringLiteral("font-size")) == u"20px"; }));
         w->撤销编辑();
