@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <cmath>
+
 namespace {
 
 // The widths offered, in CSS pixels; 0 follows the tab.
@@ -39,10 +41,9 @@ QString hoverLabel(const web::HoverInfo& h)
     e.tag = h.tag;
     e.id = h.id;
     e.classes = h.classes;
-    return QStringLiteral("%1  %2 × %3")
-        .arg(cascade::elementLabel(e))
-        .arg(QString::number(h.rect.width(), 'f', h.rect.width() == int(h.rect.width()) ? 0 : 1))
-        .arg(QString::number(h.rect.height(), 'f', h.rect.height() == int(h.rect.height()) ? 0 : 1));
+    // Sizes to a tenth of a pixel, without a trailing ".0".
+    const auto size = [](double v) { return QString::number(std::round(v * 10) / 10, 'g', 8); };
+    return QStringLiteral("%1  %2 × %3").arg(cascade::elementLabel(e), size(h.rect.width()), size(h.rect.height()));
 }
 
 }  // namespace
