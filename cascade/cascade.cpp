@@ -118,7 +118,8 @@ Cascade::Cascade(const RuleModel& model, PageAnswer answer) : model_(model), ans
             const QString& p = form.pseudoElement;
             if (p.isEmpty())
                 continue;
-            if (form.match != u"*")
+            // "body ::-webkit-scrollbar" names any element inside body, not this one.
+            if (form.match != u"*" && !form.match.endsWith(QLatin1String(" *")))
                 specific.insert(p);
             if (!pseudos.contains(p))
                 pseudos << p;
