@@ -77,6 +77,15 @@ void MDIForm1::建立菜单()
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(QStringLiteral("menu工具"));
+    connect(addEntry(tools, QStringLiteral("menu在页面中查看"), QStringLiteral("在页面中查看...")), &QAction::triggered,
+            this, [this] {
+                QMdiSubWindow* sub = mdiArea_->activeSubWindow();
+                auto* form = sub ? qobject_cast<FormSinFile*>(sub->widget()) : nullptr;
+                if (form != nullptr)
+                    form->在页面中查看();
+                else
+                    platform::showMessage(this, QStringLiteral("请先打开一个文档窗口。"), platform::MessageIcon::Information);
+            });
     connect(addEntry(tools, QStringLiteral("menu选项"), QStringLiteral("选项")), &QAction::triggered, this,
             &MDIForm1::menu选项_Click);
 
@@ -119,6 +128,8 @@ void MDIForm1::建立菜单()
     popup->addSeparator();
     menuLV1.撤销 = addEntry(popup, QStringLiteral("menuLV1撤销"), QStringLiteral("撤销"));
     menuLV1.重做 = addEntry(popup, QStringLiteral("menuLV1重做"), QStringLiteral("重做"));
+    popup->addSeparator();
+    menuLV1.在页面中突出显示 = addEntry(popup, QStringLiteral("menuLV1在页面中突出显示"), QStringLiteral("在页面中突出显示"));
     // The keys are the document window's own; the menu only shows them.
     for (auto [action, key] : {std::pair{menuLV1.撤销, QKeySequence(Qt::CTRL | Qt::Key_Z)},
                                std::pair{menuLV1.重做, QKeySequence(Qt::CTRL | Qt::Key_Y)}}) {

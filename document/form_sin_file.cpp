@@ -6,6 +6,7 @@
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
 #include "document/page_progress.h"
+#include "document/page_view.h"
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
@@ -46,6 +47,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <algorithm>
 #include <utility>
 
@@ -121,8 +123,9 @@ void FormSinFile::创建控件()
     // The pages stay empty: each tab's controls sit on the tab control itself, at positions
     // relative to its top left corner, and only the current tab's controls are shown.
     for (const QString& caption : {QStringLiteral("原内容"), QStringLiteral("分解规则"), QStringLiteral("现内容"),
-                                   QStringLiteral("统计")})
+                                   QStringLiteral("统计"), QStringLiteral("页面")})
         SSTab1->addTab(new QWidget(SSTab1), caption);
+    SSTab1->setTabVisible(4, false);
     SSTab1->setCurrentIndex(0);
 
     Web1 = &载入器_->浏览器();
@@ -163,6 +166,9 @@ void FormSinFile::创建控件()
     // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
     统计页 = new StatisticsTab(SSTab1);
 
+    // Tab 4 "页面": the page loads when the tab is first shown.
+    页面页 = new PageView(SSTab1);
+
     const std::pair<控件, QWidget*> placed[] = {
         {控件::Image1, Image1},     {控件::Label1, Label1},       {控件::Text1, Text1},
         {控件::Label4, Label4},     {控件::Combo1, Combo1},       {控件::SSTab1, SSTab1},
@@ -173,7 +179,8 @@ void FormSinFile::创建控件()
         {控件::ListView1, ListView1}, {控件::ListView2, ListView2},
         {控件::Text4, Text4},       {控件::WebBrowser1, WebBrowser1}, {控件::Check2, Check2},
         {控件::Text2, Text2},       {控件::Command9, Command9},   {控件::Command7, Command7},
-        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页}};
+        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页},
+        {控件::页面页, 页面页}};
     for (const auto& [c, w] : placed)
         摆放_.登记(c, w);  // the hidden loader Web1 has no view
 }
@@ -184,6 +191,16 @@ void FormSinFile::连接控件()
     connect(统计页, &StatisticsTab::colorChosen, this, &FormSinFile::筛选颜色);
     connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
+
+    页面页->设置文档({&规则数组_, [this](qsizetype k) {
+                          return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
+                      },
+                      [this] { return Web1->profile(); }});
+    connect(this, &FormSinFile::ruleListFilled, 页面页, &PageView::规则已改);
+    connect(this, &FormSinFile::rulesEdited, 页面页, &PageView::规则已改);
+    connect(页面页, &PageView::ruleChosen, this, &FormSinFile::转到规则);
+    connect(页面页, &PageView::showRequested, this, [this] { SSTab1->setCurrentIndex(4); });
+    页面页->加入快捷键(this);
 
     connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
     connect(Check1, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbOld, on ? 1 : 0); });
@@ -293,6 +310,8 @@ void FormSinFile::页切换(int index)
     调整窗口();
     if (index == 2)
         数组2文本();
+    if (index == 4)
+        页面页->显示页面();
 }
 
 void FormSinFile::resizeEvent(QResizeEvent* event)
@@ -371,6 +390,8 @@ void FormSinFile::加载()
         Text1->setText(文件路径);
         Command1->setEnabled(false);
         Command7->setEnabled(false);
+        页面页->设置网页(文件路径);
+        SSTab1->setTabVisible(4, true);
         打开网页(文件路径);
         break;
     default:
@@ -379,6 +400,13 @@ void FormSinFile::加载()
     if (标题_.isEmpty()) {
         标题_ = windowTitle();
         编辑_->连接菜单(menuLV1);
+        编辑_->连接菜单项(menuLV1, menuLV1.在页面中突出显示, [this] {
+            const qsizetype element = 规则列表_->选中规则();
+            if (element <= 0 || !页面页->有页面())
+                return;
+            SSTab1->setCurrentIndex(4);
+            页面页->突出显示规则(element);
+        });
     }
     更新标题();
 }
@@ -444,6 +472,9 @@ void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样
     样式表名称_.clear();
     for (const 样式表条目& sheet : 结果.样式表)
         样式表名称_.append(sheet.entry);
+    // The page tab keeps the sheets' addresses and imports (a document of several files is
+    // emptied once it is read).
+    页面页->记下样式表(*Web1->document());
     // Bold from the first heading on, for everything after it.
     if (!样式表.isEmpty())
         原内容_->填入(样式表, 预建);
@@ -539,8 +570,11 @@ bool FormSinFile::判断LV1有相同项(const QString& text) const
 
 void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
 {
-    if (button == Qt::RightButton)
-        编辑_->弹出菜单(menuLV1, globalPos);
+    if (button != Qt::RightButton)
+        return;
+    if (menuLV1.在页面中突出显示 != nullptr)
+        menuLV1.在页面中突出显示->setEnabled(页面页->有页面() && 规则列表_->选中规则() > 0);
+    编辑_->弹出菜单(menuLV1, globalPos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,6 +689,34 @@ void FormSinFile::提取网址()
 UrlListWindow* FormSinFile::网址列表() const
 {
     return 网址列表_;
+}
+
+void FormSinFile::在页面中查看()
+{
+    const std::optional<QString> answer = platform::dialogs().input(
+        this, QStringLiteral("请输入网页的地址或本地 HTML 文件的路径：\n本文档的样式表会替换页面中同名的样式表（其余的放在页面的样式表之后）。"),
+        QStringLiteral("在页面中查看"), 页面页->网址());
+    if (!answer)
+        return;
+    const QString given = answer->trimmed();
+    if (given.isEmpty())
+        return;
+    QString address = given;
+    const QUrl url(given);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
+        if (!QFileInfo(given).isFile()) {
+            platform::showMessage(this, QStringLiteral("文件不存在：") + given);
+            return;
+        }
+        address = QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
+    }
+    if (处理单个文件 == 3 && address == 文件路径)
+        页面页->设置网页(address);
+    else
+        页面页->在页面中查看(address);
+    SSTab1->setTabVisible(4, true);
+    SSTab1->setCurrentIndex(4);
 }
 
 void FormSinFile::查找原内容()

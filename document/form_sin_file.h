@@ -3,7 +3,7 @@
 // own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
 // (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
-// tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
+// tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
 // (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
 // editing (rule_editing.h). The window wires them, lays them out (layout.h,
@@ -34,6 +34,7 @@ class DocumentLoader;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
+class PageView;
 class PaneFinder;
 class RegeneratedTextPane;
 class RuleEditDialog;
@@ -120,6 +121,9 @@ public:
     // list of windows. A minimised window shows it as its caption.
     QString 短标题() const;
     QString 菜单标题() const;
+    // 工具 › "在页面中查看...": asks for a page (an address or a local HTML file) and shows it on
+    // the tab "页面" with the document's sheets in place of the page's own copies.
+    void 在页面中查看();
 
     // Button handlers.
     void 重新打开();      // Command1
@@ -180,6 +184,7 @@ public:
     QPushButton* Command5 = nullptr;
     QPlainTextEdit* RtbNew = nullptr;
     StatisticsTab* 统计页 = nullptr;  // tab 3 "统计"
+    PageView* 页面页 = nullptr;       // tab 4 "页面": shown for a web page, or once a page is named
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;

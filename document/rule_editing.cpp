@@ -96,6 +96,17 @@ void RuleEditing::连接菜单(const 规则列表菜单& menu)
     connectEntry(menu.重做, &RuleEditing::重做);
 }
 
+void RuleEditing::连接菜单项(const 规则列表菜单& menu, QAction* action, std::function<void()> handler)
+{
+    if (action == nullptr)
+        return;
+    const QPointer<QMenu> popup(menu.menu);
+    connect(action, &QAction::triggered, this, [this, popup, handler = std::move(handler)] {
+        if (popup != nullptr && popup->property(k菜单所属窗口).value<QObject*>() == owner_)
+            handler();
+    });
+}
+
 void RuleEditing::弹出菜单(const 规则列表菜单& menu, const QPoint& globalPos)
 {
     const int row = list_.选中行();

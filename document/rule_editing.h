@@ -28,6 +28,7 @@ struct 规则列表菜单 {
     QAction* 删除 = nullptr;
     QAction* 撤销 = nullptr;
     QAction* 重做 = nullptr;
+    QAction* 在页面中突出显示 = nullptr;
 };
 
 class RuleEditing : public QObject {
@@ -62,6 +63,8 @@ public:
     void 加入快捷键();
     // The menu's entries carried out here when the owner window opened the menu last.
     void 连接菜单(const 规则列表菜单& menu);
+    // Another entry of the menu, carried out by handler when the owner window opened it last.
+    void 连接菜单项(const 规则列表菜单& menu, QAction* action, std::function<void()> handler);
     // The menu opened at globalPos for the selected row: "修改" and "删除" when a row is
     // selected, "合并相同" when another row has its selector apart from letter case, "撤销" and
     // "重做" when there is something to undo or redo.

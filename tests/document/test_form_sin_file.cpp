@@ -149,9 +149,12 @@ private slots:
         QVERIFY(w->Command1->isEnabled());
         QVERIFY(w->Command7->isEnabled());
         QCOMPARE(w->SSTab1->currentIndex(), 0);
-        QCOMPARE(w->SSTab1->count(), 4);
+        QCOMPARE(w->SSTab1->count(), 5);
         QCOMPARE(w->SSTab1->tabText(2), QStringLiteral("现内容"));
         QCOMPARE(w->SSTab1->tabText(3), QStringLiteral("统计"));
+        // The page tab waits for a page to be named.
+        QCOMPARE(w->SSTab1->tabText(4), QStringLiteral("页面"));
+        QVERIFY(!w->SSTab1->isTabVisible(4));
 
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：3"));
         QCOMPARE(行文本(w->ListView1),
