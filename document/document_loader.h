@@ -1,10 +1,11 @@
 #pragma once
 // The loading of a document window's source, in its three ways: one stylesheet file, several
 // files into one document, or a web page with the wait for it (web/loading.h reads them into
-// the hidden engine Web1, which the loader owns). Each way then takes the rules apart
-// (加载DocCss到数组): at once for a small document; for a big one the sheets' texts are handed
-// over first and the rules are taken apart on a worker thread (document/background_extraction.h)
-// while the window stays usable.
+// the hidden engine Web1, which the loader owns). Big files are read, decoded and parsed on a
+// worker thread (the old-text pane's document is built from their text meanwhile) while the
+// window stays usable. Each way then takes the rules apart (加载DocCss到数组): at once for a
+// small document; for a big one the sheets' texts are handed over first and the rules are taken
+// apart on a worker thread (document/background_extraction.h).
 //
 // What the loader read is told through its signals, in this order: sourceRead (one file),
 // pageLoaded (a web page), sheetsRead, then loadEnded, or, when the rules follow from the
@@ -21,6 +22,7 @@
 #include <memory>
 
 class 后台分解;
+class 后台读取;
 
 namespace html {
 class Browser;
@@ -45,10 +47,12 @@ public:
 
     // Starts building, on a worker, the old-text pane's document from the sheets' texts; it is
     // handed over with sheetsRead. Without one nothing is prepared.
-    using 原文预建 = std::function<std::unique_ptr<rich_text::后台文档>(const QStringList& texts)>;
+    using 原文预建 = std::function<std::shared_ptr<rich_text::后台文档>(const QStringList& texts)>;
     void 设置原文预建(原文预建 prebuild);
     // From how much sheet text on the rules are taken apart on a worker (512 KB unless changed).
     void 设置后台起点(qsizetype characters);
+    // From how many bytes of local files on they are read on a worker (1 MB unless changed).
+    void 设置后台读取起点(qint64 bytes);
 
     // The engines on an empty page, silent.
     void 准备();
@@ -62,8 +66,9 @@ public:
 
     // True while a web page is being waited for.
     bool 正在加载() const { return 正在加载_; }
-    // True while the rules are being taken apart on the worker.
-    bool 正在分解() const { return 后台分解_ != nullptr; }
+    // True while the files are being read on the worker, or the rules taken apart there: the
+    // rules follow.
+    bool 正在分解() const { return 后台分解_ != nullptr || 后台读取_ != nullptr; }
 
 Q_SIGNALS:
     // Mode 1: the file was read as encoding into text.
@@ -74,23 +79,29 @@ Q_SIGNALS:
     // (result.规则数组 holds the placeholder alone): result.样式表 names them in pane order,
     // sheets holds each one's heading and text for the old-text pane, and parsed the pane
     // sheets the rules come from (the table's sheet k is pane sheet parsed[k]). prebuilt is the
-    // pane's document from 原文预建, if any; it is read during the signal only.
+    // pane's document from 原文预建, if any (it may still be being built).
     void sheetsRead(const ExtractionResult& result, const PaneSheets& sheets, const QList<qsizetype>& parsed,
-                    PreparedText* prebuilt, bool rulesFollow);
+                    const std::shared_ptr<PreparedText>& prebuilt, bool rulesFollow);
     // The rules taken apart on the worker, after a sheetsRead with rulesFollow.
     void rulesRead(const RuleTable& table);
     // The load is over: after sheetsRead without rulesFollow, or when there was nothing to read.
     void loadEnded();
 
 private:
-    void 分解并显示(const html::Document& doc);
-    void 交出样式表(const 提取结果& result, const html::Document& doc, rich_text::后台文档* prebuilt,
-                    bool rulesFollow);
+    // Reads the files on a worker; then as 读入多个文件, and done(document) once they are in.
+    void 后台读入(const QStringList& paths, std::function<void(html::Document*)> done);
+    void 读入完成(std::function<void(html::Document*)> done);
+    void 分解并显示(const html::Document& doc, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
+    void 交出样式表(const 提取结果& result, const html::Document& doc,
+                    const std::shared_ptr<rich_text::后台文档>& prebuilt, bool rulesFollow);
     void 换上分解结果();
 
     std::unique_ptr<html::Browser> web1_;
     原文预建 预建_;
     qsizetype 后台起点_;
+    qint64 后台读取起点_;
     bool 正在加载_ = false;
+    std::unique_ptr<后台读取> 后台读取_;  // the files being read on a worker thread
+    std::shared_ptr<rich_text::后台文档> 读取预建_;  // the pane's document built from their text
     std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
 };

@@ -385,7 +385,7 @@ bool FormSinFile::正在加载() const
 }
 
 void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
-                               const QList<qsizetype>& 面板序号, rich_text::后台文档* 预建, bool 规则随后)
+                               const QList<qsizetype>& 面板序号, const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后)
 {
     设置规则表(结果.规则数组);
     头部_->填入样式表(结果.样式表);

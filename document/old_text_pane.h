@@ -37,11 +37,15 @@ public:
     static constexpr qsizetype kPrebuildFrom = 64 * 1024;
     // Starts building, on a worker thread, the part of the pane that holds the sheets' texts
     // (nullptr when they are small); 填入 then only adds the headings.
-    std::unique_ptr<rich_text::后台文档> 预建(const QStringList& texts) const;
+    std::shared_ptr<rich_text::后台文档> 预建(const QStringList& texts) const;
 
     // The extraction's content: per sheet its heading on a line of its own, its text and a line
-    // break, all in bold.
-    void 填入(QList<样式表文本> sheets, rich_text::后台文档* prebuilt = nullptr);
+    // break, all in bold. With a document built by 预建 that is not ready yet, the pane is
+    // disabled, with a note, until it is (the texts are known meanwhile; a replacement takes
+    // the document at once).
+    void 填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
+    // Whether the pane waits for its document.
+    bool 等待中() const { return 等待_ != nullptr; }
     // A file's own text and nothing else (reopen): one sheet without heading or added line break.
     void 填入原文(const QString& text);
     void 清空();
@@ -79,7 +83,10 @@ private:
     void 更新回车换行(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
     void 丢弃位置缓存();
     void 找出文本起点();
-    void 渲染(rich_text::后台文档* prebuilt, bool 粗体);
+    void 渲染(std::shared_ptr<rich_text::后台文档> prebuilt, bool 粗体);
+    void 换上预建();
+    void 放弃等待();
+    void 完成等待();
     void 连接文档();
     void 同步();
     面板结构 定位() const;
@@ -92,8 +99,8 @@ private:
     bool 需要重排_ = false;      // the pane's headings are not as they were put there
     bool 自己修改_ = false;
     QPointer<QTextDocument> 文档_;
-    // Where each sheet's text starts in the pane (-1: the sheet has no heading), while the pane
-    // changes only through 替换.
+    // Where each sheet's text starts in the pane's text (-1: the sheet has no heading), while the
+    // pane changes only through 替换.
     std::vector<qsizetype> 文本起点_;
     bool 起点有效_ = false;
     bool 如同渲染_ = false;  // the pane is as 渲染 laid it out: the starts follow from the texts
@@ -101,4 +108,8 @@ private:
     // whether they are known.
     std::vector<std::vector<qsizetype>> 回车换行_;
     std::vector<bool> 回车换行有效_;
+    // The pane's document being built on a worker, and those no longer wanted whose workers
+    // still run.
+    std::shared_ptr<rich_text::后台文档> 等待_;
+    std::vector<std::shared_ptr<rich_text::后台文档>> 作废_;
 };

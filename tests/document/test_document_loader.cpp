@@ -48,7 +48,7 @@ struct 记录 {
         QObject::connect(&loader, &DocumentLoader::pageLoaded, &loader, [this] { events << QStringLiteral("pageLoaded"); });
         QObject::connect(&loader, &DocumentLoader::sheetsRead, &loader,
                          [this](const 提取结果& result, const QList<样式表文本>& sheets, const QList<qsizetype>& p,
-                                rich_text::后台文档*, bool rulesFollow) {
+                                const std::shared_ptr<rich_text::后台文档>&, bool rulesFollow) {
                              events << (rulesFollow ? QStringLiteral("sheetsRead, rules follow") : QStringLiteral("sheetsRead"));
                              headings.clear();
                              texts.clear();
