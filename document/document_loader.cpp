@@ -176,6 +176,7 @@ void DocumentLoader::后台读入(const QStringList& paths, std::function<void(h
         if (后台读取_.get() == job)
             读入完成(done);
     });
+    emit readingStarted();
 }
 
 void DocumentLoader::读入完成(std::function<void(html::Document*)> done)

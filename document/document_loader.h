@@ -7,10 +7,11 @@
 // small document; for a big one the sheets' texts are handed over first and the rules are taken
 // apart on a worker thread (document/background_extraction.h).
 //
-// What the loader read is told through its signals, in this order: sourceRead (one file),
-// pageLoaded (a web page), sheetsRead, then loadEnded, or, when the rules follow from the
-// worker, rulesRead; a source that gave no document goes straight to loadEnded. It shows
-// messages through the dialog seam and needs no window.
+// What the loader read is told through its signals, in this order: readingStarted (files read
+// on a worker, as the load begins), sourceRead (one file), pageLoaded (a web page), sheetsRead,
+// then loadEnded, or, when the rules follow from the worker, rulesRead; a source that gave no
+// document goes straight to loadEnded. It shows messages through the dialog seam and needs no
+// window.
 #include "document/old_text_pane.h"
 #include "rules/extraction.h"
 #include "widgets/rich_text.h"  // the signals' types are complete where they are connected
@@ -71,6 +72,8 @@ public:
     bool 正在分解() const { return 后台分解_ != nullptr || 后台读取_ != nullptr; }
 
 Q_SIGNALS:
+    // Modes 1 and 2: the files are being read on a worker; the other signals follow.
+    void readingStarted();
     // Mode 1: the file was read as encoding into text.
     void sourceRead(const QString& path, const QByteArray& encoding, const QString& text);
     // Mode 3: the wait for the page has ended; its sheets are taken apart next.

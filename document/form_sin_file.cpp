@@ -185,6 +185,8 @@ void FormSinFile::连接控件()
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
     载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
+    connect(载入器_.get(), &DocumentLoader::readingStarted, 原内容_.get(), &OldTextPane::等待原文);
+    connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
     connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(), &DocumentSaver::记录源文件);
     connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
     connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);

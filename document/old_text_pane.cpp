@@ -154,8 +154,7 @@ void OldTextPane::渲染(std::shared_ptr<rich_text::后台文档> prebuilt, bool
             return;
         }
         rich_text::换上文档(pane_, rich_text::新文档(pane_->font()), 0, body);
-        pane_->setEnabled(false);
-        pane_->setPlaceholderText(QStringLiteral("正在读取……"));
+        等待原文();
         连接文档();
         const rich_text::后台文档* waited = 等待_.get();
         等待_->完成时(this, [this, waited] {
@@ -213,8 +212,7 @@ void OldTextPane::换上预建()
         // The pane shows the texts it already stood for: nothing changed.
         const QSignalBlocker quiet(pane_);
         rich_text::换上文档(pane_, std::move(doc), 0, body);
-        pane_->setPlaceholderText(QString());
-        pane_->setEnabled(true);
+        不再等待原文();
     }
     pane_->viewport()->update();
     连接文档();
@@ -222,16 +220,27 @@ void OldTextPane::换上预建()
 
 void OldTextPane::放弃等待()
 {
-    if (等待_ == nullptr)
-        return;
     // Its worker finishes on its own; the document it makes is thrown away.
-    if (!等待_->已完成()) {
+    if (等待_ != nullptr && !等待_->已完成()) {
         作废_.push_back(std::move(等待_));
         作废_.back()->完成时(this, [this] {
             std::erase_if(作废_, [](const std::shared_ptr<rich_text::后台文档>& d) { return d->已完成(); });
         });
     }
     等待_.reset();
+    不再等待原文();
+}
+
+void OldTextPane::等待原文()
+{
+    pane_->setEnabled(false);
+    pane_->setPlaceholderText(QStringLiteral("正在读取……"));
+}
+
+void OldTextPane::不再等待原文()
+{
+    if (等待_ != nullptr || pane_->isEnabled())
+        return;
     pane_->setPlaceholderText(QString());
     pane_->setEnabled(true);
 }

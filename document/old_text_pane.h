@@ -46,6 +46,11 @@ public:
     void 填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
     // Whether the pane waits for its document.
     bool 等待中() const { return 等待_ != nullptr; }
+    // While the sheets are being read elsewhere: the pane is disabled, with a note, until they
+    // are put in; 不再等待原文 ends that when nothing came (a document of its own still being
+    // built is waited for).
+    void 等待原文();
+    void 不再等待原文();
     // A file's own text and nothing else (reopen): one sheet without heading or added line break.
     void 填入原文(const QString& text);
     void 清空();

@@ -4,7 +4,9 @@
 // the option says otherwise, in gray and, from the first selector on, in bold. A long list is
 // regenerated on a worker thread while the window stays usable, and the next regeneration is
 // prepared in advance (after every filling of the list, after every opening of the tab, and
-// once edits pause); the pane is disabled, with a note, until its text is there.
+// once edits pause); the pane is disabled, with a note, until its text is there. The text is
+// written straight into the pane's document, up to 80 M characters: a list whose text would be
+// longer is regenerated as far as that, with a note at the end saying how many rules it lists.
 #include "rules/rule_table.h"
 
 #include <QObject>

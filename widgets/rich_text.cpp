@@ -404,19 +404,38 @@ void 填入文本片段(QPlainTextEdit* pane, const QList<文本片段>& pieces,
 
 后台文档::后台文档(QList<文本片段> pieces, QFont defaultFont) : pieces_(std::move(pieces))
 {
-    开始([pieces = pieces_] { return pieces; }, std::move(defaultFont));
+    开始(
+        [this](文本写入& writer) {
+            for (const 文本片段& piece : pieces_) {
+                starts_.append(writer.位置());
+                writer.写(piece.text, piece.format);
+            }
+        },
+        std::move(defaultFont));
 }
 
 后台文档::后台文档(std::function<QList<文本片段>()> produce, QFont defaultFont)
 {
-    开始(std::move(produce), std::move(defaultFont));
+    开始(
+        [this, produce = std::move(produce)](文本写入& writer) {
+            const QList<文本片段> pieces = produce();
+            for (const 文本片段& piece : pieces) {
+                starts_.append(writer.位置());
+                writer.写(piece.text, piece.format);
+            }
+        },
+        std::move(defaultFont));
 }
 
-void 后台文档::开始(std::function<QList<文本片段>()> produce, QFont font)
+后台文档::后台文档(std::function<void(文本写入&)> write, QFont defaultFont)
+{
+    开始(std::move(write), std::move(defaultFont));
+}
+
+void 后台文档::开始(std::function<void(文本写入&)> write, QFont font)
 {
     QThread* const owner = QThread::currentThread();
-    worker_ = std::thread([this, owner, produce = std::move(produce), font = std::move(font)] {
-        const QList<文本片段> pieces = produce();
+    worker_ = std::thread([this, owner, write = std::move(write), font = std::move(font)] {
         std::unique_ptr<QTextDocument> doc = 新文档(font);
         doc->setUndoRedoEnabled(false);
         // One edit block, and the plain-text layout measures nothing until a view shows the
@@ -425,10 +444,7 @@ void 后台文档::开始(std::function<QList<文本片段>()> produce, QFont fo
         cursor.beginEditBlock();
         {
             文本写入 writer(cursor);
-            for (const 文本片段& piece : pieces) {
-                starts_.append(writer.位置());
-                writer.写(piece.text, piece.format);
-            }
+            write(writer);
         }
         cursor.endEditBlock();
         doc->moveToThread(owner);

@@ -161,6 +161,8 @@ public:
     后台文档(QList<文本片段> pieces, QFont defaultFont);
     // The pieces that produce makes.
     后台文档(std::function<QList<文本片段>()> produce, QFont defaultFont);
+    // What write writes (starts are not kept).
+    后台文档(std::function<void(文本写入&)> write, QFont defaultFont);
     ~后台文档();
     后台文档(const 后台文档&) = delete;
     后台文档& operator=(const 后台文档&) = delete;
@@ -174,7 +176,7 @@ public:
     bool 已完成();
 
 private:
-    void 开始(std::function<QList<文本片段>()> produce, QFont font);
+    void 开始(std::function<void(文本写入&)> write, QFont font);
 
     const QList<文本片段> pieces_;
     QList<int> starts_;
