@@ -5,15 +5,16 @@
 // program shows it, then its command "打开单个CSS文件..." is triggered with the file as the
 // open-file dialog's answer. Measured from that command until the visible tab (原内容) is
 // painted holding the text (the pane enabled) and the main thread has been quiet (no event
-// taking more than 50 ms) for 500 ms; the longest single stall on the way, and the longest after
-// the rule list is filled; then the same for switching to each tab in turn (分解规则, 现内容,
+// taking more than 50 ms) for 500 ms; the longest single stall on the way; the longest from then
+// on until the rule list is filled (its rules may come from a worker) and the window quiet, and
+// the longest after the list is filled; then the same for switching to each tab in turn (分解规则, 现内容,
 // 统计 when the window has it, and back to 原内容), Ctrl+End in the old-text pane, a find through
 // the whole text that finds nothing (until its message is shown), and a click on the first
 // rule of the list and then on one in its middle (until the window is quiet again). Prints one
 // line:
 //
 //   qh-window file=x1.css bytes=3938428 store=fresh open_ms=... filled_ms=... open_stall_ms=...
-//             stall_after_filled_ms=... tab_rules_ms=... tab_rules_stall_ms=... tab_new_ms=...
+//             stall_after_ready_ms=... stall_after_filled_ms=... tab_rules_ms=... tab_rules_stall_ms=... tab_new_ms=...
 //             tab_new_stall_ms=... tab_stats_ms=... tab_stats_stall_ms=... tab_old_ms=...
 //             tab_old_stall_ms=... end_ms=... end_stall_ms=... find_ms=... find_stall_ms=...
 //             click_ms=... click_stall_ms=... click2_ms=... click2_stall_ms=... messages=...
@@ -404,19 +405,17 @@ int main(int argc, char** argv)
         complain(QStringLiteral("命令没有打开文档窗口。"));
         return 1;
     }
-    // Once the list is filled, the stalls are also counted from then on.
-    const auto markFilled = [&] {
-        if (seen.filled >= 0)
-            dog.标记(seen.filled);
-        return seen.oldPaint;
-    };
-    const qint64 openMs = window_ready::等到安静(dog, start, markFilled);
+    const qint64 openMs = window_ready::等到安静(dog, start, [&] { return seen.oldPaint; });
     const qint64 openStall = dog.最长停顿();
-    // A list filled only after the pane was ready: the stalls until then are counted too.
+    // From then on until the rule list is filled (at once, or when the rules come from their
+    // worker) and the window has been quiet for 500 ms: the longest stall, and the longest after
+    // the list was filled.
+    dog.重新计();
     while (seen.filled < 0 && dog.now() - start < 600000)
         QTest::qWait(20);
     dog.标记(seen.filled);
-    QTest::qWait(int(window_ready::kQuietMs));
+    window_ready::等到安静(dog, dog.now(), [&] { return seen.filled; });
+    const qint64 afterReady = dog.最长停顿();
     const qint64 afterFilled = dog.标记后最长停顿();
     const qint64 filledMs = seen.filled < 0 ? -1 : seen.filled - start;
     const long filledRss = 常驻内存KB();
@@ -455,13 +454,13 @@ int main(int argc, char** argv)
     }
 
     std::printf("qh-window file=%s bytes=%lld store=%s open_ms=%lld filled_ms=%lld open_stall_ms=%lld "
-                "stall_after_filled_ms=%lld tab_rules_ms=%lld tab_rules_stall_ms=%lld tab_new_ms=%lld "
+                "stall_after_ready_ms=%lld stall_after_filled_ms=%lld tab_rules_ms=%lld tab_rules_stall_ms=%lld tab_new_ms=%lld "
                 "tab_new_stall_ms=%lld tab_stats_ms=%lld tab_stats_stall_ms=%lld tab_old_ms=%lld "
                 "tab_old_stall_ms=%lld end_ms=%lld end_stall_ms=%lld find_ms=%lld find_stall_ms=%lld "
                 "click_ms=%lld click_stall_ms=%lld click2_ms=%lld click2_stall_ms=%lld messages=%d "
                 "filled_rss_kb=%ld peak_rss_kb=%ld\n",
                 qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size(), fullStore ? "full" : "fresh",
-                openMs, filledMs, openStall, afterFilled, rules.ms, rules.stall, regenerated.ms,
+                openMs, filledMs, openStall, afterReady, afterFilled, rules.ms, rules.stall, regenerated.ms,
                 regenerated.stall, stats.ms, stats.stall, old.ms, old.stall, end.ms, end.stall, findMs, findStall,
                 click.ms, click.stall, click2.ms, click2.stall, dialogs.messages, filledRss, 峰值内存KB());
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "web/loading.h"
 #include "widgets/rich_text.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -43,6 +44,16 @@ QStringList 样式表文本列表(const html::Document& doc)
     return texts;
 }
 
+源文件字节 读源文件字节(const QString& path, const QByteArray& encoding)
+{
+    源文件字节 out;
+    QFile file(path);
+    out.字节 = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    out.读到了 = file.error() == QFileDevice::NoError;
+    out.格式 = 识别源格式(out.字节, encoding);
+    return out;
+}
+
 }  // namespace
 
 // Local files read, decoded and parsed on a worker thread, in order: 已解码 once every text is
@@ -50,12 +61,14 @@ QStringList 样式表文本列表(const html::Document& doc)
 // every sheet is parsed. What the worker made is taken on the thread that started it.
 class 后台读取 {
 public:
-    explicit 后台读取(QStringList paths) : paths_(std::move(paths)), 结果_(paths_.size())
+    后台读取(QStringList paths, bool bytes) : paths_(std::move(paths)), 结果_(paths_.size())
     {
-        worker_ = std::thread([this] {
+        worker_ = std::thread([this, bytes] {
             for (qsizetype i = 0; i < paths_.size(); ++i)
                 结果_[i].ok = html::readStyleSheetFile(paths_.at(i), &结果_[i].sheet, &结果_[i].error);
             已解码.完成();
+            if (bytes && !paths_.isEmpty() && 结果_[0].ok)
+                字节_ = 读源文件字节(paths_.at(0), 结果_[0].sheet.encoding);
             for (结果& r : 结果_) {
                 if (r.ok)
                     html::fillRules(&r.sheet, r.sheet.cssText);
@@ -97,6 +110,9 @@ public:
         return errors;
     }
 
+    // After 已读完: the first file's bytes.
+    const 源文件字节& 字节() const { return 字节_; }
+
     完成通知 已解码;
     完成通知 已读完;
 
@@ -108,6 +124,7 @@ private:
     };
     const QStringList paths_;
     std::vector<结果> 结果_;
+    源文件字节 字节_;
     std::thread worker_;
 };
 
@@ -157,14 +174,14 @@ qint64 文件总大小(const QStringList& paths)
 
 }  // namespace
 
-void DocumentLoader::后台读入(const QStringList& paths, std::function<void(html::Document*)> done)
+void DocumentLoader::后台读入(const QStringList& paths, bool bytes, std::function<void(html::Document*)> done)
 {
     QStringList entries;
     for (const QString& path : paths) {
         if (!path.isEmpty())
             entries << path;
     }
-    后台读取_ = std::make_unique<后台读取>(entries);
+    后台读取_ = std::make_unique<后台读取>(entries, bytes);
     读取预建_.reset();
     后台读取* const job = 后台读取_.get();
     job->已解码.完成时(this, [this, job] {
@@ -184,6 +201,7 @@ void DocumentLoader::读入完成(std::function<void(html::Document*)> done)
     const std::unique_ptr<后台读取> job = std::move(后台读取_);
     html::Document* doc = web1_->document();
     const QStringList errors = job->放入(*doc);
+    读取字节_ = job->字节();
     const QPointer<DocumentLoader> self(this);
     if (!errors.isEmpty())
         platform::showMessage(nullptr, errors.join(QLatin1Char('\n')), platform::MessageIcon::Critical);
@@ -197,18 +215,16 @@ void DocumentLoader::打开单个CSS文件(const QString& 路径)
 {
     const auto 读完 = [this, 路径](html::Document* doc) {
         const auto& sheets = doc->styleSheets();
-        const html::StyleSheet* sheet = sheets.item(sheets.length() - 1);
-        if (sheet == nullptr) {
-            emit loadEnded();
-            return;
-        }
         const QPointer<DocumentLoader> self(this);
-        emit sourceRead(路径, sheet->encoding, sheet->cssText);
+        if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1)) {
+            const 源文件字节 bytes = std::move(读取字节_);
+            emit sourceRead(路径, sheet->encoding, sheet->cssText, bytes.字节, bytes.格式, bytes.读到了);
+        }
         if (!self.isNull())
             分解并显示(*doc, std::move(读取预建_));
     };
     if (文件总大小({路径}) >= 后台读取起点_) {
-        后台读入({路径}, 读完);
+        后台读入({路径}, true, 读完);
         return;
     }
     html::Document* doc = 载入单个文件(*web1_, 路径);
@@ -218,8 +234,8 @@ void DocumentLoader::打开单个CSS文件(const QString& 路径)
     }
     const auto& sheets = doc->styleSheets();
     if (const html::StyleSheet* sheet = sheets.item(sheets.length() - 1))
-        emit sourceRead(路径, sheet->encoding, sheet->cssText);
-    分解并显示(*doc);
+        读取字节_ = 读源文件字节(路径, sheet->encoding);
+    读完(doc);
 }
 
 void DocumentLoader::打开多个CSS文件(const QStringList& 多文件)
@@ -235,7 +251,7 @@ void DocumentLoader::打开多个CSS文件(const QStringList& 多文件)
             emit loadEnded();
     };
     if (文件总大小(多文件) >= 后台读取起点_) {
-        后台读入(多文件, 读完);
+        后台读入(多文件, false, 读完);
         return;
     }
     读完(载入多个文件(*web1_, 多文件));

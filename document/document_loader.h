@@ -14,6 +14,7 @@
 // window.
 #include "document/old_text_pane.h"
 #include "rules/extraction.h"
+#include "texttools/find_and_save.h"
 #include "widgets/rich_text.h"  // the signals' types are complete where they are connected
 
 #include <QObject>
@@ -35,6 +36,15 @@ using ExtractionResult = 提取结果;
 using RuleTable = 规则表;
 using PaneSheets = QList<样式表文本>;
 using PreparedText = rich_text::后台文档;
+using SourceFormat = 源格式;
+
+// A file's bytes as they are, read once more after its text: with nothing edited, 保存 writes
+// exactly these, whatever the decoding made of them; whether they could be read, and their format.
+struct 源文件字节 {
+    QByteArray 字节;
+    源格式 格式;
+    bool 读到了 = false;
+};
 
 class DocumentLoader : public QObject {
     Q_OBJECT
@@ -74,8 +84,10 @@ public:
 Q_SIGNALS:
     // Modes 1 and 2: the files are being read on a worker; the other signals follow.
     void readingStarted();
-    // Mode 1: the file was read as encoding into text.
-    void sourceRead(const QString& path, const QByteArray& encoding, const QString& text);
+    // Mode 1: the file was read as encoding into text; bytes are the file's bytes in format
+    // (bytesRead: they could be read).
+    void sourceRead(const QString& path, const QByteArray& encoding, const QString& text, const QByteArray& bytes,
+                    const SourceFormat& format, bool bytesRead);
     // Mode 3: the wait for the page has ended; its sheets are taken apart next.
     void pageLoaded();
     // The document's sheets with their rules, or, when rulesFollow, without them
@@ -91,8 +103,9 @@ Q_SIGNALS:
     void loadEnded();
 
 private:
-    // Reads the files on a worker; then as 读入多个文件, and done(document) once they are in.
-    void 后台读入(const QStringList& paths, std::function<void(html::Document*)> done);
+    // Reads the files on a worker (with bytes, also the first one's bytes as they are); then as
+    // 读入多个文件, and done(document) once they are in.
+    void 后台读入(const QStringList& paths, bool bytes, std::function<void(html::Document*)> done);
     void 读入完成(std::function<void(html::Document*)> done);
     void 分解并显示(const html::Document& doc, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
     void 交出样式表(const 提取结果& result, const html::Document& doc,
@@ -106,5 +119,6 @@ private:
     bool 正在加载_ = false;
     std::unique_ptr<后台读取> 后台读取_;  // the files being read on a worker thread
     std::shared_ptr<rich_text::后台文档> 读取预建_;  // the pane's document built from their text
+    源文件字节 读取字节_;  // the single file's bytes, while they are handed over
     std::unique_ptr<后台分解> 后台分解_;  // the rules being taken apart on a worker thread
 };

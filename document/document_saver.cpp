@@ -40,6 +40,16 @@ void DocumentSaver::记录源文件(const QString& 路径, const QByteArray& 编
     原文本_ = 文本;
 }
 
+void DocumentSaver::记录源文件(const QString& 路径, const QString& 文本, const QByteArray& 字节, const 源格式& 格式,
+                               bool 读到了)
+{
+    Q_UNUSED(路径);
+    原字节_ = 字节;
+    可写回_ = 读到了;
+    源格式_ = 格式;
+    原文本_ = 文本;
+}
+
 void DocumentSaver::忘记源文件()
 {
     可写回_ = false;

@@ -186,8 +186,12 @@ void FormSinFile::连接控件()
 
     载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
     connect(载入器_.get(), &DocumentLoader::readingStarted, 原内容_.get(), &OldTextPane::等待原文);
+    // A big file makes a big process: the preview's web engine starts before it is read.
+    connect(载入器_.get(), &DocumentLoader::readingStarted, WebBrowser1, &html::PreviewBrowser::预备);
     connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
-    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(), &DocumentSaver::记录源文件);
+    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),
+            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
+                   const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
     connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
     connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
     connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);

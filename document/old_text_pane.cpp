@@ -111,16 +111,14 @@ std::shared_ptr<rich_text::后台文档> OldTextPane::预建(const QStringList& 
 void OldTextPane::填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt)
 {
     表_ = std::move(sheets);
-    换行_.clear();
-    for (const 样式表文本& sheet : std::as_const(表_))
-        换行_ << 文本换行(sheet.文本);
+    换行_ = QStringList(表_.size());  // found when first needed: a long line is read to its end
     渲染(std::move(prebuilt), true);
 }
 
 void OldTextPane::填入原文(const QString& text)
 {
     表_ = {样式表文本{QString(), text, false}};
-    换行_ = QStringList{文本换行(text)};
+    换行_ = QStringList(1);
     渲染(nullptr, false);
 }
 
@@ -288,6 +286,13 @@ void OldTextPane::找出文本起点()
     起点有效_ = true;
 }
 
+const QString& OldTextPane::换行(qsizetype k)
+{
+    if (换行_.at(k).isEmpty())
+        换行_[k] = 文本换行(表_.at(k).文本);
+    return 换行_.at(k);
+}
+
 void OldTextPane::丢弃位置缓存()
 {
     起点有效_ = false;
@@ -399,7 +404,7 @@ void OldTextPane::同步()
             sheet.标题.clear();  // the user deleted it
         if (sheet.加了换行 && derived.endsWith(u'\n'))
             derived.chop(1);
-        sheet.文本 = 合入面板修改(sheet.文本, derived, 换行_.at(k));
+        sheet.文本 = 合入面板修改(sheet.文本, derived, 换行(k));
     }
     文档_ = pane_->document();
     待同步_ = false;
@@ -436,6 +441,7 @@ bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QStr
     // Where the sheets stand is found from the texts as they are before this replacement.
     if (!起点有效_ && !需要重排_)
         找出文本起点();
+    换行(k);  // the convention of the text as it was before the change
     更新回车换行(k, r.begin, r.end, r.text);
     替换片段(表_[k].文本, r.begin, r.end - r.begin, r.text);
     const bool placed = !需要重排_ && shown && (文本起点_[std::size_t(k)] >= 0 || k == 0);
@@ -481,7 +487,7 @@ void OldTextPane::规范化()
     同步();
     for (qsizetype k = 0; k < 表_.size(); ++k) {
         样式表文本& sheet = 表_[k];
-        sheet.文本 = 换行转换(规范化文本(sheet.文本), 换行_.at(k));
+        sheet.文本 = 换行转换(规范化文本(sheet.文本), 换行(k));
         // A line break of the pane's own only where the next heading needs a line of its own.
         sheet.加了换行 = k + 1 < 表_.size() && !以换行结束(sheet.文本);
     }

@@ -82,6 +82,8 @@ private:
         bool 规整 = false;         // the headings found stand as they were put there
     };
     bool 显示(qsizetype k) const;
+    // Sheet k's line-break convention (文本换行 of its text as opened).
+    const QString& 换行(qsizetype k);
     // The pane position of index i of sheet k's text, counted from the sheet's start.
     qsizetype 面板位置(qsizetype k, qsizetype i);
     // The CR LF pairs of sheet k's text after [begin, end) is replaced by text.
@@ -98,7 +100,7 @@ private:
 
     QPlainTextEdit* pane_;
     QList<样式表文本> 表_;
-    QStringList 换行_;           // per sheet: the line break typed lines get
+    QStringList 换行_;           // per sheet: the line break typed lines get (empty: not found yet)
     bool 正文粗体_ = true;
     bool 待同步_ = false;        // the pane changed since the texts were last taken from it
     bool 需要重排_ = false;      // the pane's headings are not as they were put there

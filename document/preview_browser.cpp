@@ -114,6 +114,11 @@ PreviewBrowser::~PreviewBrowser()
 
 void PreviewBrowser::setSilent(bool silent) { d->silent = silent; }
 
+void PreviewBrowser::预备()
+{
+    d->ensureView();
+}
+
 void PreviewBrowser::navigate(const QString& url)
 {
     if (isBlank(url)) {

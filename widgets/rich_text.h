@@ -36,19 +36,20 @@ namespace rich_text {
 // Line breaks of any convention (CR LF, CR, LF) as LF, the form the pane holds.
 QString 统一换行(const QString& text);
 
-// How a pane's document holds a text: up to kLinesPerParagraph lines, and not many more than
-// kPieceLength characters, make one paragraph, their breaks held as line separators (U+2028);
-// a longer line is cut into pieces of at most kPieceLength characters (after a "}", ";", ","
-// or space near the end of a piece where there is one, never inside a surrogate pair), each
-// continuing the line of the paragraph before. Qt's text document builds a text of millions of
-// lines in a fraction of the time as a few hundred thousand paragraphs, and lays out a piece
-// in well under a millisecond where one line of megabytes took minutes.
-constexpr qsizetype kPieceLength = 1024;
-constexpr int kLinesPerParagraph = 32;
+// How a pane's document holds a text: lines make paragraphs of up to kLinesPerParagraph lines and
+// not many more than kPieceLength characters, their breaks held as line separators (U+2028); a
+// longer line is cut into pieces of at most kPieceLength characters (after a "}", ";", "," or
+// space near the end of a piece where there is one, never inside a surrogate pair), each
+// continuing the line of the paragraph before. A piece is laid out in about a millisecond where
+// one line of megabytes took minutes, and the paragraphs are few: the pane's layout walks all
+// of them whenever its width changes (a 64 MB text makes about 32 000).
+constexpr qsizetype kPieceLength = 2048;
+constexpr int kLinesPerParagraph = 256;
 
-// The text with line breaks as LF and every 32nd line ending its paragraph, the others joined
-// by line separators (U+2028); the pane shows the same lines and reads "\n" for both. (What a
-// document set to this text holds is what a pane holds for a text without long lines.)
+// The text with line breaks as LF and every kLinesPerParagraph-th line ending its paragraph, the
+// others joined by line separators (U+2028); the pane shows the same lines and reads "\n" for
+// both. (A document set to this text holds its lines in paragraphs as a pane does, their length
+// aside.)
 QString 文档文本(const QString& text);
 
 // Whether block continues the line of the block before it: the break between them is soft.

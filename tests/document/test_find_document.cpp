@@ -66,7 +66,7 @@ QList<int> 逐个查找(PaneFinder& finder, 查找面板& p, const FakeDialogs& 
     return starts;
 }
 
-// 640 lines: the pane's document holds them in 20 paragraphs, each a slice of its own below.
+// 640 lines: the pane's document holds them in a few paragraphs, each a slice of its own below.
 QString 多段文本(const QString& last)
 {
     QString text;
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         查找面板 p(多段文本(QStringLiteral("zz ab")));
-        QVERIFY(p.pane->document()->blockCount() > 10);
+        QVERIFY(p.pane->document()->blockCount() > 2);
         p.box.setText(QStringLiteral("ab"));
         PaneFinder once(&p.window);
         const QList<int> expected = 逐个查找(once, p, dialogs);

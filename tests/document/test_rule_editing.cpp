@@ -547,7 +547,7 @@ private slots:
                 if (b.length() > 2 * rich_text::kPieceLength)
                     return false;
             }
-            return w->RtbOld->document()->blockCount() > 20;
+            return w->RtbOld->document()->blockCount() >= css.size() / rich_text::kPieceLength;
         };
         QVERIFY(段都不长());
         删除(*w, 1500);
