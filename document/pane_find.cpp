@@ -20,9 +20,10 @@ constexpr char16_t kNoBreakSpace = 0xA0;
 
 // A find through a document of this many characters and more goes on in slices of about
 // kFindSlice characters, with the window's events handled between them: one search through the
-// 60 MB corpus would hold the window for more than 100 ms.
+// 60 MB corpus would hold the window for more than 100 ms, a slice of 4 M characters for about
+// 50 ms on a loaded machine.
 constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
-constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
+constexpr qsizetype kFindSlice = 2 * 1024 * 1024;
 
 // A character of the text as the document's find compares it: folded, a no-break space read as
 // a space.
@@ -123,6 +124,16 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizet
     const qsizetype keep = what.size() - 1;
     QString carried;
     std::vector<int> carriedAt;  // the document position of each character carried
+    qsizetype carriedFrom = 0;   // 1 when the first one carried only completes a surrogate pair
+    const auto match = [&](QString& text, qsizetype start) -> qsizetype {
+        if (text.size() - start < what.size())
+            return -1;
+        if (surrogates) {
+            text.replace(QChar(kNoBreakSpace), u' ');
+            return text.indexOf(what, start, Qt::CaseInsensitive);
+        }
+        return 段内查找(text, word, start);
+    };
     qsizetype read = 0;
     bool first = true;
     for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
@@ -130,11 +141,13 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizet
         if (!continues) {
             carried.clear();
             carriedAt.clear();
+            carriedFrom = 0;
         }
         if (!first && budget >= 0 && read >= budget) {
             // Going on from here finds what one search finds: from the first character carried,
             // which lies behind from.
-            const int resume = carriedAt.empty() ? block.position() : carriedAt.front();
+            const int resume = carriedAt.size() > std::size_t(carriedFrom) ? carriedAt[std::size_t(carriedFrom)]
+                                                                            : block.position();
             if (resume > from) {
                 if (next != nullptr)
                     *next = resume;
@@ -143,34 +156,48 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizet
         }
         const qsizetype skip = first ? from - block.position() : 0;
         first = false;
-        const QString text = block.text();
+        QString text = block.text();
         read += text.size() + 1;
         if (skip > text.size())
             continue;
-        QString searched;
-        searched.reserve(carried.size() + text.size() - skip);
-        searched.append(carried).append(QStringView(text).sliced(skip));
-        const auto positionOf = [&](qsizetype i) {
-            return i < carried.size() ? carriedAt[std::size_t(i)] : block.position() + int(skip + i - carried.size());
-        };
-        if (searched.size() >= what.size()) {
-            qsizetype at = -1;
-            if (surrogates) {
-                searched.replace(QChar(kNoBreakSpace), u' ');
-                at = searched.indexOf(what, 0, Qt::CaseInsensitive);
-            } else {
-                at = 段内查找(searched, word, 0);
-            }
-            if (at >= 0)
-                return positionOf(at);
+        // A match that begins in the pieces before: searched in what was carried and the start
+        // of this piece.
+        if (carried.size() > carriedFrom) {
+            QString seam = carried;
+            seam.append(QStringView(text).left(keep));
+            const qsizetype at = match(seam, carriedFrom);
+            if (at >= 0 && at < carried.size())
+                return carriedAt[std::size_t(at)];
         }
-        // The last characters, for a match that goes on in the next piece.
-        const qsizetype tail = std::min(keep, searched.size());
+        const qsizetype at = match(text, skip);
+        if (at >= 0)
+            return block.position() + int(at);
+        // The last characters, for a match that goes on in the next piece (with the first half of
+        // a surrogate pair whose second half is among them, which is not searched from).
+        QString tail;
         std::vector<int> tailAt;
-        tailAt.reserve(std::size_t(tail));
-        for (qsizetype i = searched.size() - tail; i < searched.size(); ++i)
-            tailAt.push_back(positionOf(i));
-        carried = searched.right(tail);
+        const qsizetype own = std::min(keep, text.size() - skip);  // this piece's characters
+        const qsizetype before = std::min(keep - own, carried.size() - carriedFrom);  // and earlier ones
+        tail.append(QStringView(carried).right(before)).append(QStringView(text).right(own));
+        for (qsizetype i = carried.size() - before; i < carried.size(); ++i)
+            tailAt.push_back(carriedAt[std::size_t(i)]);
+        for (qsizetype i = text.size() - own; i < text.size(); ++i)
+            tailAt.push_back(block.position() + int(i));
+        carriedFrom = 0;
+        if (!tail.isEmpty() && tail.front().isLowSurrogate()) {
+            // Its first half, just before it (in carried + text).
+            const qsizetype whole = before > 0 ? carried.size() - before : carried.size() + text.size() - own;
+            const qsizetype previous = whole - 1;
+            const bool inText = previous >= carried.size();
+            const QChar c = previous < 0 ? QChar() : inText ? text.at(previous - carried.size()) : carried.at(previous);
+            if (c.isHighSurrogate()) {
+                tail.prepend(c);
+                tailAt.insert(tailAt.begin(), inText ? block.position() + int(previous - carried.size())
+                                                     : carriedAt[std::size_t(previous)]);
+                carriedFrom = 1;
+            }
+        }
+        carried = std::move(tail);
         carriedAt = std::move(tailAt);
     }
     return -1;

@@ -43,7 +43,7 @@ public:
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
 
     // From how many characters of the document on the search goes in slices, and about how many
-    // characters a slice reads (8 MB and 4 MB unless changed).
+    // characters a slice reads (8 M and 2 M unless changed).
     void 设置分片(int from, qsizetype slice);
 
 private:

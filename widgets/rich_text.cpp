@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace rich_text {
@@ -48,6 +49,22 @@ qsizetype 切点(QStringView text, qsizetype at, qsizetype room)
 const LineHeightLayout* 面板布局(const QTextDocument* doc)
 {
     return qobject_cast<const LineHeightLayout*>(doc->documentLayout());
+}
+
+// A document of this many characters and more is deleted on a worker thread: freeing the
+// paragraphs and layouts of tens of millions of characters would hold the window for tens of
+// milliseconds (a click on a rule replaces the regenerated text of a big table).
+constexpr int kDeleteElsewhereFrom = 1024 * 1024;
+
+void 删除文档(QTextDocument* doc)
+{
+    if (doc->characterCount() < kDeleteElsewhereFrom) {
+        delete doc;
+        return;
+    }
+    doc->setParent(nullptr);
+    doc->moveToThread(nullptr);  // no thread's events reach it any more
+    QThreadPool::globalInstance()->start([doc] { delete doc; });
 }
 
 }  // namespace
@@ -187,6 +204,10 @@ int 文档位置(const QTextDocument* doc, qsizetype index, bool afterBreak)
 文本写入::~文本写入()
 {
     送出();
+    // Written into a paragraph, the text's last paragraph goes on with the rest of that one:
+    // when they make a long paragraph together, the rest goes on in a piece of its own.
+    if (cursor_.block().length() > 2 * kPieceLength && !cursor_.atBlockStart() && !cursor_.atBlockEnd())
+        cursor_.insertBlock(续段格式_, 格式_);
 }
 
 int 文本写入::位置()
@@ -369,7 +390,7 @@ void 换上文档(QPlainTextEdit* pane, std::unique_ptr<QTextDocument> document,
     const bool ours = previous != nullptr && previous->parent() == pane;
     pane->setDocument(doc);
     if (ours)
-        delete previous;
+        删除文档(previous);
     QTextCursor cursor(doc);
     cursor.setPosition(std::clamp(caret, 0, doc->characterCount() - 1));
     pane->setTextCursor(cursor);
@@ -467,6 +488,8 @@ void 后台文档::完成时(QObject* context, std::function<void()> ready)
 {
     if (worker_.joinable())
         worker_.join();
+    if (document_ != nullptr)
+        删除文档(document_.release());  // built and never taken
 }
 
 std::unique_ptr<QTextDocument> 后台文档::取出(QList<int>* starts)

@@ -86,7 +86,9 @@ int 文档位置(const QTextDocument* doc, qsizetype index, bool afterBreak = tr
 
 // Writes texts at a cursor as a pane's document holds them (see above): line breaks of any
 // convention start new lines, which a soft break never does; the cursor follows the text. The
-// paragraphs made carry the block format of the cursor's paragraph.
+// paragraphs made carry the block format of the cursor's paragraph; written into the middle of
+// a paragraph, no paragraph grows beyond twice kPieceLength (the rest of the one written into
+// goes on in a piece of its own).
 class 文本写入 {
 public:
     explicit 文本写入(QTextCursor& cursor);
