@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <optional>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -63,21 +64,44 @@ void 加入回车换行位置(std::vector<qsizetype>& pairs, const QString& text
     }
 }
 
-// Whether a document built on a worker holds exactly the sheets' texts, each with the line break
-// the pane adds to it (pieces: text, line break, text, line break ...).
-bool 预建文本相同(const QList<rich_text::文本片段>& built, const QList<样式表文本>& sheets)
+// The pieces of a document built on a worker for the sheets: per sheet its text and, when the pane
+// adds one, its line break, all in body.
+QList<rich_text::文本片段> 预建片段(const QList<样式表文本>& sheets, const QTextCharFormat& body)
 {
-    if (built.size() != 2 * sheets.size())
-        return false;
-    for (qsizetype k = 0; k < sheets.size(); ++k) {
-        const QString& text = built.at(2 * k).text;
-        const 样式表文本& sheet = sheets.at(k);
+    QList<rich_text::文本片段> pieces;
+    for (const 样式表文本& sheet : sheets) {
+        pieces.append({sheet.文本, body});
+        if (sheet.加了换行)
+            pieces.append({QStringLiteral("\n"), body});
+    }
+    return pieces;
+}
+
+// Whether a document built on a worker holds exactly the sheets' texts as 预建片段 gives them: the
+// number of each sheet's text piece, or nothing.
+std::optional<QList<qsizetype>> 预建序号(const QList<rich_text::文本片段>& built, const QList<样式表文本>& sheets,
+                                        const QTextCharFormat& body)
+{
+    QList<qsizetype> order;
+    qsizetype i = 0;
+    for (const 样式表文本& sheet : sheets) {
+        if (i >= built.size() || built.at(i).format != body)
+            return std::nullopt;
+        const QString& text = built.at(i).text;
         // The same shared text is the same text; another is compared.
         const bool same = text.constData() == sheet.文本.constData() && text.size() == sheet.文本.size();
-        if (!sheet.加了换行 || !(same || text == sheet.文本))
-            return false;
+        if (!(same || text == sheet.文本))
+            return std::nullopt;
+        order.append(i++);
+        if (sheet.加了换行) {
+            if (i >= built.size() || built.at(i).text != u"\n")
+                return std::nullopt;
+            ++i;
+        }
     }
-    return true;
+    if (i != built.size())
+        return std::nullopt;
+    return order;
 }
 
 }  // namespace
@@ -96,16 +120,14 @@ OldTextPane::OldTextPane(QPlainTextEdit* pane, QObject* parent) : QObject(parent
 std::shared_ptr<rich_text::后台文档> OldTextPane::预建(const QStringList& texts) const
 {
     qsizetype total = 0;
-    QList<rich_text::文本片段> pieces;
-    const QTextCharFormat body = 正文格式(true);
+    QList<样式表文本> sheets;
     for (const QString& text : texts) {
         total += text.size();
-        pieces.append({text, body});
-        pieces.append({QStringLiteral("\n"), body});
+        sheets.append({QString(), text, true});
     }
     if (total < kPrebuildFrom)
         return nullptr;
-    return std::make_shared<rich_text::后台文档>(std::move(pieces), pane_->font());
+    return std::make_shared<rich_text::后台文档>(预建片段(sheets, 正文格式(true)), pane_->font());
 }
 
 void OldTextPane::填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt)
@@ -119,7 +141,11 @@ void OldTextPane::填入原文(const QString& text)
 {
     表_ = {样式表文本{QString(), text, false}};
     换行_ = QStringList(1);
-    渲染(nullptr, false);
+    // A big text is put into its document on a worker too.
+    std::shared_ptr<rich_text::后台文档> prebuilt;
+    if (text.size() >= kPrebuildFrom)
+        prebuilt = std::make_shared<rich_text::后台文档>(预建片段(表_, 正文格式(false)), pane_->font());
+    渲染(std::move(prebuilt), false);
 }
 
 void OldTextPane::清空()
@@ -145,8 +171,11 @@ void OldTextPane::渲染(std::shared_ptr<rich_text::后台文档> prebuilt, bool
     // A document built on a worker holds the texts, each with its line break; only the headings
     // are put in when it is there. Until then the pane waits, disabled, with a note; the texts
     // are known meanwhile.
-    if (prebuilt != nullptr && 预建文本相同(prebuilt->pieces(), 表_)) {
+    const std::optional<QList<qsizetype>> order =
+        prebuilt != nullptr ? 预建序号(prebuilt->pieces(), 表_, body) : std::nullopt;
+    if (order) {
         等待_ = std::move(prebuilt);
+        预建序号_ = *order;
         if (等待_->已完成()) {
             换上预建();
             return;
@@ -190,7 +219,7 @@ void OldTextPane::换上预建()
     QList<int> starts;
     std::unique_ptr<QTextDocument> doc = built->取出(&starts);
     const QTextCharFormat body = 正文格式(正文粗体_);
-    if (doc == nullptr || starts.size() != 2 * 表_.size()) {
+    if (doc == nullptr || 预建序号_.size() != 表_.size()) {
         渲染(nullptr, 正文粗体_);
         return;
     }
@@ -200,7 +229,7 @@ void OldTextPane::换上预建()
     for (qsizetype k = 表_.size() - 1; k >= 0; --k) {
         if (表_.at(k).标题.isEmpty())
             continue;
-        cursor.setPosition(starts.at(2 * k));
+        cursor.setPosition(starts.at(预建序号_.at(k)));
         rich_text::文本写入 writer(cursor);
         writer.写(表_.at(k).标题, 标题格式(k));
         writer.写(QStringLiteral("\n"), body);

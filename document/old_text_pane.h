@@ -51,7 +51,8 @@ public:
     // built is waited for).
     void 等待原文();
     void 不再等待原文();
-    // A file's own text and nothing else (reopen): one sheet without heading or added line break.
+    // A file's own text and nothing else (reopen): one sheet without heading or added line break;
+    // a big one is put into the pane's document on a worker, the pane waiting as for 填入.
     void 填入原文(const QString& text);
     void 清空();
 
@@ -118,5 +119,6 @@ private:
     // The pane's document being built on a worker, and those no longer wanted whose workers
     // still run.
     std::shared_ptr<rich_text::后台文档> 等待_;
+    QList<qsizetype> 预建序号_;  // the piece of 等待_ that holds each sheet's text
     std::vector<std::shared_ptr<rich_text::后台文档>> 作废_;
 };

@@ -2,8 +2,8 @@
 // a worker while the old-text pane waits, disabled; the pane then shows the line in pieces, and
 // everything that reads the pane's text reads the file's text exactly: 保存 with nothing edited
 // writes the file's bytes, text typed at a soft break and a rule deleted across one change only
-// their own characters, the find finds text across the soft breaks, and the normaliser
-// normalises the text as it is.
+// their own characters, the find finds text across the soft breaks, the normaliser normalises
+// the text as it is, and 重新打开 puts the file's text back.
 #include "document/form_sin_file.h"
 #include "platform/data_folder.h"
 #include "platform/program_values.h"
@@ -166,6 +166,17 @@ private slots:
         QCOMPARE(w->样式表当前文本(0), 换行转换(规范化文本(now), QStringLiteral("\r\n")));
         for (QTextBlock b = w->RtbOld->document()->begin(); b.isValid(); b = b.next())
             QVERIFY(b.length() <= 2 * rich_text::kPieceLength);
+
+        // 重新打开 puts the file's text back (its document built on a worker too), exactly.
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // the changes are given up
+        w->重新打开();
+        QVERIFY(QTest::qWaitFor([&] { return w->RtbOld->isEnabled(); }, 60000));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), QString::fromUtf8(expected));
+        QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(expected));
+        QVERIFY(!w->有未保存修改());
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->保存();
+        QCOMPARE(读文件(path), expected);
     }
 };
 
