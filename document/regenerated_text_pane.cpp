@@ -47,7 +47,7 @@ constexpr qsizetype kMaxCharacters = 80 * 1024 * 1024;
 // Writes the regenerated text of table in the pane's formats: gray before every block and bold
 // from the first selector on, never switched back, so only the first banner is regular and
 // everything after it gray and bold.
-void 写入现内容(const 规则表& table, bool 写编号, rich_text::文本写入& writer)
+void 写入现内容(const 规则表& table, bool 写编号, qsizetype 上限, rich_text::文本写入& writer)
 {
     QTextCharFormat gray = 基本格式();
     gray.setForeground(QColor(128, 128, 128));
@@ -67,7 +67,7 @@ void 写入现内容(const 规则表& table, bool 写编号, rich_text::文本�
         // A rule's block ends with its closing brace and line break.
         if (piece == u"}\r\n") {
             ++rules;
-            full = written >= kMaxCharacters;
+            full = written >= 上限;
         }
     });
     const qsizetype all = table.size() - 1;
@@ -82,7 +82,7 @@ void 写入现内容(const 规则表& table, bool 写编号, rich_text::文本�
 }  // namespace
 
 RegeneratedTextPane::RegeneratedTextPane(QWidget* tab, const 规则表& table)
-    : table_(table), pane_(新文本面板(tab, QStringLiteral("RtbNew")))
+    : table_(table), pane_(新文本面板(tab, QStringLiteral("RtbNew"))), 字数上限_(kMaxCharacters)
 {
     计时_.setSingleShot(true);
     计时_.setInterval(1000);
@@ -111,7 +111,9 @@ std::unique_ptr<rich_text::后台文档> RegeneratedTextPane::开始生成()
     // the text straight into the document.
     return std::make_unique<rich_text::后台文档>(
         std::function<void(rich_text::文本写入&)>(
-            [table = table_, 写编号](rich_text::文本写入& writer) { 写入现内容(table, 写编号, writer); }),
+            [table = table_, 写编号, 上限 = 字数上限_](rich_text::文本写入& writer) {
+                写入现内容(table, 写编号, 上限, writer);
+            }),
         字体());
 }
 
@@ -169,7 +171,7 @@ void RegeneratedTextPane::数组2文本(bool 正在分解)
         cursor.beginEditBlock();
         {
             rich_text::文本写入 writer(cursor);
-            写入现内容(table_, 隐藏编号分隔符 == 0, writer);
+            写入现内容(table_, 隐藏编号分隔符 == 0, 字数上限_, writer);
         }
         cursor.endEditBlock();
         // The caret ends at offset 1, behind the first character.
@@ -213,6 +215,12 @@ void RegeneratedTextPane::作废()
 void RegeneratedTextPane::稍后预备()
 {
     计时_.start();
+}
+
+void RegeneratedTextPane::设置字数上限(qsizetype characters)
+{
+    字数上限_ = characters;
+    预建_.reset();
 }
 
 void RegeneratedTextPane::放入文本(const QString& text)

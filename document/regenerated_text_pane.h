@@ -44,6 +44,8 @@ public:
     void 稍后预备();
     // Puts text into the pane (the rule text the row click writes through it).
     void 放入文本(const QString& text);
+    // How many characters of regenerated text the pane holds at most (80 M unless changed).
+    void 设置字数上限(qsizetype characters);
 
 private:
     int 行数() const;
@@ -56,6 +58,7 @@ private:
     QTimer 计时_;                                    // prepares again once edits pause
     std::unique_ptr<rich_text::后台文档> 预建_;      // the next regeneration, prepared ahead
     qint16 预建编号标志_ = 0;                        // the option it was prepared with
+    qsizetype 字数上限_;
     quint64 请求_ = 0;                               // counts the openings of the tab
     // Regenerations an edit made stale, still running on their worker threads.
     std::vector<std::unique_ptr<rich_text::后台文档>> 作废_;
