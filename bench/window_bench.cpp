@@ -9,8 +9,8 @@
 // on until the rule list is filled (its rules may come from a worker) and the window quiet, and
 // the longest after the list is filled; then the same for switching to each tab in turn (分解规则, 现内容,
 // 统计 when the window has it, and back to 原内容), Ctrl+End in the old-text pane, a find through
-// the whole text that finds nothing (until its message is shown), and a click on the first
-// rule of the list and then on one in its middle (until the window is quiet again). Prints one
+// the whole text that finds nothing (until its message is shown), and a click on a rule in the
+// middle of the list and then on its first rule (until the window is quiet again). Prints one
 // line:
 //
 //   qh-window file=x1.css bytes=3938428 store=fresh open_ms=... filled_ms=... open_stall_ms=...
@@ -445,12 +445,13 @@ int main(int argc, char** argv)
     const qint64 findStall = dog.最长停顿();
     dialogs.messages = before;
 
-    // A click on the first rule, then on one in the middle of the list.
+    // A click on a rule in the middle of the list (the first click, which shows the first
+    // preview), then on the first rule.
     结果 click, click2;
     if (切换到(dog, seen, QStringLiteral("分解规则")).ms >= 0 && w->ListView1->model()->rowCount() > 0) {
         const int rows = w->ListView1->model()->rowCount();
-        click = 做到安静(dog, [w] { 点击规则(*w, 0); });
-        click2 = 做到安静(dog, [w, rows] { 点击规则(*w, rows / 2); });
+        click = 做到安静(dog, [w, rows] { 点击规则(*w, rows / 2); });
+        click2 = 做到安静(dog, [w] { 点击规则(*w, 0); });
     }
 
     std::printf("qh-window file=%s bytes=%lld store=%s open_ms=%lld filled_ms=%lld open_stall_ms=%lld "

@@ -174,8 +174,7 @@ qint64 文件总大小(const QStringList& paths)
 
 }  // namespace
 
-void DocumentLoader::后台读入(const QStringList& paths, qint64 size, bool bytes,
-                            std::function<void(html::Document*)> done)
+void DocumentLoader::后台读入(const QStringList& paths, bool bytes, std::function<void(html::Document*)> done)
 {
     QStringList entries;
     for (const QString& path : paths) {
@@ -183,7 +182,7 @@ void DocumentLoader::后台读入(const QStringList& paths, qint64 size, bool by
             entries << path;
     }
     // Said before the worker starts: what is prepared then is prepared in a small and quiet process.
-    emit readingStarted(size);
+    emit readingStarted();
     后台读取_ = std::make_unique<后台读取>(entries, bytes);
     读取预建_.reset();
     后台读取* const job = 后台读取_.get();
@@ -225,8 +224,8 @@ void DocumentLoader::打开单个CSS文件(const QString& 路径)
         if (!self.isNull())
             分解并显示(*doc, std::move(读取预建_));
     };
-    if (const qint64 size = 文件总大小({路径}); size >= 后台读取起点_) {
-        后台读入({路径}, size, true, 读完);
+    if (文件总大小({路径}) >= 后台读取起点_) {
+        后台读入({路径}, true, 读完);
         return;
     }
     html::Document* doc = 载入单个文件(*web1_, 路径);
@@ -252,8 +251,8 @@ void DocumentLoader::打开多个CSS文件(const QStringList& 多文件)
         if (doc == nullptr)
             emit loadEnded();
     };
-    if (const qint64 size = 文件总大小(多文件); size >= 后台读取起点_) {
-        后台读入(多文件, size, false, 读完);
+    if (文件总大小(多文件) >= 后台读取起点_) {
+        后台读入(多文件, false, 读完);
         return;
     }
     读完(载入多个文件(*web1_, 多文件));

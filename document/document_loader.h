@@ -82,9 +82,8 @@ public:
     bool 正在分解() const { return 后台分解_ != nullptr || 后台读取_ != nullptr; }
 
 Q_SIGNALS:
-    // Modes 1 and 2: the files, bytes in all, are about to be read on a worker; the other signals
-    // follow.
-    void readingStarted(qint64 bytes);
+    // Modes 1 and 2: the files are about to be read on a worker; the other signals follow.
+    void readingStarted();
     // Mode 1: the file was read as encoding into text; bytes are the file's bytes in format
     // (bytesRead: they could be read).
     void sourceRead(const QString& path, const QByteArray& encoding, const QString& text, const QByteArray& bytes,
@@ -106,7 +105,7 @@ Q_SIGNALS:
 private:
     // Reads the files on a worker (with bytes, also the first one's bytes as they are); then as
     // 读入多个文件, and done(document) once they are in.
-    void 后台读入(const QStringList& paths, qint64 size, bool bytes, std::function<void(html::Document*)> done);
+    void 后台读入(const QStringList& paths, bool bytes, std::function<void(html::Document*)> done);
     void 读入完成(std::function<void(html::Document*)> done);
     void 分解并显示(const html::Document& doc, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
     void 交出样式表(const 提取结果& result, const html::Document& doc,

@@ -45,10 +45,6 @@ namespace {
 
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
-// From this many bytes of files read on, the preview's web engine is started before they are read
-// (it costs the open some 50 ms, and spares the first click on a rule of a dense sheet up to a
-// second).
-constexpr qint64 kPreviewEngineEarlyFrom = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -189,12 +185,11 @@ void FormSinFile::连接控件()
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
     载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
-    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this](qint64 bytes) {
+    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this] {
         原内容_->等待原文();
-        // A big file makes a big process, which the preview's web engine would fork at the first
-        // click on a rule: the engine starts before the file is read.
-        if (bytes >= kPreviewEngineEarlyFrom)
-            WebBrowser1->预备();
+        // The preview's web engine starts while the file is read, not at the first click on a
+        // rule: it takes some 50 ms, and a big file makes a big process, which the engine forks.
+        WebBrowser1->预备();
     });
     connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
     connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),

@@ -52,7 +52,7 @@ struct 记录 {
                          });
         QObject::connect(&loader, &DocumentLoader::pageLoaded, &loader, [this] { events << QStringLiteral("pageLoaded"); });
         QObject::connect(&loader, &DocumentLoader::readingStarted, &loader,
-                         [this](qint64) { events << QStringLiteral("readingStarted"); });
+                         [this] { events << QStringLiteral("readingStarted"); });
         QObject::connect(&loader, &DocumentLoader::sheetsRead, &loader,
                          [this](const 提取结果& result, const QList<样式表文本>& sheets, const QList<qsizetype>& p,
                                 const std::shared_ptr<rich_text::后台文档>&, bool rulesFollow) {
