@@ -58,14 +58,20 @@ void DocumentSaver::记录源文件(const QString& 路径, const QByteArray& 编
     // whatever the decoding made of them.
     bool read = false;
     const QByteArray bytes = 读取(路径, &read);
-    可写回_ = read;
+    记录源文件(路径, 文本, bytes, 识别源格式(bytes, 编码), read);
+}
+
+void DocumentSaver::记录源文件(const QString& 路径, const QString& 文本, const QByteArray& 字节, const 源格式& 格式,
+                               bool 读到了)
+{
+    可写回_ = 读到了;
     源路径_ = 路径;
-    源格式_ = 识别源格式(bytes, 编码);
+    源格式_ = 格式;
     原文本_ = 文本;
-    原字节_ = 原字节表::分析(bytes, 编码, 文本);
+    原字节_ = 原字节表::分析(字节, 格式.编码, 文本);
     拼接_.重置(文本.size());
     待同步_ = false;
-    磁盘字节_ = bytes;
+    磁盘字节_ = 字节;
     // Bytes that do not decode into the text read a moment ago: another program has written
     // the file in between, and 保存 says so.
     const bool encodable = QStringEncoder(原字节_.编码().constData()).isValid();

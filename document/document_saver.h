@@ -59,6 +59,9 @@ public:
     // The file at 路径 was read as 编码 into 文本 (the pane's one sheet): its bytes are read
     // once more, to be written again as they are wherever nothing is edited.
     void 记录源文件(const QString& 路径, const QByteArray& 编码, const QString& 文本);
+    // The same with the bytes already read, in 格式 (读到了: they could be read), as the
+    // document's loader reads them on its worker for a big file: nothing is read here.
+    void 记录源文件(const QString& 路径, const QString& 文本, const QByteArray& 字节, const 源格式& 格式, bool 读到了);
     // Nothing was read that 保存 could write back (a failed read, a new load starting).
     void 忘记源文件();
     bool 可写回() const { return 可写回_; }

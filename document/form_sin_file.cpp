@@ -237,7 +237,16 @@ void FormSinFile::连接控件()
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
     载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
-    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(), &DocumentSaver::记录源文件);
+    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this] {
+        原内容_->等待原文();
+        // The preview's web engine starts while the file is read, not at the first click on a
+        // rule: it takes some 50 ms, and a big file makes a big process, which the engine forks.
+        WebBrowser1->预备();
+    });
+    connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
+    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),
+            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
+                   const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
     // Said once the load is over and its own messages are answered.
     connect(载入器_.get(), &DocumentLoader::sourceRead, this,
             [this] { QTimer::singleShot(0, this, &FormSinFile::说明无法解读的字节); });
@@ -465,7 +474,7 @@ bool FormSinFile::正在加载() const
 }
 
 void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
-                               const QList<qsizetype>& 面板序号, rich_text::后台文档* 预建, bool 规则随后)
+                               const QList<qsizetype>& 面板序号, const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后)
 {
     设置规则表(结果.规则数组);
     头部_->填入样式表(结果.样式表);

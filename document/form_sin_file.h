@@ -217,7 +217,7 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
-                      rich_text::后台文档* 预建, bool 规则随后);
+                      const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后);
     void 换上规则(const 规则表& table);
     void 设置规则表(规则表 table);
     void 显示规则数();

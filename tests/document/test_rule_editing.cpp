@@ -15,6 +15,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
+#include "widgets/rich_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -256,7 +258,7 @@ private slots:
         执行(*w, action, row, selector, decls);
         QCOMPARE(dialogs->messages.size(), action == u"delete" ? 1 : 0);  // only the delete asks
         QCOMPARE(w->样式表当前文本(0), after);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), rows);
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：%1").arg(rows.size()));
         QCOMPARE(w->规则数组().size(), rows.size() + 1);
@@ -271,7 +273,7 @@ private slots:
         // Undo: the text as opened, the rows as they were; saving writes the file's bytes.
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(0), before);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(w->规则数组().size(), qsizetype(行文本(w->ListView1).size()) + 1);
         QCOMPARE(w->windowTitle(), title);
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
@@ -543,12 +545,12 @@ private slots:
         const QString edited = QStringLiteral("/* 1 */\r\na\r\n{\r\nx:1;\r\nmargin:0;\r\n}\r\n\r\n/* 2 */\r\nd{}\r\n");
         QCOMPARE(w->样式表当前文本(0), edited);
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "d"}));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         for (int i = 0; i < 5; ++i)
             w->撤销编辑();
         QVERIFY(!w->可撤销());
         QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "b", "c", "d", "a"}));
         for (int i = 0; i < 5; ++i)
             w->重做编辑();
@@ -619,10 +621,10 @@ private slots:
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("b\n{\ny:2;\nz:3;\n}\n"));
         删除(*w, 0);
         QCOMPARE(w->样式表当前文本(0), QString());
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         修改(*w, 0, {QStringLiteral("b"), 声明表(QStringLiteral("y:3"))});
         w->撤销编辑();
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QVERIFY(w->windowTitle().endsWith(u'*'));
         const QString out = dir.filePath(QStringLiteral("joined.css"));
         dialogs->saveFileAnswers.enqueue(out);
@@ -645,26 +647,36 @@ private slots:
         QCOMPARE(读文件(kept), QByteArray("a{x:1}\r\nb{y:2}\r\nb{z:3}\r\n"));
     }
 
-    // A minified sheet: every rule on one long line. Deleting and modifying one in the middle
-    // changes only its bytes, in the text and in the pane.
+    // A minified sheet: every rule on one long line, which the pane shows in pieces. Deleting
+    // and modifying one in the middle changes only its bytes, in the text and in the pane, and
+    // no paragraph of the pane grows long.
     void oneLongLine()
     {
         QByteArray css;
         for (int i = 0; i < 3000; ++i)
             css += ".r" + QByteArray::number(i) + "{x:" + QByteArray::number(i) + "}";
         auto w = 打开(css);
+        const auto 段都不长 = [&] {
+            for (QTextBlock b = w->RtbOld->document()->begin(); b.isValid(); b = b.next()) {
+                if (b.length() > 2 * rich_text::kPieceLength)
+                    return false;
+            }
+            return w->RtbOld->document()->blockCount() >= css.size() / rich_text::kPieceLength;
+        };
+        QVERIFY(段都不长());
         删除(*w, 1500);
         QString expected = QString::fromUtf8(css).remove(QStringLiteral(".r1500{x:1500}"));
         QCOMPARE(w->样式表当前文本(0), expected);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         修改(*w, 2000, {QStringLiteral(".r2001"), 声明表(QStringLiteral("x:0"))});
         expected.replace(QStringLiteral(".r2001{x:2001}"), QStringLiteral(".r2001\r\n{\r\nx:0;\r\n}"));
         QCOMPARE(w->样式表当前文本(0), expected);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
+        QVERIFY(段都不长());
         w->撤销编辑();
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
     }
 
     // A sheet big enough to be taken apart on a worker thread is edited like any other once its
