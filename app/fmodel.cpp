@@ -253,6 +253,12 @@ void fModel::changeEvent(QEvent* event)
 
 void fModel::closeEvent(QCloseEvent* event)
 {
+    // The question about emptying the store is open: the browser stays until it is answered.
+    const QList<const QWidget*> owners = platform::openDialogOwners();
+    if (std::find(owners.begin(), owners.end(), this) != owners.end()) {
+        event->ignore();
+        return;
+    }
     关闭数据库();
     QWidget::closeEvent(event);
 }

@@ -17,6 +17,7 @@
 #include "store/module_database.h"
 #include "store/startup_compaction.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,8 +60,9 @@ void MDIForm1::建立菜单()
 
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(QStringLiteral("menu文件"));
-    connect(addEntry(file, QStringLiteral("menu打开单个CSS文件"), QStringLiteral("打开单个CSS文件...")),
-            &QAction::triggered, this, &MDIForm1::menu打开单个CSS文件_Click);
+    QAction* openOne = addEntry(file, QStringLiteral("menu打开单个CSS文件"), QStringLiteral("打开单个CSS文件..."));
+    openOne->setShortcut(QKeySequence::Open);
+    connect(openOne, &QAction::triggered, this, &MDIForm1::menu打开单个CSS文件_Click);
     connect(addEntry(file, QStringLiteral("menu打开多个CSS文件"), QStringLiteral("打开多个CSS文件...")),
             &QAction::triggered, this, &MDIForm1::menu打开多个CSS文件_Click);
     connect(addEntry(file, QStringLiteral("menu打开网址"), QStringLiteral("打开网址...")), &QAction::triggered,
@@ -85,6 +87,15 @@ void MDIForm1::建立菜单()
         check->setEnabled(form != nullptr && form->可检查页面());
         remove->setEnabled(form != nullptr && form->可删除未使用的规则());
     });
+    connect(addEntry(tools, QStringLiteral("menu在页面中查看"), QStringLiteral("在页面中查看...")), &QAction::triggered,
+            this, [this] {
+                QMdiSubWindow* sub = mdiArea_->activeSubWindow();
+                auto* form = sub ? qobject_cast<FormSinFile*>(sub->widget()) : nullptr;
+                if (form != nullptr)
+                    form->在页面中查看();
+                else
+                    platform::showMessage(this, QStringLiteral("请先打开一个文档窗口。"), platform::MessageIcon::Information);
+            });
     tools->addSeparator();
     connect(addEntry(tools, QStringLiteral("menu选项"), QStringLiteral("选项")), &QAction::triggered, this,
             &MDIForm1::menu选项_Click);
@@ -104,6 +115,11 @@ void MDIForm1::建立菜单()
             &QAction::triggered, this, &MDIForm1::menu最小化所有子窗口_Click);
     connect(addEntry(windows, QStringLiteral("menu关闭所有子窗口"), QStringLiteral("关闭所有子窗口")),
             &QAction::triggered, this, &MDIForm1::menu关闭所有子窗口_Click);
+    // Below them, the open windows, numbered, the active one checked; filled as the menu opens.
+    窗口列表_ = new QActionGroup(this);
+    窗口列表_->setExclusive(true);
+    窗口菜单_ = windows;
+    connect(windows, &QMenu::aboutToShow, this, &MDIForm1::更新窗口菜单);
 
     QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("menu帮助"));
@@ -123,6 +139,8 @@ void MDIForm1::建立菜单()
     popup->addSeparator();
     menuLV1.撤销 = addEntry(popup, QStringLiteral("menuLV1撤销"), QStringLiteral("撤销"));
     menuLV1.重做 = addEntry(popup, QStringLiteral("menuLV1重做"), QStringLiteral("重做"));
+    popup->addSeparator();
+    menuLV1.在页面中突出显示 = addEntry(popup, QStringLiteral("menuLV1在页面中突出显示"), QStringLiteral("在页面中突出显示"));
     // The keys are the document window's own; the menu only shows them.
     for (auto [action, key] : {std::pair{menuLV1.撤销, QKeySequence(Qt::CTRL | Qt::Key_Z)},
                                std::pair{menuLV1.重做, QKeySequence(Qt::CTRL | Qt::Key_Y)}}) {
@@ -446,6 +464,52 @@ void MDIForm1::menu最小化所有子窗口_Click()
 void MDIForm1::menu关闭所有子窗口_Click()
 {
     关闭全部子窗口();
+}
+
+QString MDIForm1::窗口菜单标题(QMdiSubWindow* sub)
+{
+    if (auto* form = qobject_cast<FormSinFile*>(sub->widget()))
+        return form->菜单标题();
+    return sub->widget() != nullptr ? sub->widget()->windowTitle() : sub->windowTitle();
+}
+
+void MDIForm1::更新窗口菜单()
+{
+    for (QAction* old : 窗口列表_->actions()) {
+        窗口列表_->removeAction(old);
+        窗口菜单_->removeAction(old);
+        old->deleteLater();
+    }
+    if (窗口分隔线_ != nullptr) {
+        窗口菜单_->removeAction(窗口分隔线_);
+        窗口分隔线_->deleteLater();
+        窗口分隔线_ = nullptr;
+    }
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    窗口分隔线_ = 窗口菜单_->addSeparator();
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        // The first nine are reached with their digit.
+        QString name = 窗口菜单标题(sub);
+        name.replace(u'&', QStringLiteral("&&"));
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(name) : QStringLiteral("%1 %2").arg(i + 1).arg(name);
+        QAction* action = 窗口菜单_->addAction(text);
+        action->setObjectName(QStringLiteral("menu窗口%1").arg(i + 1));
+        action->setCheckable(true);
+        action->setChecked(sub == active);
+        窗口列表_->addAction(action);
+        const QPointer<QMdiSubWindow> target(sub);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target.isNull())
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea_->setActiveSubWindow(target);
+        });
+    }
 }
 
 void MDIForm1::menu关于_Click()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -70,8 +71,14 @@ private:
     QList<QMdiSubWindow*> 子窗口() const;
     // Closes the child windows in turn; false at the first that stays open (its unsaved edits).
     bool 关闭全部子窗口();
+    // The window menu's list of the open windows, made anew each time the menu opens.
+    void 更新窗口菜单();
+    static QString 窗口菜单标题(QMdiSubWindow* sub);
 
     QMdiArea* mdiArea_ = nullptr;
     QPointer<QMdiSubWindow> 模板子窗口_;
+    QMenu* 窗口菜单_ = nullptr;
+    QActionGroup* 窗口列表_ = nullptr;
+    QAction* 窗口分隔线_ = nullptr;
 };
 

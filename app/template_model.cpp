@@ -48,8 +48,9 @@ QVariant TemplateTableModel::headerData(int section, Qt::Orientation orientation
     // Only the columns are named here; the grid's rows are numbered by the filter model it shows.
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    static const char* const names[] = {"TI", "PR", "VA"};
-    return section >= 0 && section < 3 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
+    // The stored fields TI, PR and VA under the names a user reads.
+    static const QString names[] = {QStringLiteral("选择符"), QStringLiteral("属性"), QStringLiteral("值")};
+    return section >= 0 && section < 3 ? QVariant(names[section]) : QVariant();
 }
 
 Qt::ItemFlags TemplateTableModel::flags(const QModelIndex& index) const

@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 
-// The grid's read-only model over the listing: columns TI, PR and VA.
+// The grid's read-only model over the listing: columns TI, PR and VA, headed 选择符, 属性 and 值.
 class TemplateTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;

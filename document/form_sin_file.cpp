@@ -8,6 +8,7 @@
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
 #include "document/page_progress.h"
+#include "document/page_view.h"
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
@@ -20,6 +21,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
+#include "texttools/find_and_save.h"
 #include "texttools/url_extraction.h"
 #include "web/browser.h"
 #include "web/loading.h"
@@ -27,15 +29,21 @@
 #include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +53,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -74,12 +84,17 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
         规则数组_,
         规则编辑器::原文接口{[this](qsizetype k) { return 样式表当前文本(k); },
                               [this, 替换](qsizetype k, qsizetype begin, qsizetype end, const QString& text) {
+                                  // The saver keeps the stretches of the text as read apart from
+                                  // what edits wrote.
+                                  保存器_->原文将替换(k, begin, end, text);
                                   const auto editing = 保存器_->不算改动();
                                   return 替换(k, begin, end, text);
                               }},
         *规则列表_, this);
     覆盖_ = std::make_unique<CoverageController>(规则数组_, this);
     运行页面对话框_ = [](CoveragePagesDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 原文检查(i, 改写); });
+    保存器_->设置重新打开([this] { 重新读入文件(false); });
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
@@ -89,12 +104,17 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
 
 FormSinFile::~FormSinFile()
 {
+    // What the window holds goes back to the system as it is freed, the worker threads' share
+    // included.
+    platform::beginReleasingMemory();
     // A walk still running is waited for and ended: what it recorded is committed.
     载入器_.reset();
     // The window's texts and documents are freed after this body; the memory they held goes back
     // to the system once they are gone.
     if (QCoreApplication::instance() != nullptr)
         QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::releaseFreeMemory(); });
+    else
+        platform::releaseFreeMemory();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,8 +134,9 @@ void FormSinFile::创建控件()
     // The pages stay empty: each tab's controls sit on the tab control itself, at positions
     // relative to its top left corner, and only the current tab's controls are shown.
     for (const QString& caption : {QStringLiteral("原内容"), QStringLiteral("分解规则"), QStringLiteral("现内容"),
-                                   QStringLiteral("统计")})
+                                   QStringLiteral("统计"), QStringLiteral("页面")})
         SSTab1->addTab(new QWidget(SSTab1), caption);
+    SSTab1->setTabVisible(4, false);
     SSTab1->setCurrentIndex(0);
 
     Web1 = &载入器_->浏览器();
@@ -165,6 +186,9 @@ void FormSinFile::创建控件()
     // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
     统计页 = new StatisticsTab(SSTab1);
 
+    // Tab 4 "页面": the page loads when the tab is first shown.
+    页面页 = new PageView(SSTab1);
+
     const std::pair<控件, QWidget*> placed[] = {
         {控件::Image1, Image1},     {控件::Label1, Label1},       {控件::Text1, Text1},
         {控件::Label4, Label4},     {控件::Combo1, Combo1},       {控件::SSTab1, SSTab1},
@@ -176,7 +200,8 @@ void FormSinFile::创建控件()
         {控件::Text4, Text4},       {控件::覆盖筛选, 覆盖筛选按钮}, {控件::删除未使用, 删除未使用按钮},
         {控件::页面匹配, 页面匹配表}, {控件::WebBrowser1, WebBrowser1}, {控件::Check2, Check2},
         {控件::Text2, Text2},       {控件::Command9, Command9},   {控件::Command7, Command7},
-        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页}};
+        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页},
+        {控件::页面页, 页面页}};
     for (const auto& [c, w] : placed)
         摆放_.登记(c, w);  // the hidden loader Web1 has no view
 }
@@ -198,6 +223,16 @@ void FormSinFile::连接控件()
         覆盖筛选按钮->setChecked(false);
     });
 
+    页面页->设置文档({&规则数组_, [this](qsizetype k) {
+                          return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
+                      },
+                      [this] { return Web1->profile(); }});
+    connect(this, &FormSinFile::ruleListFilled, 页面页, &PageView::规则已改);
+    connect(this, &FormSinFile::rulesEdited, 页面页, &PageView::规则已改);
+    connect(页面页, &PageView::ruleChosen, this, &FormSinFile::转到规则);
+    connect(页面页, &PageView::showRequested, this, [this] { SSTab1->setCurrentIndex(4); });
+    页面页->加入快捷键(this);
+
     connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
     connect(Check1, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbOld, on ? 1 : 0); });
     connect(Command2, &QPushButton::clicked, this, &FormSinFile::调整行间距);
@@ -216,11 +251,15 @@ void FormSinFile::连接控件()
     });
     connect(Check2, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
     connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
+    // Enter in a find box finds the next match, as "查找" beside it does.
+    connect(Text3, &QLineEdit::returnPressed, this, &FormSinFile::查找原内容);
+    connect(Text2, &QLineEdit::returnPressed, this, &FormSinFile::查找现内容);
     connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
     connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
     编辑_->加入快捷键();
+    加入快捷键();
     connect(编辑_.get(), &RuleEditing::edited, this, &FormSinFile::显示编辑结果);
 
     // Anything else that changes the pane is an unsaved change from here on (whether the text
@@ -229,7 +268,20 @@ void FormSinFile::连接控件()
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
     载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
-    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(), &DocumentSaver::记录源文件);
+    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this] {
+        原内容_->等待原文();
+        // The preview's web engine starts while the file is read, not at the first click on a
+        // rule: it takes some 50 ms, and a big file makes a big process, which the engine forks.
+        WebBrowser1->预备();
+    });
+    connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
+    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),
+            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
+                   const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
+    // Said once the load is over and its own messages are answered.
+    connect(载入器_.get(), &DocumentLoader::sourceRead, this,
+            [this] { QTimer::singleShot(0, this, &FormSinFile::说明无法解读的字节); });
+    connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
     connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
     connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
     connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);
@@ -298,6 +350,8 @@ void FormSinFile::页切换(int index)
     调整窗口();
     if (index == 2)
         数组2文本();
+    if (index == 4)
+        页面页->显示页面();
 }
 
 void FormSinFile::resizeEvent(QResizeEvent* event)
@@ -309,8 +363,11 @@ void FormSinFile::resizeEvent(QResizeEvent* event)
 void FormSinFile::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && SSTab1 != nullptr && !是最小化())
-        窗口布局();
+    if (event->type() == QEvent::WindowStateChange && SSTab1 != nullptr) {
+        if (!是最小化())
+            窗口布局();
+        更新标题();
+    }
 }
 
 void FormSinFile::showEvent(QShowEvent* event)
@@ -331,6 +388,7 @@ bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
     if (watched == 监视的子窗口_ && event->type() == QEvent::WindowStateChange) {
         if (!是最小化())
             窗口布局();
+        更新标题();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -372,6 +430,8 @@ void FormSinFile::加载()
         Text1->setText(文件路径);
         Command1->setEnabled(false);
         Command7->setEnabled(false);
+        页面页->设置网页(文件路径);
+        SSTab1->setTabVisible(4, true);
         打开网页(文件路径);
         break;
     default:
@@ -380,6 +440,13 @@ void FormSinFile::加载()
     if (标题_.isEmpty()) {
         标题_ = windowTitle();
         编辑_->连接菜单(menuLV1);
+        编辑_->连接菜单项(menuLV1, menuLV1.在页面中突出显示, [this] {
+            const qsizetype element = 规则列表_->选中规则();
+            if (element <= 0 || !页面页->有页面())
+                return;
+            SSTab1->setCurrentIndex(4);
+            页面页->突出显示规则(element);
+        });
     }
     更新标题();
 }
@@ -438,13 +505,16 @@ bool FormSinFile::正在加载() const
 }
 
 void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
-                               const QList<qsizetype>& 面板序号, rich_text::后台文档* 预建, bool 规则随后)
+                               const QList<qsizetype>& 面板序号, const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后)
 {
     设置规则表(结果.规则数组);
     头部_->填入样式表(结果.样式表);
     样式表名称_.clear();
     for (const 样式表条目& sheet : 结果.样式表)
         样式表名称_.append(sheet.entry);
+    // The page tab keeps the sheets' addresses and imports (a document of several files is
+    // emptied once it is read).
+    页面页->记下样式表(*Web1->document());
     // Bold from the first heading on, for everything after it.
     if (!样式表.isEmpty())
         原内容_->填入(样式表, 预建);
@@ -541,8 +611,11 @@ bool FormSinFile::判断LV1有相同项(const QString& text) const
 
 void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
 {
-    if (button == Qt::RightButton)
-        编辑_->弹出菜单(menuLV1, globalPos);
+    if (button != Qt::RightButton)
+        return;
+    if (menuLV1.在页面中突出显示 != nullptr)
+        menuLV1.在页面中突出显示->setEnabled(页面页->有页面() && 规则列表_->选中规则() > 0);
+    编辑_->弹出菜单(menuLV1, globalPos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -550,9 +623,14 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 
 void FormSinFile::重新打开()
 {
+    重新读入文件(true);
+}
+
+void FormSinFile::重新读入文件(bool 先问)
+{
     // The file's text takes the place of whatever the pane holds: changes not saved yet are not
     // thrown away without asking.
-    if (有未保存修改()
+    if (先问 && 有未保存修改()
         && !platform::askYesNo(this, QStringLiteral("文档有未保存的修改，重新打开会放弃这些修改。是否继续？"), {},
                                platform::MessageResult::No))
         return;
@@ -561,6 +639,8 @@ void FormSinFile::重新打开()
     显示到LV();
     原内容_->清空();
     if (!判断文件存在(文件路径)) {
+        // Nothing was read: 保存 must not write the empty pane there.
+        保存器_->忘记源文件();
         platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
         return;
     }
@@ -576,6 +656,39 @@ void FormSinFile::重新打开()
     // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
     // when the file is still the text that was taken apart.
     开始编辑(面板序号_);
+    说明无法解读的字节();
+}
+
+void FormSinFile::说明无法解读的字节()
+{
+    if (const QString note = 保存器_->无法解读说明(); !note.isEmpty())
+        platform::showMessage(this, note, platform::MessageIcon::Warning);
+}
+
+QString FormSinFile::原文检查(qsizetype i, bool 改写) const
+{
+    if (处理单个文件 != 1 || !保存器_->有无法解读的字节())
+        return {};
+    const 规则表::位置 at = 规则数组_.所在(i);
+    const css::RuleRecord* record = 规则数组_.规则记录(i);
+    if (at.样式表 < 0 || record == nullptr)
+        return {};
+    // The rule's span is one of the text as read when its sheet was parsed from that text
+    // (otherwise the editor refuses the rule itself).
+    const QString& source = 规则数组_.样式表(at.样式表).source;
+    const QString& read = 保存器_->原文本();
+    if (source.size() != read.size() || (source.constData() != read.constData() && source != read))
+        return {};
+    const 原字节表& bytes = 保存器_->原字节();
+    const QString encoding = 编码名称(保存器_->格式().编码);
+    if (改写 && bytes.含有坏字节(record->preludeBegin, record->end))
+        return QStringLiteral("这条规则的原文中有无法按 %1 编码解读的字节（显示为替换字符）。改写这条规则会改掉这些字节，"
+                              "所以不能修改它，也不能把它合并进其他规则（可以删除它，或先用其他编辑器把文件转换为正确的编码）。")
+            .arg(encoding);
+    if (!改写 && bytes.切开坏字节(record->preludeBegin, record->end))
+        return QStringLiteral("这条规则的原文和无法按 %1 编码解读的字节连在一起，删除它会切开这些字节，所以不能删除。")
+            .arg(encoding);
+    return {};
 }
 
 void FormSinFile::调整行间距()
@@ -587,6 +700,15 @@ void FormSinFile::调整行间距()
 
 void FormSinFile::规范化()
 {
+    // Bytes no character stands for are kept only where the text around them stays as read.
+    if (保存器_->有无法解读的字节()) {
+        platform::showMessage(this,
+                              QStringLiteral("文件中有无法按 %1 编码解读的字节，规范化会改写它们所在的文字，"
+                                             "所以没有进行。")
+                                  .arg(编码名称(保存器_->格式().编码)),
+                              platform::MessageIcon::Warning);
+        return;
+    }
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
     // are never saved into a file.
     原内容_->规范化();
@@ -610,6 +732,34 @@ UrlListWindow* FormSinFile::网址列表() const
     return 网址列表_;
 }
 
+void FormSinFile::在页面中查看()
+{
+    const std::optional<QString> answer = platform::dialogs().input(
+        this, QStringLiteral("请输入网页的地址或本地 HTML 文件的路径：\n本文档的样式表会替换页面中同名的样式表（其余的放在页面的样式表之后）。"),
+        QStringLiteral("在页面中查看"), 页面页->网址());
+    if (!answer)
+        return;
+    const QString given = answer->trimmed();
+    if (given.isEmpty())
+        return;
+    QString address = given;
+    const QUrl url(given);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
+        if (!QFileInfo(given).isFile()) {
+            platform::showMessage(this, QStringLiteral("文件不存在：") + given);
+            return;
+        }
+        address = QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
+    }
+    if (处理单个文件 == 3 && address == 文件路径)
+        页面页->设置网页(address);
+    else
+        页面页->在页面中查看(address);
+    SSTab1->setTabVisible(4, true);
+    SSTab1->setCurrentIndex(4);
+}
+
 void FormSinFile::查找原内容()
 {
     查找器_->查找(Text3, RtbOld);
@@ -627,7 +777,94 @@ void FormSinFile::保存()
 
 void FormSinFile::另存为()
 {
-    保存器_->另存到所选文件(this);
+    保存器_->另存到所选文件(this, 另存为起点());
+}
+
+QString FormSinFile::另存为起点() const
+{
+    // The document's own folder and name; a web page's name in the user's home folder.
+    switch (处理单个文件) {
+    case 1: return 文件路径;
+    case 2: return 多文件.isEmpty() ? QString() : QFileInfo(多文件.constFirst()).absolutePath() + u'/';
+    case 3: return 文件名.isEmpty() ? QString() : QDir::homePath() + u'/' + 文件名;
+    default: return {};
+    }
+}
+
+QString FormSinFile::短标题() const
+{
+    switch (处理单个文件) {
+    case 2: {
+        if (多文件.isEmpty())
+            return QStringLiteral("多个CSS文件");
+        const QString first = QFileInfo(多文件.constFirst()).fileName();
+        return 多文件.size() == 1 ? first : QStringLiteral("%1 等 %2 个文件").arg(first).arg(多文件.size());
+    }
+    default: return 文件名.isEmpty() ? 文件路径 : 文件名;
+    }
+}
+
+QString FormSinFile::菜单标题() const
+{
+    return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题();
+}
+
+void FormSinFile::加入快捷键()
+{
+    const auto add = [this](const QList<QKeySequence>& keys, void (FormSinFile::*handler)()) {
+        // One key in each action only once: a key given twice would be ambiguous.
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    add(QKeySequence::keyBindings(QKeySequence::Save), &FormSinFile::按键保存);
+    add(QKeySequence::keyBindings(QKeySequence::Find), &FormSinFile::转到查找框);
+    // F3 everywhere, with the platform's own key for "find next" where it has another.
+    QList<QKeySequence> findNext = QKeySequence::keyBindings(QKeySequence::FindNext);
+    if (!findNext.contains(QKeySequence(Qt::Key_F3)))
+        findNext.prepend(QKeySequence(Qt::Key_F3));
+    add(findNext, &FormSinFile::查找下一个);
+}
+
+void FormSinFile::按键保存()
+{
+    // A document without a file of its own is saved as a new file, as editors do.
+    if (处理单个文件 == 1)
+        保存();
+    else
+        另存为();
+}
+
+QLineEdit* FormSinFile::当前查找框()
+{
+    // The find box of the text tab in front; from the other tabs, that of "原内容".
+    if (SSTab1->currentIndex() == 2)
+        return Text2;
+    if (SSTab1->currentIndex() != 0)
+        SSTab1->setCurrentIndex(0);
+    return Text3;
+}
+
+void FormSinFile::转到查找框()
+{
+    QLineEdit* box = 当前查找框();
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->selectAll();
+}
+
+void FormSinFile::查找下一个()
+{
+    QLineEdit* box = 当前查找框();
+    if (box->text().isEmpty()) {
+        转到查找框();
+        return;
+    }
+    if (box == Text2)
+        查找现内容();
+    else
+        查找原内容();
 }
 
 QByteArray FormSinFile::源编码() const
@@ -734,20 +971,67 @@ void FormSinFile::更新标题()
 {
     if (标题_.isEmpty())
         return;
-    const QString caption = 保存器_->标记已修改() ? 标题_ + u'*' : 标题_;
+    // A minimised window has room for little more than its file's name.
+    const QString base = 是最小化() ? 短标题() : 标题_;
+    const QString caption = 保存器_->标记已修改() ? base + u'*' : base;
     if (windowTitle() != caption)
         setWindowTitle(caption);
 }
 
+bool FormSinFile::有对话框打开() const
+{
+    const QList<const QWidget*> owners = platform::openDialogOwners();
+    if (owners.isEmpty())
+        return false;
+    // The owners are only compared: one may be gone.
+    const QList<QWidget*> mine = findChildren<QWidget*>();
+    return std::any_of(owners.begin(), owners.end(), [&](const QWidget* owner) {
+        return owner == this || std::find(mine.begin(), mine.end(), owner) != mine.end();
+    });
+}
+
+void FormSinFile::提到前面()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub == nullptr) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
+    if (QWidget* top = window()) {
+        top->raise();
+        top->activateWindow();
+    }
+}
+
 void FormSinFile::closeEvent(QCloseEvent* event)
 {
+    // A box of this window is open: the code that asked goes on in this window once it is
+    // answered, so the window stays until then.
+    if (有对话框打开()) {
+        event->ignore();
+        提到前面();
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->raise();
+            box->activateWindow();
+        }
+        QApplication::beep();
+        return;
+    }
     if (!有未保存修改()) {
         QWidget::closeEvent(event);
         return;
     }
-    switch (platform::askYesNoCancel(this, QStringLiteral("文档已修改，是否保存？"))) {
+    // The question names its document, whose window is in front while it is asked.
+    提到前面();
+    switch (platform::askYesNoCancel(this, QStringLiteral("文档“%1”已修改，是否保存？").arg(短标题()))) {
     case platform::MessageResult::Yes:
-        if (保存器_->关闭前保存(this, Text1->text()))
+        if (保存器_->关闭前保存(this, Text1->text(), 另存为起点()))
             event->accept();
         else
             event->ignore();

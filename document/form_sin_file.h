@@ -3,7 +3,7 @@
 // own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
 // (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
-// tab (statistics_tab.h); the URL list (url_list_window.h) and the page progress
+// tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
 // (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
 // editing (rule_editing.h), and the check of the pages that use the rules
@@ -38,6 +38,7 @@ class DocumentLoader;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
+class PageView;
 class PaneFinder;
 class RegeneratedTextPane;
 class RuleEditDialog;
@@ -137,6 +138,14 @@ public:
     int 页面匹配列() const { return 匹配列_; }
     // How the pages dialog is run: exec() by default; a test answers it in place.
     void 设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run);
+    // The document's name as a short caption: the file's name (a web page's, or the first of
+    // several files with their number); with "*" after it while it is unsaved, for the frame's
+    // list of windows. A minimised window shows it as its caption.
+    QString 短标题() const;
+    QString 菜单标题() const;
+    // 工具 › "在页面中查看...": asks for a page (an address or a local HTML file) and shows it on
+    // the tab "页面" with the document's sheets in place of the page's own copies.
+    void 在页面中查看();
 
     // Button handlers.
     void 重新打开();      // Command1
@@ -201,6 +210,7 @@ public:
     QPushButton* 覆盖筛选按钮 = nullptr;
     QPushButton* 删除未使用按钮 = nullptr;
     QTreeWidget* 页面匹配表 = nullptr;
+    PageView* 页面页 = nullptr;       // tab 4 "页面": shown for a web page, or once a page is named
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
     int 缇转像素X(int twips) const;
@@ -218,8 +228,10 @@ Q_SIGNALS:
     void coverageShown();
 
 protected:
-    // With unsaved edits: "文档已修改，是否保存？" Yes saves (保存 for a single file, 另存为
-    // otherwise; a save that fails or is cancelled keeps the window), No closes, Cancel keeps it.
+    // With unsaved edits, the window brought to the front: "文档“name”已修改，是否保存？" Yes
+    // saves (保存 for a single file, 另存为 otherwise; a save that fails or is cancelled keeps
+    // the window), No closes, Cancel keeps it. While a box of the window is open the window
+    // stays (the box comes to the front).
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -233,7 +245,7 @@ private:
     void 打开网页(const QString& 路径);
     void 准备加载();
     void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
-                      rich_text::后台文档* 预建, bool 规则随后);
+                      const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后);
     void 换上规则(const 规则表& table);
     void 设置规则表(规则表 table);
     void 显示规则数();
@@ -255,6 +267,22 @@ private:
     void 显示页面匹配();
     QVariant 页面匹配数据(qsizetype element, int role) const;
     QVariant 覆盖行外观(qsizetype element, int role) const;
+    // Reopening; 先问: whether unsaved edits are asked about first.
+    void 重新读入文件(bool 先问);
+    void 说明无法解读的字节();
+    // Why element i's source cannot be rewritten (改写) or removed: bytes no character stands
+    // for, kept only where the text around them stays as read.
+    QString 原文检查(qsizetype i, bool 改写) const;
+    QString 另存为起点() const;
+    bool 有对话框打开() const;
+    void 提到前面();
+    // Keys: Ctrl+S saves (a document without a file of its own as a new file), Ctrl+F goes to
+    // the find box of the text tab in front, F3 finds the next match.
+    void 加入快捷键();
+    void 按键保存();
+    QLineEdit* 当前查找框();
+    void 转到查找框();
+    void 查找下一个();
 
     规则表 规则数组_ = 新规则表();
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the

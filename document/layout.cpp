@@ -45,6 +45,7 @@
     t[控件::RtbNew] = {75, 735, 8535, 3825};
 
     t[控件::统计页] = {75, 360, 11420, 6490};
+    t[控件::页面页] = {75, 360, 11420, 6490};
     return t;
 }
 
@@ -59,7 +60,9 @@ int 控件所在页(控件 c)
         return 1;
     if (i <= static_cast<std::size_t>(控件::RtbNew))
         return 2;
-    return 3;
+    if (i <= static_cast<std::size_t>(控件::统计页))
+        return 3;
+    return 4;
 }
 
 bool 移动控件(布局表& 表, 控件 c, int left, int top, int width, int height)
@@ -170,6 +173,9 @@ void 调整窗口(布局表& 表, int 当前页)
         break;
     case 3:
         填满页(表, 控件::统计页);
+        break;
+    case 4:
+        填满页(表, 控件::页面页);
         break;
     default:
         break;

@@ -28,6 +28,8 @@ enum class 控件 : std::size_t {
     Check2, Text2, Command9, Command7, Command5, RtbNew,
     // Tab 3 "统计": one view that fills the tab.
     统计页,
+    // Tab 4 "页面" (a web-page document, or a file document shown in a page): one view.
+    页面页,
     数量
 };
 
@@ -49,7 +51,7 @@ inline constexpr int 窗口设计高 = 9630;
 // The design geometry of every control.
 布局表 设计布局();
 
-// The tab a control sits on: 0, 1, 2 or 3; -1 for the header controls.
+// The tab a control sits on: 0 to 4; -1 for the header controls.
 int 控件所在页(控件 c);
 
 // Moves a control; a negative width or height fails the move and the control keeps its

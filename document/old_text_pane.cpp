@@ -7,7 +7,9 @@
 
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <optional>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,8 +18,6 @@ namespace {
 
 // The character property that marks a heading; its value is the sheet's number.
 constexpr int kHeadingProperty = QTextFormat::UserProperty + 1;
-// From this many characters on, a pane line is one that takes a noticeable time to lay out.
-constexpr int kLongLine = 16 * 1024;
 // A replacement that puts in more than this part of the pane's text (or takes out four times
 // as much) lays the pane out anew: inserting millions of characters into a shown document
 // costs many times what building it afresh does (a removal of the unused rules of a large
@@ -70,22 +70,44 @@ void 加入回车换行位置(std::vector<qsizetype>& pairs, const QString& text
     }
 }
 
-// Whether a document built on a worker holds exactly the sheets' texts, each with the line break
-// the pane adds to it.
-bool 预建文本相同(const QStringList& built, const QList<样式表文本>& sheets)
+// The pieces of a document built on a worker for the sheets: per sheet its text and, when the pane
+// adds one, its line break, all in body.
+QList<rich_text::文本片段> 预建片段(const QList<样式表文本>& sheets, const QTextCharFormat& body)
 {
-    if (built.size() != sheets.size())
-        return false;
-    for (qsizetype k = 0; k < sheets.size(); ++k) {
-        const QString& text = built.at(k);
-        const 样式表文本& sheet = sheets.at(k);
-        const bool same = sheet.加了换行
-            ? text.endsWith(u'\n') && QStringView(text).chopped(1) == sheet.文本
-            : text == sheet.文本;
-        if (!same)
-            return false;
+    QList<rich_text::文本片段> pieces;
+    for (const 样式表文本& sheet : sheets) {
+        pieces.append({sheet.文本, body});
+        if (sheet.加了换行)
+            pieces.append({QStringLiteral("\n"), body});
     }
-    return true;
+    return pieces;
+}
+
+// Whether a document built on a worker holds exactly the sheets' texts as 预建片段 gives them: the
+// number of each sheet's text piece, or nothing.
+std::optional<QList<qsizetype>> 预建序号(const QList<rich_text::文本片段>& built, const QList<样式表文本>& sheets,
+                                        const QTextCharFormat& body)
+{
+    QList<qsizetype> order;
+    qsizetype i = 0;
+    for (const 样式表文本& sheet : sheets) {
+        if (i >= built.size() || built.at(i).format != body)
+            return std::nullopt;
+        const QString& text = built.at(i).text;
+        // The same shared text is the same text; another is compared.
+        const bool same = text.constData() == sheet.文本.constData() && text.size() == sheet.文本.size();
+        if (!(same || text == sheet.文本))
+            return std::nullopt;
+        order.append(i++);
+        if (sheet.加了换行) {
+            if (i >= built.size() || built.at(i).text != u"\n")
+                return std::nullopt;
+            ++i;
+        }
+    }
+    if (i != built.size())
+        return std::nullopt;
+    return order;
 }
 
 }  // namespace
@@ -101,33 +123,35 @@ OldTextPane::OldTextPane(QPlainTextEdit* pane, QObject* parent) : QObject(parent
     });
 }
 
-std::unique_ptr<rich_text::后台文档> OldTextPane::预建(const QStringList& texts) const
+std::shared_ptr<rich_text::后台文档> OldTextPane::预建(const QStringList& texts) const
 {
     qsizetype total = 0;
-    QStringList pieces;
+    QList<样式表文本> sheets;
     for (const QString& text : texts) {
         total += text.size();
-        pieces << text + u'\n';
+        sheets.append({QString(), text, true});
     }
     if (total < kPrebuildFrom)
         return nullptr;
-    return std::make_unique<rich_text::后台文档>(pieces, 正文格式(true), pane_->font());
+    return std::make_shared<rich_text::后台文档>(预建片段(sheets, 正文格式(true)), pane_->font());
 }
 
-void OldTextPane::填入(QList<样式表文本> sheets, rich_text::后台文档* prebuilt)
+void OldTextPane::填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt)
 {
     表_ = std::move(sheets);
-    换行_.clear();
-    for (const 样式表文本& sheet : std::as_const(表_))
-        换行_ << 文本换行(sheet.文本);
-    渲染(prebuilt, true);
+    换行_ = QStringList(表_.size());  // found when first needed: a long line is read to its end
+    渲染(std::move(prebuilt), true);
 }
 
 void OldTextPane::填入原文(const QString& text)
 {
     表_ = {样式表文本{QString(), text, false}};
-    换行_ = QStringList{文本换行(text)};
-    渲染(nullptr, false);
+    换行_ = QStringList(1);
+    // A big text is put into its document on a worker too.
+    std::shared_ptr<rich_text::后台文档> prebuilt;
+    if (text.size() >= kPrebuildFrom)
+        prebuilt = std::make_shared<rich_text::后台文档>(预建片段(表_, 正文格式(false)), pane_->font());
+    渲染(std::move(prebuilt), false);
 }
 
 void OldTextPane::清空()
@@ -144,33 +168,33 @@ bool OldTextPane::显示(qsizetype k) const
     return !sheet.标题.isEmpty() || !sheet.文本.isEmpty() || k == 0;
 }
 
-void OldTextPane::渲染(rich_text::后台文档* prebuilt, bool 粗体)
+void OldTextPane::渲染(std::shared_ptr<rich_text::后台文档> prebuilt, bool 粗体)
 {
+    放弃等待();
     const QScopedValueRollback guard(自己修改_, true);
     正文粗体_ = 粗体;
     const QTextCharFormat body = 正文格式(粗体);
     // A document built on a worker holds the texts, each with its line break; only the headings
-    // are put in here, from the end so that the earlier starts stay where they are.
-    if (prebuilt != nullptr) {
-        QList<int> starts;
-        std::unique_ptr<QTextDocument> doc;
-        if (预建文本相同(prebuilt->texts(), 表_))
-            doc = prebuilt->取出(&starts);
-        if (doc != nullptr && starts.size() == 表_.size()) {
-            QTextCursor cursor(doc.get());
-            cursor.beginEditBlock();
-            for (qsizetype k = 表_.size() - 1; k >= 0; --k) {
-                if (表_.at(k).标题.isEmpty())
-                    continue;
-                cursor.setPosition(starts.at(k));
-                cursor.insertText(rich_text::统一换行(表_.at(k).标题), 标题格式(k));
-                cursor.insertText(QStringLiteral("\n"), body);
-            }
-            cursor.endEditBlock();
-            rich_text::换上文档(pane_, std::move(doc), 0, body);
-            连接文档();
+    // are put in when it is there. Until then the pane waits, disabled, with a note; the texts
+    // are known meanwhile.
+    const std::optional<QList<qsizetype>> order =
+        prebuilt != nullptr ? 预建序号(prebuilt->pieces(), 表_, body) : std::nullopt;
+    if (order) {
+        等待_ = std::move(prebuilt);
+        预建序号_ = *order;
+        if (等待_->已完成()) {
+            换上预建();
             return;
         }
+        rich_text::换上文档(pane_, rich_text::新文档(pane_->font()), 0, body);
+        等待原文();
+        连接文档();
+        const rich_text::后台文档* waited = 等待_.get();
+        等待_->完成时(this, [this, waited] {
+            if (等待_.get() == waited)
+                换上预建();
+        });
+        return;
     }
     // The heading's own line break is in the text's format: a line typed right below a heading
     // belongs to the sheet.
@@ -183,13 +207,81 @@ void OldTextPane::渲染(rich_text::后台文档* prebuilt, bool 粗体)
             pieces.append({sheet.标题, 标题格式(k)});
             pieces.append({QStringLiteral("\n"), body});
         }
-        pieces.append({sheet.加了换行 ? sheet.文本 + u'\n' : sheet.文本, body});
+        pieces.append({sheet.文本, body});
+        if (sheet.加了换行)
+            pieces.append({QStringLiteral("\n"), body});
     }
     pane_->setCurrentCharFormat(QTextCharFormat());
     rich_text::填入文本片段(pane_, pieces, 0);
     if (pieces.isEmpty())
         pane_->setCurrentCharFormat(QTextCharFormat());
     连接文档();
+}
+
+void OldTextPane::换上预建()
+{
+    const QScopedValueRollback guard(自己修改_, true);
+    const std::shared_ptr<rich_text::后台文档> built = std::move(等待_);
+    QList<int> starts;
+    std::unique_ptr<QTextDocument> doc = built->取出(&starts);
+    const QTextCharFormat body = 正文格式(正文粗体_);
+    if (doc == nullptr || 预建序号_.size() != 表_.size()) {
+        渲染(nullptr, 正文粗体_);
+        return;
+    }
+    // The headings, from the end so that the earlier starts stay where they are.
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    for (qsizetype k = 表_.size() - 1; k >= 0; --k) {
+        if (表_.at(k).标题.isEmpty())
+            continue;
+        cursor.setPosition(starts.at(预建序号_.at(k)));
+        rich_text::文本写入 writer(cursor);
+        writer.写(表_.at(k).标题, 标题格式(k));
+        writer.写(QStringLiteral("\n"), body);
+    }
+    cursor.endEditBlock();
+    {
+        // The pane shows the texts it already stood for: nothing changed.
+        const QSignalBlocker quiet(pane_);
+        rich_text::换上文档(pane_, std::move(doc), 0, body);
+        不再等待原文();
+    }
+    pane_->viewport()->update();
+    连接文档();
+}
+
+void OldTextPane::放弃等待()
+{
+    // Its worker finishes on its own; the document it makes is thrown away.
+    if (等待_ != nullptr && !等待_->已完成()) {
+        作废_.push_back(std::move(等待_));
+        作废_.back()->完成时(this, [this] {
+            std::erase_if(作废_, [](const std::shared_ptr<rich_text::后台文档>& d) { return d->已完成(); });
+        });
+    }
+    等待_.reset();
+    不再等待原文();
+}
+
+void OldTextPane::等待原文()
+{
+    pane_->setEnabled(false);
+    pane_->setPlaceholderText(QStringLiteral("正在读取……"));
+}
+
+void OldTextPane::不再等待原文()
+{
+    if (等待_ != nullptr || pane_->isEnabled())
+        return;
+    pane_->setPlaceholderText(QString());
+    pane_->setEnabled(true);
+}
+
+void OldTextPane::完成等待()
+{
+    if (等待_ != nullptr)
+        换上预建();
 }
 
 void OldTextPane::连接文档()
@@ -227,6 +319,13 @@ void OldTextPane::找出文本起点()
         }
     }
     起点有效_ = true;
+}
+
+const QString& OldTextPane::换行(qsizetype k)
+{
+    if (换行_.at(k).isEmpty())
+        换行_[k] = 文本换行(表_.at(k).文本);
+    return 换行_.at(k);
 }
 
 void OldTextPane::丢弃位置缓存()
@@ -271,7 +370,9 @@ OldTextPane::面板结构 OldTextPane::定位() const
     面板结构 out;
     out.原文 = rich_text::文档原文(doc);
     const QString& raw = out.原文;
-    // Where each sheet's heading runs, from its first marked character to its last.
+    // Where each sheet's heading runs, from its first marked character to its last, as indices
+    // of the pane's text (its soft breaks not counted).
+    const auto index = [doc](int position) { return rich_text::文本索引(doc, position); };
     QList<qsizetype> first(表_.size(), -1);
     QList<qsizetype> last(表_.size(), -1);
     QList<qsizetype> order;  // the sheets in the order their headings stand
@@ -285,10 +386,10 @@ OldTextPane::面板结构 OldTextPane::定位() const
             if (k < 0 || k >= 表_.size() || 表_.at(k).标题.isEmpty())
                 continue;
             if (first.at(k) < 0) {
-                first[k] = fragment.position();
+                first[k] = index(fragment.position());
                 order.append(k);
             }
-            last[k] = fragment.position() + fragment.length();
+            last[k] = index(fragment.position() + fragment.length());
         }
     }
 
@@ -338,7 +439,7 @@ void OldTextPane::同步()
             sheet.标题.clear();  // the user deleted it
         if (sheet.加了换行 && derived.endsWith(u'\n'))
             derived.chop(1);
-        sheet.文本 = 合入面板修改(sheet.文本, derived, 换行_.at(k));
+        sheet.文本 = 合入面板修改(sheet.文本, derived, 换行(k));
     }
     文档_ = pane_->document();
     待同步_ = false;
@@ -363,6 +464,8 @@ QStringList OldTextPane::全部文本()
 
 bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
 {
+    // A pane still waiting for its document gets it first: the change is made in it.
+    完成等待();
     同步();
     if (k < 0 || k >= 表_.size())
         return false;
@@ -373,6 +476,7 @@ bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QStr
     // Where the sheets stand is found from the texts as they are before this replacement.
     if (!起点有效_ && !需要重排_)
         找出文本起点();
+    换行(k);  // the convention of the text as it was before the change
     更新回车换行(k, r.begin, r.end, r.text);
     替换片段(表_[k].文本, r.begin, r.end - r.begin, r.text);
     const bool placed = !需要重排_ && shown && (文本起点_[std::size_t(k)] >= 0 || k == 0);
@@ -388,27 +492,21 @@ bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QStr
     const QString paneText = 面板形式(r.text);
     {
         const QScopedValueRollback guard(自己修改_, true);
-        // In an edit block: the cursor does not measure its line afterwards, which for a line of
-        // a minified sheet (hundreds of kilobytes) means laying the whole line out. A change
-        // within one such line would still have the pane lay it out at once; split off first, the
-        // change joins the pieces again, and the line is laid out only when it is shown.
-        const int from = int(start + r.面板起点);
-        const int to = int(start + r.面板终点);
+        // In one edit block, the new text written as the pane holds texts: a long line in
+        // pieces, whose soft breaks are not counted in the sheets' positions. Only the pieces
+        // the stretch touches are laid out again, and only when they are shown.
+        const QTextDocument* doc = pane_->document();
+        const int from = rich_text::文档位置(doc, start + r.面板起点, true);
+        const int to = r.面板终点 > r.面板起点 ? rich_text::文档位置(doc, start + r.面板终点, false) : from;
         QTextCursor cursor(pane_->document());
-        const QTextBlock block = pane_->document()->findBlock(from);
-        const bool withinLongLine = block.length() > kLongLine && block.contains(to)
-                                    && !paneText.contains(u'\n');
-        if (withinLongLine) {
-            cursor.beginEditBlock();
-            cursor.setPosition(from);
-            cursor.insertText(QStringLiteral("\n"), 正文格式(正文粗体_));
-            cursor.endEditBlock();
-        }
-        const int shift = withinLongLine ? 1 : 0;
         cursor.beginEditBlock();
         cursor.setPosition(from);
-        cursor.setPosition(to + shift, QTextCursor::KeepAnchor);
-        cursor.insertText(paneText, 正文格式(正文粗体_));
+        cursor.setPosition(std::max(from, to), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        {
+            rich_text::文本写入 writer(cursor);
+            writer.写(paneText, 正文格式(正文粗体_));
+        }
         cursor.endEditBlock();
     }
     // The sheets after the stretch move with it.
@@ -426,7 +524,7 @@ void OldTextPane::规范化()
     同步();
     for (qsizetype k = 0; k < 表_.size(); ++k) {
         样式表文本& sheet = 表_[k];
-        sheet.文本 = 换行转换(规范化文本(sheet.文本), 换行_.at(k));
+        sheet.文本 = 换行转换(规范化文本(sheet.文本), 换行(k));
         // A line break of the pane's own only where the next heading needs a line of its own.
         sheet.加了换行 = k + 1 < 表_.size() && !以换行结束(sheet.文本);
     }

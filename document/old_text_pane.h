@@ -37,12 +37,22 @@ public:
     static constexpr qsizetype kPrebuildFrom = 64 * 1024;
     // Starts building, on a worker thread, the part of the pane that holds the sheets' texts
     // (nullptr when they are small); 填入 then only adds the headings.
-    std::unique_ptr<rich_text::后台文档> 预建(const QStringList& texts) const;
+    std::shared_ptr<rich_text::后台文档> 预建(const QStringList& texts) const;
 
     // The extraction's content: per sheet its heading on a line of its own, its text and a line
-    // break, all in bold.
-    void 填入(QList<样式表文本> sheets, rich_text::后台文档* prebuilt = nullptr);
-    // A file's own text and nothing else (reopen): one sheet without heading or added line break.
+    // break, all in bold. With a document built by 预建 that is not ready yet, the pane is
+    // disabled, with a note, until it is (the texts are known meanwhile; a replacement takes
+    // the document at once).
+    void 填入(QList<样式表文本> sheets, std::shared_ptr<rich_text::后台文档> prebuilt = nullptr);
+    // Whether the pane waits for its document.
+    bool 等待中() const { return 等待_ != nullptr; }
+    // While the sheets are being read elsewhere: the pane is disabled, with a note, until they
+    // are put in; 不再等待原文 ends that when nothing came (a document of its own still being
+    // built is waited for).
+    void 等待原文();
+    void 不再等待原文();
+    // A file's own text and nothing else (reopen): one sheet without heading or added line break;
+    // a big one is put into the pane's document on a worker, the pane waiting as for 填入.
     void 填入原文(const QString& text);
     void 清空();
 
@@ -73,27 +83,32 @@ private:
         bool 规整 = false;         // the headings found stand as they were put there
     };
     bool 显示(qsizetype k) const;
+    // Sheet k's line-break convention (文本换行 of its text as opened).
+    const QString& 换行(qsizetype k);
     // The pane position of index i of sheet k's text, counted from the sheet's start.
     qsizetype 面板位置(qsizetype k, qsizetype i);
     // The CR LF pairs of sheet k's text after [begin, end) is replaced by text.
     void 更新回车换行(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
     void 丢弃位置缓存();
     void 找出文本起点();
-    void 渲染(rich_text::后台文档* prebuilt, bool 粗体);
+    void 渲染(std::shared_ptr<rich_text::后台文档> prebuilt, bool 粗体);
+    void 换上预建();
+    void 放弃等待();
+    void 完成等待();
     void 连接文档();
     void 同步();
     面板结构 定位() const;
 
     QPlainTextEdit* pane_;
     QList<样式表文本> 表_;
-    QStringList 换行_;           // per sheet: the line break typed lines get
+    QStringList 换行_;           // per sheet: the line break typed lines get (empty: not found yet)
     bool 正文粗体_ = true;
     bool 待同步_ = false;        // the pane changed since the texts were last taken from it
     bool 需要重排_ = false;      // the pane's headings are not as they were put there
     bool 自己修改_ = false;
     QPointer<QTextDocument> 文档_;
-    // Where each sheet's text starts in the pane (-1: the sheet has no heading), while the pane
-    // changes only through 替换.
+    // Where each sheet's text starts in the pane's text (-1: the sheet has no heading), while the
+    // pane changes only through 替换.
     std::vector<qsizetype> 文本起点_;
     bool 起点有效_ = false;
     bool 如同渲染_ = false;  // the pane is as 渲染 laid it out: the starts follow from the texts
@@ -101,4 +116,9 @@ private:
     // whether they are known.
     std::vector<std::vector<qsizetype>> 回车换行_;
     std::vector<bool> 回车换行有效_;
+    // The pane's document being built on a worker, and those no longer wanted whose workers
+    // still run.
+    std::shared_ptr<rich_text::后台文档> 等待_;
+    QList<qsizetype> 预建序号_;  // the piece of 等待_ that holds each sheet's text
+    std::vector<std::shared_ptr<rich_text::后台文档>> 作废_;
 };

@@ -20,9 +20,10 @@ constexpr char16_t kNoBreakSpace = 0xA0;
 
 // A find through a document of this many characters and more goes on in slices of about
 // kFindSlice characters, with the window's events handled between them: one search through the
-// 60 MB corpus would hold the window for more than 100 ms.
+// 60 MB corpus would hold the window for more than 100 ms, a slice of 4 M characters for about
+// 50 ms on a loaded machine.
 constexpr int kSlicedFindFrom = 8 * 1024 * 1024;
-constexpr qsizetype kFindSlice = 4 * 1024 * 1024;
+constexpr qsizetype kFindSlice = 2 * 1024 * 1024;
 
 // A character of the text as the document's find compares it: folded, a no-break space read as
 // a space.
@@ -111,33 +112,101 @@ int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizet
 {
     if (next != nullptr)
         *next = -1;
-    if (what.isEmpty() || from < 0)
+    // A paragraph separator is never inside a paragraph's text.
+    if (what.isEmpty() || from < 0 || what.contains(QChar::ParagraphSeparator))
         return -1;
-    // A paragraph separator never matches inside a paragraph, and a search text with a surrogate
-    // pair is folded as whole characters: the document's own find, in one go.
+    // A search text with a surrogate pair is folded as whole characters, as the document's own
+    // find folds it (a no-break space of the text read as a space).
     const bool surrogates = std::any_of(what.begin(), what.end(), [](QChar c) { return c.isSurrogate(); });
-    if (surrogates || what.contains(QChar::ParagraphSeparator)) {
-        const QTextCursor match = doc->find(what, from);
-        return match.isNull() ? -1 : match.selectionStart();
-    }
     const 查找词 word(what);
-    qsizetype read = 0;
-    for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
-        if (budget >= 0 && read >= budget) {
-            if (next != nullptr)
-                *next = block.position();
-            return -1;
-        }
-        const QString text = block.text();
-        read += text.size() + 1;
-        const qsizetype start = std::max(0, from - block.position());
+    // A line shown in pieces is searched as one: a match may begin in the last characters of
+    // the pieces before (what.size() - 1 of them are carried on) and end in the next.
+    const qsizetype keep = what.size() - 1;
+    QString carried;
+    std::vector<int> carriedAt;  // the document position of each character carried
+    qsizetype carriedFrom = 0;   // 1 when the first one carried only completes a surrogate pair
+    const auto match = [&](QString& text, qsizetype start) -> qsizetype {
         if (text.size() - start < what.size())
+            return -1;
+        if (surrogates) {
+            text.replace(QChar(kNoBreakSpace), u' ');
+            return text.indexOf(what, start, Qt::CaseInsensitive);
+        }
+        return 段内查找(text, word, start);
+    };
+    qsizetype read = 0;
+    bool first = true;
+    for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+        const bool continues = !first && rich_text::是续段(block);
+        if (!continues) {
+            carried.clear();
+            carriedAt.clear();
+            carriedFrom = 0;
+        }
+        if (!first && budget >= 0 && read >= budget) {
+            // Going on from here finds what one search finds: from the first character carried,
+            // which lies behind from.
+            const int resume = carriedAt.size() > std::size_t(carriedFrom) ? carriedAt[std::size_t(carriedFrom)]
+                                                                            : block.position();
+            if (resume > from) {
+                if (next != nullptr)
+                    *next = resume;
+                return -1;
+            }
+        }
+        const qsizetype skip = first ? from - block.position() : 0;
+        first = false;
+        QString text = block.text();
+        read += text.size() + 1;
+        if (skip > text.size())
             continue;
-        const qsizetype at = 段内查找(text, word, start);
+        // A match that begins in the pieces before: searched in what was carried and the start
+        // of this piece.
+        if (carried.size() > carriedFrom) {
+            QString seam = carried;
+            seam.append(QStringView(text).left(keep));
+            const qsizetype at = match(seam, carriedFrom);
+            if (at >= 0 && at < carried.size())
+                return carriedAt[std::size_t(at)];
+        }
+        const qsizetype at = match(text, skip);
         if (at >= 0)
             return block.position() + int(at);
+        // The last characters, for a match that goes on in the next piece (with the first half of
+        // a surrogate pair whose second half is among them, which is not searched from).
+        QString tail;
+        std::vector<int> tailAt;
+        const qsizetype own = std::min(keep, text.size() - skip);  // this piece's characters
+        const qsizetype before = std::min(keep - own, carried.size() - carriedFrom);  // and earlier ones
+        tail.append(QStringView(carried).right(before)).append(QStringView(text).right(own));
+        for (qsizetype i = carried.size() - before; i < carried.size(); ++i)
+            tailAt.push_back(carriedAt[std::size_t(i)]);
+        for (qsizetype i = text.size() - own; i < text.size(); ++i)
+            tailAt.push_back(block.position() + int(i));
+        carriedFrom = 0;
+        if (!tail.isEmpty() && tail.front().isLowSurrogate()) {
+            // Its first half, just before it (in carried + text).
+            const qsizetype whole = before > 0 ? carried.size() - before : carried.size() + text.size() - own;
+            const qsizetype previous = whole - 1;
+            const bool inText = previous >= carried.size();
+            const QChar c = previous < 0 ? QChar() : inText ? text.at(previous - carried.size()) : carried.at(previous);
+            if (c.isHighSurrogate()) {
+                tail.prepend(c);
+                tailAt.insert(tailAt.begin(), inText ? block.position() + int(previous - carried.size())
+                                                     : carriedAt[std::size_t(previous)]);
+                carriedFrom = 1;
+            }
+        }
+        carried = std::move(tail);
+        carriedAt = std::move(tailAt);
     }
     return -1;
+}
+
+int 查找结束位置(const QTextDocument* doc, int found, qsizetype length)
+{
+    // The match is length characters of the text; soft breaks inside it are part of the selection.
+    return rich_text::文档位置(doc, rich_text::文本索引(doc, found) + length, false);
 }
 
 PaneFinder::PaneFinder(QWidget* owner) : owner_(owner), 分片起点_(kSlicedFindFrom), 分片_(kFindSlice) {}
@@ -160,22 +229,31 @@ void PaneFinder::查找(QLineEdit* box, QPlainTextEdit* pane)
     pane->setTextCursor(cursor);
 
     // The search begins the length of the search text behind the caret, counted in the text
-    // with CR LF line breaks, where a line break is two characters.
+    // with CR LF line breaks, where a line break is two characters and a soft break none.
     const QTextDocument* doc = pane->document();
     qsizetype from = start;
     for (qsizetype step = what.size(); step > 0 && from < doc->characterCount() - 1; ++from) {
         const QChar c = doc->characterAt(int(from));
-        step -= c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? 2 : 1;
+        if (c == QChar::ParagraphSeparator)
+            step -= rich_text::是续段(doc->findBlock(int(from) + 1)) ? 0 : 2;
+        else
+            step -= c == QChar::LineSeparator ? 2 : 1;
     }
     int found = -1;
     int length = int(what.size());
     if (what.contains(u'\r') || what.contains(u'\n')) {
-        // A search text with line breaks (only a programme sets one): the whole text is searched.
-        const QString text = 换行转换(doc->toPlainText(), QStringLiteral("\r\n"));
-        const qsizetype index = 查找下一处(text, what, start + text.left(start).count(u'\n'));
+        // A search text with line breaks (only a programme sets one): the whole text is searched,
+        // a no-break space read as a space.
+        const QString plain = rich_text::文档原文(doc);
+        const qsizetype caret = rich_text::文本索引(doc, start);
+        QString text = 换行转换(plain, QStringLiteral("\r\n"));
+        text.replace(QChar(kNoBreakSpace), u' ');
+        const qsizetype index = 查找下一处(text, what, caret + QStringView(plain).left(caret).count(u'\n'));
         if (index >= 0) {
-            found = rich_text::文本索引转面板位置(text, index);
-            length = rich_text::文本索引转面板位置(text, index + what.size()) - found;
+            const qsizetype begin = rich_text::文本索引转面板位置(text, index);
+            const qsizetype end = rich_text::文本索引转面板位置(text, index + what.size());
+            found = rich_text::文档位置(doc, begin, true);
+            length = rich_text::文档位置(doc, end, false) - found;
         }
     } else if (from < doc->characterCount()) {
         // Paragraph by paragraph, letter case ignored, a no-break space read as a space: the
@@ -185,6 +263,8 @@ void PaneFinder::查找(QLineEdit* box, QPlainTextEdit* pane)
             return;
         }
         found = 查找文档(doc, what, int(from));
+        if (found >= 0)
+            length = 查找结束位置(doc, found, what.size()) - found;
     }
     显示查找结果(pane, what, found, length);
 }
@@ -195,7 +275,7 @@ void PaneFinder::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QStrin
     int next = -1;
     const int found = 查找文档(doc, what, from, 分片_, &next);
     if (next < 0) {
-        显示查找结果(pane, what, found, int(what.size()));
+        显示查找结果(pane, what, found, found >= 0 ? 查找结束位置(doc, found, what.size()) - found : 0);
         return;
     }
     // The rest after the events that came meanwhile; a newer find replaces this one, and a text
@@ -217,7 +297,7 @@ void PaneFinder::继续查找(QLineEdit* box, QPlainTextEdit* pane, const QStrin
 void PaneFinder::显示查找结果(QPlainTextEdit* pane, const QString& what, int found, int length)
 {
     if (found < 0) {
-        platform::showMessage(owner_, 未找到提示(what));
+        platform::showMessage(owner_, 未找到提示(what), platform::MessageIcon::Information);
         return;
     }
     QTextCursor cursor = pane->textCursor();

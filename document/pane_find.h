@@ -11,16 +11,22 @@ class QPlainTextEdit;
 class QTextDocument;
 class QWidget;
 
-// The first match of what in the document at or after position from, exactly as
-// QTextDocument::find(what, from) with no flags finds it (letter case ignored, a no-break space
-// of the text read as a space, within one paragraph), a few times faster on a big document
-// (most characters are ASCII and are compared without case folding). -1 when there is none.
+// The first match of what in the document at or after position from, as QTextDocument::find(what,
+// from) with no flags finds it (letter case ignored, a no-break space of the text read as a
+// space, within one paragraph), a few times faster on a big document (most characters are ASCII
+// and are compared without case folding); unlike it, the pieces of a line shown in pieces (a
+// pane's long line, rich_text.h) are one paragraph: a match may span the soft breaks between
+// them. -1 when there is none.
 int 查找文档(const QTextDocument* doc, const QString& what, int from);
 // The same search over whole paragraphs from the one of from on, stopping before the next
 // paragraph once about budget characters have been read (budget < 0: no limit). When it stopped
-// so, without a match, *next receives the position to go on from (the start of that paragraph),
-// else -1; no match crosses a paragraph, so going on from there finds what one search finds.
+// so, without a match, *next receives the position to go on from (the start of that paragraph,
+// or a little before it within the same line), else -1; going on from there finds what one
+// search finds.
 int 查找文档(const QTextDocument* doc, const QString& what, int from, qsizetype budget, int* next);
+// The end of a match of length characters of the text found at position found: the soft breaks
+// inside it are part of it.
+int 查找结束位置(const QTextDocument* doc, int found, qsizetype length);
 
 // The find of a find box ("查找" beside it) in its pane: the search begins the length of the
 // search text behind the start of the selection (a line break counts two characters there),
@@ -37,7 +43,7 @@ public:
     void 查找(QLineEdit* box, QPlainTextEdit* pane);
 
     // From how many characters of the document on the search goes in slices, and about how many
-    // characters a slice reads (8 MB and 4 MB unless changed).
+    // characters a slice reads (8 M and 2 M unless changed).
     void 设置分片(int from, qsizetype slice);
 
 private:

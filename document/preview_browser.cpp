@@ -70,7 +70,8 @@ QWebEngineView* PreviewBrowser::Impl::ensureView()
 {
     if (view)
         return view;
-    profile = web::makePreviewProfile();
+    if (!profile)
+        profile = web::makePreviewProfile();
     view = new QWebEngineView(q);
     QWebEnginePage* page = web::makePreviewPage(profile.get(), view);
     view->setPage(page);
@@ -113,6 +114,12 @@ PreviewBrowser::~PreviewBrowser()
 }
 
 void PreviewBrowser::setSilent(bool silent) { d->silent = silent; }
+
+void PreviewBrowser::预备()
+{
+    if (!d->profile)
+        d->profile = web::makePreviewProfile();
+}
 
 void PreviewBrowser::navigate(const QString& url)
 {

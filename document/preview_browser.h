@@ -15,6 +15,10 @@ public:
     ~PreviewBrowser() override;
 
     void setSilent(bool silent);
+    // Makes the view's profile now rather than at the first page. The first profile of the
+    // process starts the web engine, which starts its helper processes by forking this one:
+    // cheap while the process is small, a good part of a second once it holds a big document.
+    void 预备();
     void navigate(const QString& url);
     // The document the next page is written into; after close() the view shows it.
     Document* document();

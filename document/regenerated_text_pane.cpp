@@ -6,6 +6,7 @@
 #include "widgets/rich_text.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -37,27 +38,51 @@ QTextCharFormat 输入格式()
     return typing;
 }
 
-// The text as pieces of the pane: gray before every block and bold from the first selector
-// on, never switched back, so only the first banner is regular and everything after it gray
-// and bold.
-QList<rich_text::文本片段> 片段(现内容文字 text, const QTextCharFormat& base)
+// At most this many characters of regenerated text go into the pane (160 MB in memory, the
+// 16-fold corpus fits): rules are written while the text is shorter, and a note at the end says
+// how many were left out. The dense 64 MB sheet of "a{b:c}" regenerates into 626 million
+// characters, which the window cannot hold beside everything else.
+constexpr qsizetype kMaxCharacters = 80 * 1024 * 1024;
+
+// Writes the regenerated text of table in the pane's formats: gray before every block and bold
+// from the first selector on, never switched back, so only the first banner is regular and
+// everything after it gray and bold.
+void 写入现内容(const 规则表& table, bool 写编号, qsizetype 上限, rich_text::文本写入& writer)
 {
-    if (text.文本.isEmpty())
-        return {};
-    QTextCharFormat gray = base;
+    QTextCharFormat gray = 基本格式();
     gray.setForeground(QColor(128, 128, 128));
     gray.setFontWeight(QFont::Normal);
     QTextCharFormat grayBold = gray;
     grayBold.setFontWeight(QFont::Bold);
-    QString banner = text.文本.left(text.首行长度);
-    text.文本.remove(0, text.首行长度);
-    return {{std::move(banner), gray}, {std::move(text.文本), grayBold}};
+    bool first = 写编号;  // the first piece is the first banner
+    qsizetype written = 0;
+    qsizetype rules = 0;
+    bool full = false;
+    写出现内容(table, 写编号, [&](QStringView piece) {
+        if (full)
+            return;
+        writer.写(piece, first ? gray : grayBold);
+        first = false;
+        written += piece.size();
+        // A rule's block ends with its closing brace and line break.
+        if (piece == u"}\r\n") {
+            ++rules;
+            full = written >= 上限;
+        }
+    });
+    const qsizetype all = table.size() - 1;
+    if (full && rules < all) {
+        writer.写(QStringLiteral("/* 规则太多：现内容只列出了前 %1 条规则（共 %2 条）；全部规则见“分解规则”页。 */\r\n")
+                      .arg(rules)
+                      .arg(all),
+                  grayBold);
+    }
 }
 
 }  // namespace
 
 RegeneratedTextPane::RegeneratedTextPane(QWidget* tab, const 规则表& table)
-    : table_(table), pane_(新文本面板(tab, QStringLiteral("RtbNew")))
+    : table_(table), pane_(新文本面板(tab, QStringLiteral("RtbNew"))), 字数上限_(kMaxCharacters)
 {
     计时_.setSingleShot(true);
     计时_.setInterval(1000);
@@ -82,9 +107,14 @@ std::unique_ptr<rich_text::后台文档> RegeneratedTextPane::开始生成()
 {
     预建编号标志_ = 隐藏编号分隔符;
     const bool 写编号 = 隐藏编号分隔符 == 0;
-    // The worker reads its own copy of the table (the rows are the table's elements).
+    // The worker reads its own copy of the table (the rows are the table's elements), and writes
+    // the text straight into the document.
     return std::make_unique<rich_text::后台文档>(
-        [table = table_, 写编号] { return 片段(生成现内容(table, 写编号), 基本格式()); }, 字体());
+        std::function<void(rich_text::文本写入&)>(
+            [table = table_, 写编号, 上限 = 字数上限_](rich_text::文本写入& writer) {
+                写入现内容(table, 写编号, 上限, writer);
+            }),
+        字体());
 }
 
 void RegeneratedTextPane::预备()
@@ -131,13 +161,21 @@ void RegeneratedTextPane::数组2文本(bool 正在分解)
     }
 
     pane_->setUpdatesEnabled(false);
-    现内容文字 text = 生成现内容(table_, 隐藏编号分隔符 == 0);
-    if (text.文本.isEmpty()) {
+    if (行数() == 0) {
         pane_->clear();
         rich_text::设置字号(pane_, 11);
     } else {
+        std::unique_ptr<QTextDocument> doc = rich_text::新文档(字体());
+        doc->setUndoRedoEnabled(false);
+        QTextCursor cursor(doc.get());
+        cursor.beginEditBlock();
+        {
+            rich_text::文本写入 writer(cursor);
+            写入现内容(table_, 隐藏编号分隔符 == 0, 字数上限_, writer);
+        }
+        cursor.endEditBlock();
         // The caret ends at offset 1, behind the first character.
-        rich_text::填入文本片段(pane_, 片段(std::move(text), 基本格式()), 1);
+        rich_text::换上文档(pane_, std::move(doc), 1, 输入格式());
     }
     pane_->setEnabled(true);
     pane_->setUpdatesEnabled(true);
@@ -177,6 +215,12 @@ void RegeneratedTextPane::作废()
 void RegeneratedTextPane::稍后预备()
 {
     计时_.start();
+}
+
+void RegeneratedTextPane::设置字数上限(qsizetype characters)
+{
+    字数上限_ = characters;
+    预建_.reset();
 }
 
 void RegeneratedTextPane::放入文本(const QString& text)

@@ -4,7 +4,9 @@
 // the option says otherwise, in gray and, from the first selector on, in bold. A long list is
 // regenerated on a worker thread while the window stays usable, and the next regeneration is
 // prepared in advance (after every filling of the list, after every opening of the tab, and
-// once edits pause); the pane is disabled, with a note, until its text is there.
+// once edits pause); the pane is disabled, with a note, until its text is there. The text is
+// written straight into the pane's document, up to 80 M characters: a list whose text would be
+// longer is regenerated as far as that, with a note at the end saying how many rules it lists.
 #include "rules/rule_table.h"
 
 #include <QObject>
@@ -42,6 +44,8 @@ public:
     void 稍后预备();
     // Puts text into the pane (the rule text the row click writes through it).
     void 放入文本(const QString& text);
+    // How many characters of regenerated text the pane holds at most (80 M unless changed).
+    void 设置字数上限(qsizetype characters);
 
 private:
     int 行数() const;
@@ -54,6 +58,7 @@ private:
     QTimer 计时_;                                    // prepares again once edits pause
     std::unique_ptr<rich_text::后台文档> 预建_;      // the next regeneration, prepared ahead
     qint16 预建编号标志_ = 0;                        // the option it was prepared with
+    qsizetype 字数上限_;
     quint64 请求_ = 0;                               // counts the openings of the tab
     // Regenerations an edit made stale, still running on their worker threads.
     std::vector<std::unique_ptr<rich_text::后台文档>> 作废_;

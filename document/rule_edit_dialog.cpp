@@ -195,7 +195,7 @@ void RuleEditDialog::确定()
     声明表->setCurrentCell(row, column);
     结果_ = check_(填写内容());
     if (!结果_.ok()) {
-        platform::showMessage(this, 结果_.原因);
+        platform::showMessage(this, 结果_.原因, platform::MessageIcon::Warning);
         return;
     }
     accept();

@@ -2,6 +2,7 @@
 
 #include "document/rule_edit_dialog.h"
 #include "document/rule_list_view.h"
+#include "editing/rule_merge.h"
 #include "platform/dialogs.h"
 #include "rules/extraction.h"
 #include "store/database_engine.h"
@@ -46,6 +47,22 @@ void RuleEditing::设置对话框运行方式(std::function<bool(RuleEditDialog&
     运行对话框_ = std::move(run);
 }
 
+void RuleEditing::设置原文检查(std::function<QString(qsizetype, bool)> check)
+{
+    原文检查_ = std::move(check);
+}
+
+bool RuleEditing::原文允许(qsizetype i, bool 改写)
+{
+    if (!原文检查_)
+        return true;
+    const QString why = 原文检查_(i, 改写);
+    if (why.isEmpty())
+        return true;
+    platform::showMessage(owner_, why, platform::MessageIcon::Warning);
+    return false;
+}
+
 void RuleEditing::加入快捷键()
 {
     auto* undo = new QAction(QStringLiteral("撤销"), owner_);
@@ -80,6 +97,17 @@ void RuleEditing::连接菜单(const 规则列表菜单& menu)
     connectEntry(menu.重做, &RuleEditing::重做);
 }
 
+void RuleEditing::连接菜单项(const 规则列表菜单& menu, QAction* action, std::function<void()> handler)
+{
+    if (action == nullptr)
+        return;
+    const QPointer<QMenu> popup(menu.menu);
+    connect(action, &QAction::triggered, this, [this, popup, handler = std::move(handler)] {
+        if (popup != nullptr && popup->property(k菜单所属窗口).value<QObject*>() == owner_)
+            handler();
+    });
+}
+
 void RuleEditing::弹出菜单(const 规则列表菜单& menu, const QPoint& globalPos)
 {
     const int row = list_.选中行();
@@ -104,7 +132,7 @@ qsizetype RuleEditing::可编辑的选中规则()
     if (index < 1)
         return -1;
     if (const QString why = 编辑器_.不能编辑的原因(index); !why.isEmpty()) {
-        platform::showMessage(owner_, why);
+        platform::showMessage(owner_, why, platform::MessageIcon::Warning);
         return -1;
     }
     return index;
@@ -113,19 +141,23 @@ qsizetype RuleEditing::可编辑的选中规则()
 void RuleEditing::修改选中规则()
 {
     const qsizetype index = 可编辑的选中规则();
-    if (index < 1)
+    if (index < 1 || !原文允许(index, true))
         return;
     RuleEditDialog dialog(
         table_.内容(index), [this, index](const 规则内容& typed) { return 编辑器_.检查(index, typed); }, owner_);
-    if (!运行对话框_(dialog))
-        return;
+    {
+        // The dialog's event loop serves other events too: the window stays while it is open.
+        const platform::DialogScope open(owner_);
+        if (!运行对话框_(dialog))
+            return;
+    }
     完成(编辑器_.修改(index, dialog.填写内容()));
 }
 
 void RuleEditing::删除选中规则()
 {
     const qsizetype index = 可编辑的选中规则();
-    if (index < 1)
+    if (index < 1 || !原文允许(index, false))
         return;
     if (!platform::askYesNo(owner_, QStringLiteral("确定要删除规则“%1”吗？").arg(table_.选择符(index))))
         return;
@@ -135,8 +167,17 @@ void RuleEditing::删除选中规则()
 void RuleEditing::合并选中规则()
 {
     const qsizetype index = list_.选中规则();
-    if (index >= 1)
-        完成(编辑器_.合并相同(index));
+    if (index < 1)
+        return;
+    // Every member's declarations are written into the merged rule.
+    const 合并方案 plan = 规划合并(table_, index, [](qsizetype) { return QString(); });
+    if (plan.原因.isEmpty()) {
+        for (const qsizetype member : plan.成员) {
+            if (!原文允许(member, true))
+                return;
+        }
+    }
+    完成(编辑器_.合并相同(index));
 }
 
 void RuleEditing::撤销()
@@ -157,24 +198,32 @@ void RuleEditing::删除多处(const 规则编辑器::多处删除& plan)
 void RuleEditing::完成(const 规则编辑器::结果& r)
 {
     if (!r.成功) {
+        // A refusal says why: a warning, not a failure.
         if (!r.说明.isEmpty())
-            platform::showMessage(owner_, r.说明);
+            platform::showMessage(owner_, r.说明, platform::MessageIcon::Warning);
         return;
     }
     if (!r.说明.isEmpty())
         platform::showMessage(owner_, r.说明, platform::MessageIcon::Information);
     if (!r.有变化)
         return;
-    if (!r.要记录.isEmpty()) {
-        // One store connection for the action.
-        std::unique_ptr<db::Connection> cnn;
-        if (打开分解连接(cnn)) {
-            for (const 规则内容& rule : r.要记录) {
-                for (const 声明内容& d : rule.声明)
-                    加入数据库(cnn.get(), rule.选择符, d.属性名, d.属性值);
-            }
-            关闭连接(cnn);
-        }
-    }
     emit edited(r.选中);
+}
+
+void RuleEditing::记录已保存的编辑()
+{
+    // The rules in the table that edits made are those of the text saved (an undone edit has
+    // put the parsed rule back). One store connection for them all.
+    std::unique_ptr<db::Connection> cnn;
+    for (qsizetype i = 1; i < table_.size(); ++i) {
+        const 规则表::编辑后规则* edit = table_.编辑内容(i);
+        if (edit == nullptr)
+            continue;
+        if (cnn == nullptr && !打开分解连接(cnn))
+            return;
+        for (const 声明内容& d : edit->内容.声明)
+            加入数据库(cnn.get(), edit->内容.选择符, d.属性名, d.属性值);
+    }
+    if (cnn != nullptr)
+        关闭连接(cnn);
 }

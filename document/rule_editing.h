@@ -3,8 +3,10 @@
 // question), 合并相同, 撤销 and 重做 on the rule selected in the rule list, carried out by the
 // rule editor (editing/rule_editor.h) on the window's rule table, its old-text pane and its
 // rule list; chosen in the frame's popup menu of the rule list or, for undo and redo, with
-// Ctrl+Z and Ctrl+Y. A refusal or a note is shown; the declarations an action wrote are
-// recorded in the template store; then edited() asks the window to show the outcome.
+// Ctrl+Z and Ctrl+Y. A refusal or a note is shown; then edited() asks the window to show the
+// outcome. The template store holds declarations met in stylesheets: what the edits wrote is
+// recorded when the edited text is saved (记录已保存的编辑), so that an edit undone or refused
+// never reaches it.
 #include "editing/rule_editor.h"
 
 #include <QObject>
@@ -26,6 +28,7 @@ struct 规则列表菜单 {
     QAction* 删除 = nullptr;
     QAction* 撤销 = nullptr;
     QAction* 重做 = nullptr;
+    QAction* 在页面中突出显示 = nullptr;
 };
 
 class RuleEditing : public QObject {
@@ -50,12 +53,20 @@ public:
 
     // How the edit dialog is run: exec() by default; a test answers it in place.
     void 设置对话框运行方式(std::function<bool(RuleEditDialog&)> run);
+    // A further check of the source before an action: why element i's text cannot be rewritten
+    // (改写: modified, or merged into another) or removed (empty: it can).
+    void 设置原文检查(std::function<QString(qsizetype i, bool 改写)> check);
+    // The text has been saved: the declarations of the rules the edits in it made (those not
+    // undone) go into the template store, under their selectors.
+    void 记录已保存的编辑();
 
     // Undo (Ctrl+Z) and redo (Ctrl+Y, Ctrl+Shift+Z) as keys of the owner window and its
     // controls; in a text pane or box the keys undo its own typing.
     void 加入快捷键();
     // The menu's entries carried out here when the owner window opened the menu last.
     void 连接菜单(const 规则列表菜单& menu);
+    // Another entry of the menu, carried out by handler when the owner window opened it last.
+    void 连接菜单项(const 规则列表菜单& menu, QAction* action, std::function<void()> handler);
     // The menu opened at globalPos for the selected row: "修改" and "删除" when a row is
     // selected, "合并相同" when another row has its selector apart from letter case, "撤销" and
     // "重做" when there is something to undo or redo.
@@ -68,6 +79,8 @@ Q_SIGNALS:
 
 private:
     qsizetype 可编辑的选中规则();
+    // Asks the further check; a refusal is shown.
+    bool 原文允许(qsizetype i, bool 改写);
     void 完成(const 规则编辑器::结果& r);
 
     规则表& table_;
@@ -75,4 +88,5 @@ private:
     QWidget* owner_;
     规则编辑器 编辑器_;
     std::function<bool(RuleEditDialog&)> 运行对话框_;
+    std::function<QString(qsizetype, bool)> 原文检查_;
 };

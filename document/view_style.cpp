@@ -33,7 +33,7 @@ void 设置列表外观(QTreeView* list, const QString& name)
 
 QPlainTextEdit* 新文本面板(QWidget* parent, const QString& name)
 {
-    auto* pane = new QPlainTextEdit(parent);
+    auto* pane = new rich_text::TextPane(parent);
     pane->setObjectName(name);
     pane->setFont(宋体(10.5));
     rich_text::换上文档(pane, rich_text::新文档(pane->font()), 0, QTextCharFormat());

@@ -67,16 +67,45 @@ void prepareProcessEnvironment()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
+namespace {
+
+constexpr int kTrimThreshold = 256 << 20;
+constexpr int kTopPad = 16 << 20;
+// Worker threads share this many arenas: memory a worker freed stays in its arena until another
+// free there, so that a few shared arenas hold far less than one arena per worker.
+constexpr int kArenas = 8;
+
+bool tuned = false;
+int releasing = 0;  // windows going whose memory is not given back yet
+
+}  // namespace
+
 void tuneMemoryAllocator()
 {
     mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+    mallopt(M_ARENA_MAX, kArenas);
+    tuned = true;
+}
+
+void beginReleasingMemory()
+{
+    // malloc_trim gives back the free memory inside every arena but never the top of a worker
+    // thread's arena: the frees themselves must shrink it, which they do below the threshold.
+    if (tuned && releasing++ == 0) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        mallopt(M_TOP_PAD, 0);
+    }
 }
 
 void releaseFreeMemory()
 {
     malloc_trim(0);
+    if (tuned && releasing > 0 && --releasing == 0) {
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        mallopt(M_TOP_PAD, kTopPad);
+    }
 }
 
 }  // namespace platform

@@ -22,11 +22,17 @@ void ignoreFileSizeSignal();
 
 // Big stylesheets make blocks of tens of megabytes. The allocator keeps them in the heap instead
 // of giving each its own mapping, and keeps up to 256 MB of freed memory for the next big
-// block, so that working on a big sheet again does not fault every page in anew.
+// block, so that working on a big sheet again does not fault every page in anew. Worker threads
+// share a few arenas.
 void tuneMemoryAllocator();
 
+// A window that held a big document is about to go: until the releaseFreeMemory that follows,
+// what is freed goes back to the system at once, from the worker threads' arenas too.
+void beginReleasingMemory();
+
 // Gives the memory the allocator holds free back to the system (after a big document window
-// has gone, the window program would otherwise keep it for the next big sheet).
+// has gone, the window program would otherwise keep it for the next big sheet); after one call
+// for each beginReleasingMemory, freed memory is kept again as tuneMemoryAllocator set it.
 void releaseFreeMemory();
 
 }  // namespace platform

@@ -69,8 +69,40 @@ void setDialogs(Dialogs* replacement)
     current() = replacement;
 }
 
+namespace {
+
+QList<const QWidget*>& openOwners()
+{
+    static QList<const QWidget*> owners;
+    return owners;
+}
+
+}  // namespace
+
+DialogScope::DialogScope(const QWidget* owner)
+{
+    openOwners().append(owner);
+}
+
+DialogScope::~DialogScope()
+{
+    openOwners().removeLast();
+}
+
+QList<const QWidget*> openDialogOwners()
+{
+    return openOwners();
+}
+
+QString Dialogs::saveFileFrom(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                              const QString&)
+{
+    return saveFile(owner, filter, defaultSuffix);
+}
+
 void showMessage(QWidget* owner, const QString& text, MessageIcon icon, const QString& caption)
 {
+    const DialogScope open(owner);
     dialogs().message(owner, text, captionOrTitle(caption), icon, MessageButtons::Ok);
 }
 
@@ -82,13 +114,22 @@ MessageResult Dialogs::question(QWidget* owner, const QString& text, const QStri
 
 bool askYesNo(QWidget* owner, const QString& text, const QString& caption, MessageResult defaultButton)
 {
+    const DialogScope open(owner);
     return dialogs().question(owner, text, captionOrTitle(caption), defaultButton) == MessageResult::Yes;
 }
 
 MessageResult askYesNoCancel(QWidget* owner, const QString& text, const QString& caption)
 {
+    const DialogScope open(owner);
     return dialogs().message(owner, text, captionOrTitle(caption), MessageIcon::Question,
                              MessageButtons::YesNoCancel);
+}
+
+QString chooseSaveFile(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                       const QString& startPath)
+{
+    const DialogScope open(owner);
+    return dialogs().saveFileFrom(owner, filter, defaultSuffix, startPath);
 }
 
 MessageResult ConsoleDialogs::message(QWidget*, const QString& text, const QString&, MessageIcon,

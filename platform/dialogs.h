@@ -4,6 +4,7 @@
 // their own answers and read what was shown; the batch command writes messages to standard
 // error. This header and its source need nothing of Qt Widgets.
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -11,7 +12,9 @@ class QWidget;
 
 namespace platform {
 
-enum class MessageIcon { None, Information, Question, Critical };
+// Information for a note or a search that found nothing, Warning for a request refused (and
+// why), Critical only for a failure.
+enum class MessageIcon { None, Information, Question, Warning, Critical };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageResult { Ok, Yes, No, Cancel };
 
@@ -34,6 +37,11 @@ public:
     // Save as: the chosen path, empty when cancelled. A name typed without an extension
     // receives defaultSuffix.
     virtual QString saveFile(QWidget* owner, const QString& filter, const QString& defaultSuffix) = 0;
+    // Save as, opening in startPath's folder with its file name filled in (empty: where the
+    // dialog likes). It never asks about replacing a file itself: its caller does. The default
+    // implementation asks saveFile().
+    virtual QString saveFileFrom(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                                 const QString& startPath);
 };
 
 // The dialogs in use. Never null.
@@ -52,6 +60,21 @@ QString captionOrTitle(const QString& caption);
 // file, also those without an extension.
 QString qtFileFilter(const QString& filter);
 
+// While one lives, a box or dialog is open on owner and its caller waits for the answer; the
+// short forms below keep one. A window must not go while a box of its own is open: the code
+// that asked runs on in it when the box is answered (a box's event loop serves other events,
+// a "close all windows" among them).
+class DialogScope {
+public:
+    explicit DialogScope(const QWidget* owner);
+    ~DialogScope();
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+};
+// The owners of the boxes and dialogs open now, the innermost last (only compared, never used:
+// an owner may be gone).
+QList<const QWidget*> openDialogOwners();
+
 // Short forms. The caption defaults to the application title.
 void showMessage(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::Critical,
                  const QString& caption = {});
@@ -59,6 +82,9 @@ bool askYesNo(QWidget* owner, const QString& text, const QString& caption = {},
               MessageResult defaultButton = MessageResult::Yes);
 // A Yes/No/Cancel question (question icon, Yes the default); closing the box is Cancel.
 MessageResult askYesNoCancel(QWidget* owner, const QString& text, const QString& caption = {});
+// The save dialog (saveFileFrom) with a DialogScope.
+QString chooseSaveFile(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                       const QString& startPath = {});
 
 // Dialogs that write every message to standard error and answer nothing (batch use).
 class ConsoleDialogs final : public Dialogs {

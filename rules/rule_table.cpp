@@ -16,7 +16,7 @@ qsizetype 规则表::加入样式表(std::shared_ptr<const css::Sheet> sheet)
     qsizetype kept = 0;
     for (qsizetype r = 0; r < n; ++r)
         kept += platform::去空格视图(sheet->selector(r)).isEmpty() ? 0 : 1;
-    元素_.reserve(元素_.size() + std::size_t(kept));
+    元素_.reserve(元素_.size() + kept);
     for (qsizetype r = 0; r < n; ++r) {
         if (!platform::去空格视图(sheet->selector(r)).isEmpty())
             元素_.push_back(元素{quint32(number), quint32(r)});
@@ -29,7 +29,7 @@ const css::Sheet* 规则表::解析(qsizetype i, qsizetype* rule) const
 {
     if (i <= 0 || i >= size())
         return nullptr;
-    const 元素 e = 元素_[std::size_t(i)];
+    const 元素 e = 元素_.at(i);
     if (e.样式表 == k无 || e.样式表 == k编辑)
         return nullptr;
     *rule = qsizetype(e.规则);
@@ -40,7 +40,7 @@ const 规则表::编辑后规则* 规则表::编辑内容(qsizetype i) const
 {
     if (i <= 0 || i >= size())
         return nullptr;
-    const 元素 e = 元素_[std::size_t(i)];
+    const 元素 e = 元素_.at(i);
     return e.样式表 == k编辑 ? 编辑_[e.规则].get() : nullptr;
 }
 
@@ -94,9 +94,9 @@ QStringView 规则表::属性值视图(qsizetype i, qsizetype j) const
 {
     if (const 编辑后规则* edited = 编辑内容(i))
         return 位置{edited->样式表, edited->原规则};
-    if (i <= 0 || i >= size() || 元素_[std::size_t(i)].样式表 == k无)
+    if (i <= 0 || i >= size() || 元素_.at(i).样式表 == k无)
         return {};
-    const 元素 e = 元素_[std::size_t(i)];
+    const 元素 e = 元素_.at(i);
     return 位置{qsizetype(e.样式表), qsizetype(e.规则)};
 }
 
@@ -110,7 +110,7 @@ const css::RuleRecord* 规则表::规则记录(qsizetype i) const
 
 规则表::条目 规则表::取条目(qsizetype i) const
 {
-    return i > 0 && i < size() ? 元素_[std::size_t(i)] : 条目{};
+    return i > 0 && i < size() ? 元素_.at(i) : 条目{};
 }
 
 规则表::条目 规则表::新条目(编辑后规则 rule)
@@ -122,7 +122,7 @@ const css::RuleRecord* 规则表::规则记录(qsizetype i) const
 void 规则表::替换条目(qsizetype i, 条目 e)
 {
     if (i > 0 && i < size())
-        元素_[std::size_t(i)] = e;
+        元素_[i] = e;
 }
 
 void 规则表::删除条目(qsizetype i)

@@ -6,7 +6,9 @@
 // parsed sheets and a string is built when a caller asks for one. Declarations are numbered
 // from 1, as the placeholder of the old arrays took number 0.
 //
-// Copies are cheap to make and share the sheets; a copy can be read on another thread.
+// Copies are cheap to make: they share the sheets, and the elements until one of them is edited
+// (a table of millions of rules is not copied for every view that keeps one); a copy can be read
+// on another thread while the original is edited.
 //
 // Editing: an element can be replaced by a rule the table holds itself (the outcome of an edit:
 // its selector and declarations as texts), removed, or put back; the elements after it move up
@@ -105,7 +107,7 @@ private:
     const css::DeclarationRecord* 声明记录(qsizetype i, qsizetype j, const css::Sheet** sheet) const;
 
     std::vector<std::shared_ptr<const css::Sheet>> 样式表_;
-    std::vector<元素> 元素_;
+    QList<元素> 元素_;  // shared between copies until one is edited
     // Never shrinks: an entry that an undo took out may be put back by a redo.
     std::vector<std::shared_ptr<const 编辑后规则>> 编辑_;
 };

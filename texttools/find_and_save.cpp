@@ -2,12 +2,23 @@
 
 #include "output/system_error.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 qsizetype 查找下一处(const QString& text, const QString& what, qsizetype selStart)
 {
@@ -109,7 +120,71 @@ bool 写入文本文件(const QString& path, const QString& text, const QByteArr
     return 写入字节文件(path, *bytes, error);
 }
 
-bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error)
+namespace {
+
+QString 用户名(uid_t uid)
+{
+    if (const passwd* entry = ::getpwuid(uid))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(uid);
+}
+
+QString 组名(gid_t gid)
+{
+    if (const group* entry = ::getgrgid(gid))
+        return QString::fromLocal8Bit(entry->gr_name);
+    return QString::number(gid);
+}
+
+bool 是本程序的组(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = std::max(::getgroups(count, groups.data()), 0);
+    return std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// The file a write to path replaces: stat follows a symbolic link, as the save does.
+bool 现有文件(const QString& path, struct stat* st)
+{
+    return ::stat(QFile::encodeName(path).constData(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+bool 不可写(const QString& path, const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+           || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+}  // namespace
+
+替换目标 查看替换目标(const QString& path)
+{
+    替换目标 target;
+    struct stat st {};
+    if (path.isEmpty() || !现有文件(path, &st))
+        return target;
+    target.存在 = true;
+    target.只读 = 不可写(path, st);
+    // Root may give a file to anyone; others only to themselves and to a group they are in.
+    target.能保持所有者 = ::geteuid() == 0 || (st.st_uid == ::geteuid() && 是本程序的组(st.st_gid));
+    target.所有者 = 用户名(st.st_uid) + u':' + 组名(st.st_gid);
+    target.本程序用户 = 用户名(::geteuid()) + u':' + 组名(::getegid());
+    return target;
+}
+
+QString 只读说明(const QString& path)
+{
+    return QStringLiteral("文件“%1”是只读的（没有写入权限），不能覆盖它。\r\n"
+                          "请用“另存为”保存到其他文件，或先去掉这个文件的只读属性。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error, bool 可改变所有者)
 {
     const auto fail = [&](const QString& reason, const QString& detail = {}) {
         if (error)
@@ -118,10 +193,32 @@ bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* e
     };
     if (path.isEmpty())
         return fail(QStringLiteral("没有指定要保存的文件。"));
+    struct stat old {};
+    const bool replaces = 现有文件(path, &old);
+    if (replaces && 不可写(path, old)) {
+        if (error)
+            *error = 只读说明(path);
+        return false;
+    }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(openFailureReason(path), output::chineseSystemError(file.errorString()));
+    if (replaces) {
+        // The new file takes the old one's owner first (a change of owner clears the set-id
+        // bits), then its permissions.
+        const int fd = file.handle();
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0
+            && !可改变所有者) {
+            file.cancelWriting();
+            return fail(QStringLiteral("无法让新文件保持原来的所有者 %1。").arg(用户名(old.st_uid) + u':' + 组名(old.st_gid)));
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            const QString detail = output::chineseSystemError(QString::fromLocal8Bit(std::strerror(errno)));
+            file.cancelWriting();
+            return fail(QStringLiteral("无法让新文件保持原来的权限。"), detail);
+        }
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString detail = output::chineseSystemError(file.errorString());
         file.cancelWriting();

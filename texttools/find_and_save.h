@@ -18,8 +18,24 @@ QString 未找到提示(const QString& what);
 bool 写入文本文件(const QString& path, const QString& text, const QByteArray& encoding,
                   QString* error);
 
-// Writes bytes to path the same way.
-bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error);
+// Writes bytes to path the same way. A file that is there keeps its permissions and, as far as
+// the system lets the program, its owner and group (the new file takes the old one's place).
+// A file without write permission is never replaced (for root neither: a file that nobody may
+// write is one its owner made read-only on purpose), nor, unless 可改变所有者, one whose owner
+// the program could not keep.
+bool 写入字节文件(const QString& path, const QByteArray& bytes, QString* error, bool 可改变所有者 = false);
+
+// What writing path would replace.
+struct 替换目标 {
+    bool 存在 = false;          // a file is there (a symbolic link counts as its target)
+    bool 只读 = false;          // without write permission for this program
+    bool 能保持所有者 = true;   // the new file can be given the old one's owner and group
+    QString 所有者;             // the old file's owner (user:group), for messages
+    QString 本程序用户;         // the user:group a new file would get instead
+};
+替换目标 查看替换目标(const QString& path);
+// The message for a file that 写入字节文件 will not replace because it is read-only.
+QString 只读说明(const QString& path);
 
 // How a source file was written: its encoding (empty = UTF-8), whether it began with a
 // byte-order mark, and its line-break convention (its first line break; CR LF when none).

@@ -1,151 +1,41 @@
 #include "web/coverage_page.h"
 
 #include "web/loading.h"
+#include "web/locked_page.h"
+#include "web/messages.h"
 #include "web/page_scripts.h"
+#include "web/sheet_fetcher.h"
 
-#include <QAuthenticator>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineCertificateError>
-#include <QWebEngineClientCertificateSelection>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 
-#include <deque>
+#include <map>
+#include <vector>
 
 namespace html {
 namespace {
 
 constexpr qint64 kMegabyte = 1024 * 1024;
-constexpr qint64 kSheetLimit = 32 * kMegabyte;       // one sheet inside a page
+constexpr qint64 kSheetLimit = 32 * kMegabyte;       // one sheet inside a page, as a fetched one
 constexpr qint64 kPageTextsLimit = 64 * kMegabyte;   // all of a page's own sheets
 constexpr auto kPoll = std::chrono::milliseconds(100);
 constexpr auto kCountLimit = std::chrono::seconds(120);  // one count, however many selectors
 // The most a page's renderer may hold (its resident memory); past it the page is given up.
 constexpr qint64 kRendererLimit = qint64(1536) * kMegabyte;
 
-// The resident memory of a process, or -1.
-qint64 residentBytes(qint64 pid)
-{
-    if (pid <= 0)
-        return -1;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : -1;
-}
-
 QString secondsText(std::chrono::milliseconds time)
 {
     return QString::number(double(time.count()) / 1000.0, 'g', 3);
 }
-
-// ---------------------------------------------------------------------------------------------
-// The lock-down, as the hidden loader browser has it: these three are the only places that set
-// it up, so that they can give way to the shared one.
-
-void 锁定设置(QWebEngineSettings* s)
-{
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
-    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
-    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-    s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
-    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-}
-
-// Remote content never reads local files: a file: request goes through only for a local page
-// that nothing remote started. The page loads its own stylesheets, so that its scripts measure
-// the layout a browser gives it (the texts judged are read by the program, within its budgets);
-// the renderer's memory is watched instead (see kRendererLimit).
-class 请求守卫 : public QWebEngineUrlRequestInterceptor {
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (info.requestUrl().scheme() != QLatin1String("file"))
-            return;
-        const QString initiator = info.initiator().scheme();
-        const bool startedRemotely = !initiator.isEmpty() && initiator != QLatin1String("file")
-                                     && initiator != QLatin1String("qrc") && initiator != QLatin1String("about");
-        if (!info.firstPartyUrl().isLocalFile() || startedRemotely)
-            info.block(true);
-    }
-};
-
-class 锁定页面 : public QWebEnginePage {
-public:
-    explicit 锁定页面(QWebEngineProfile* profile) : QWebEnginePage(profile, nullptr)
-    {
-        锁定设置(settings());
-        QObject::connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                         [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                             setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-                         });
-        QObject::connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-                         [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-        QObject::connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                         [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-        QObject::connect(this, &QWebEnginePage::fullScreenRequested, this,
-                         [](QWebEngineFullScreenRequest request) { request.reject(); });
-        QObject::connect(this, &QWebEnginePage::selectClientCertificate, this,
-                         [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
-        QObject::connect(this, &QWebEnginePage::authenticationRequired, this, [](const QUrl&, QAuthenticator*) {});
-        QObject::connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-                         [](const QUrl&, QAuthenticator*, const QString&) {});
-        QObject::connect(this, &QWebEnginePage::certificateError, this,
-                         [](QWebEngineCertificateError error) { error.rejectCertificate(); });
-        QObject::connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest&) {});
-    }
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        // A remote page may not lead the browser to a local file.
-        if (url.isLocalFile() && type != NavigationTypeTyped && !this->url().isLocalFile()
-            && this->url().scheme() != QLatin1String("about") && !this->url().isEmpty())
-            return false;
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-};
-
-// ---------------------------------------------------------------------------------------------
 
 // The address a page is loaded from: an address as given, a local file by its absolute path.
 QUrl pageUrl(const QString& address, QString* error)
@@ -170,21 +60,26 @@ QUrl pageUrl(const QString& address, QString* error)
     return QUrl::fromLocalFile(info.absoluteFilePath());
 }
 
+// Whether each page checked is in quirks mode, by the address it ended at: which linked sheets
+// a browser uses depends on it (web/sheet_fetcher.h, isUsableType).
+using 页面模式表 = std::map<QString, bool>;
+
 }  // namespace
 
 struct 覆盖页面组::内部 {
-    请求守卫 guard;
-    std::unique_ptr<QWebEngineProfile> profile;
+    web::LockedProfile profile;
     QString script = web::pageScript(QStringLiteral("coverage_page"));
     std::chrono::milliseconds quiet{500};
     覆盖页面组::视图函数 attach;
+    std::shared_ptr<页面模式表> modes = std::make_shared<页面模式表>();
 };
 
 namespace {
 
 class 覆盖页 : public coverage::检查页面 {
 public:
-    explicit 覆盖页(覆盖页面组::内部& group) : page_(std::make_unique<锁定页面>(group.profile.get())), quiet_(group.quiet)
+    explicit 覆盖页(覆盖页面组::内部& group)
+        : page_(std::make_unique<web::LockedPage>(group.profile)), quiet_(group.quiet), modes_(group.modes)
     {
         QWebEngineScript script;
         script.setName(QStringLiteral("qinghe-coverage"));
@@ -200,6 +95,9 @@ public:
                 error_ = QStringLiteral("无法打开网页：%1（错误代码 %2）").arg(info.url().toString()).arg(info.errorCode());
         });
         QObject::connect(page_.get(), &QWebEnginePage::loadFinished, page_.get(), [this](bool ok) {
+            // The empty page a stopped page was left on is none of the pages checked.
+            if (page_->url().toString() == QLatin1String("about:blank"))
+                return;
             const bool first = !loaded_;
             loaded_ = true;
             if (first && ok && 已链接)
@@ -210,6 +108,12 @@ public:
                              if (status != QWebEnginePage::NormalTerminationStatus)
                                  rendererGone_ = true;
                          });
+        // The page's scripts and its own stylesheets run in full: its renderer's memory is
+        // capped instead (the texts judged are read by the program, within its budgets).
+        page_->setRendererMemoryLimit(kRendererLimit, [this] {
+            if (timer_.isActive())
+                fail(QStringLiteral("网页占用的内存超过了 %1 MB，没有检查：%2").arg(kRendererLimit / kMegabyte).arg(result_.地址));
+        });
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
         timer_.setInterval(kPoll);
         if (group.attach)
@@ -286,12 +190,6 @@ private:
             fail(QStringLiteral("网页的渲染进程意外结束：") + result_.地址);
             return;
         }
-        if (residentBytes(page_->renderProcessPid()) > kRendererLimit) {
-            page_->triggerAction(QWebEnginePage::Stop);
-            page_->setUrl(QUrl(QStringLiteral("about:blank")));
-            fail(QStringLiteral("网页占用的内存超过了 %1 MB，没有检查：%2").arg(kRendererLimit / kMegabyte).arg(result_.地址));
-            return;
-        }
         const bool late = deadline_.remainingTimeAsDuration() < reserve();
         if (!loaded_ && !late)
             return;
@@ -330,6 +228,14 @@ private:
                              });
     }
 
+    // The page's mode, for the linked sheets read for it.
+    void noteMode(const QJsonObject& answer)
+    {
+        const QString url = answer.value(QLatin1String("url")).toString();
+        if (!url.isEmpty())
+            (*modes_)[url] = answer.value(QLatin1String("quirks")).toBool();
+    }
+
     // The sheets the page links once it has loaded, read meanwhile.
     void tellLinks()
     {
@@ -342,6 +248,7 @@ private:
                                  QStringList links;
                                  for (const QJsonValue& link : o.value(QLatin1String("links")).toArray())
                                      links << link.toString();
+                                 noteMode(o);
                                  if (!links.isEmpty())
                                      已链接(o.value(QLatin1String("url")).toString(), links);
                              });
@@ -361,6 +268,7 @@ private:
                 fail(QStringLiteral("网页没有给出样式表列表（它也许不是 HTML 网页）：") + result_.地址);
                 return;
             }
+            noteMode(listing);
             const QString url = listing.value(QLatin1String("url")).toString();
             if (!url.isEmpty())
                 result_.地址 = url;
@@ -395,9 +303,10 @@ private:
         });
     }
 
-    std::unique_ptr<锁定页面> page_;
+    std::unique_ptr<web::LockedPage> page_;
     std::shared_ptr<void> view_;
     std::chrono::milliseconds quiet_;
+    std::shared_ptr<页面模式表> modes_;
     QTimer timer_;
     QDeadlineTimer deadline_;
     std::function<void(载入结果)> done_;
@@ -409,86 +318,153 @@ private:
     bool polling_ = false;
 };
 
-// Linked sheets, one after the other, through a hidden loader browser of its own.
-class 浏览器读取器 : public coverage::样式表读取器 {
+// Linked sheets through the program's own fetches (web/sheet_fetcher.h), as the hidden page has
+// them: each address fetched once for the whole check however many pages link it, at most six
+// at a time, each sheet counted as it arrives against its limit, and all the sheets read
+// together against one budget (they make one table of rules), a sheet already handed on never
+// given up for a later one. A sheet that has not arrived within the page wait is given up. A
+// browser uses an http(s) sheet of another type than text/css only on a page in quirks mode
+// from the page's own origin; a sheet given without a page must be CSS. Local sheets are read
+// as files, for a local page only.
+class 抓取读取器 : public coverage::样式表读取器 {
 public:
+    抓取读取器(const QString& userAgent, std::shared_ptr<const 页面模式表> modes) : modes_(std::move(modes))
+    {
+        fetcher_.setUserAgent(userAgent);
+        fetcher_.setFinishedHandler([this] { settle(); });
+    }
+
     void 读取(const QString& address, const QString& pageAddress,
               std::function<void(StyleSheet, QString)> done) override
     {
-        queue_.push_back({address, pageAddress, std::move(done)});
-        if (queue_.size() == 1)
-            QTimer::singleShot(0, &context_, [this] { next(); });
+        const QUrl url(address);
+        if (url.isLocalFile()) {
+            readLocal(url, pageAddress, std::move(done));
+            return;
+        }
+        if (!web::isFetchedScheme(url.scheme().toLower())) {
+            deliver(std::move(done), {}, QStringLiteral("无法读取样式表：不支持的地址 %1").arg(url.toDisplayString()));
+            return;
+        }
+        const bool known = fetcher_.knows(url);
+        const std::shared_ptr<web::Fetch> fetch = fetcher_.fetchFor(url);
+        waiting_.push_back({fetch, pageAddress, std::move(done)});
+        if (!known) {
+            const std::weak_ptr<web::Fetch> weak = fetch;
+            QTimer::singleShot(网页等待上限, Qt::PreciseTimer, &context_, [this, weak] {
+                if (const std::shared_ptr<web::Fetch> late = weak.lock())
+                    expire(late);
+            });
+        }
+        if (fetch->done)
+            settle();
     }
 
 private:
     struct 请求 {
-        QString address;
+        std::shared_ptr<web::Fetch> fetch;
         QString page;
         std::function<void(StyleSheet, QString)> done;
     };
 
-    void finish(StyleSheet sheet, const QString& error)
+    // done runs on the event loop, never inside the caller's own call.
+    void deliver(std::function<void(StyleSheet, QString)> done, StyleSheet sheet, const QString& error)
     {
-        请求 r = std::move(queue_.front());
-        queue_.pop_front();
-        r.done(std::move(sheet), error);
-        if (!queue_.empty())
-            QTimer::singleShot(0, &context_, [this] { next(); });
-    }
-
-    void next()
-    {
-        if (queue_.empty())
-            return;
-        const 请求& r = queue_.front();
-        const QUrl url(r.address);
-        if (url.isLocalFile()) {
-            StyleSheet sheet;
-            QString error;
-            if (!QUrl(r.page).isLocalFile())
-                error = QStringLiteral("网页不能读取本地文件：") + url.toDisplayString();
-            else if (!loadStyleSheetFile(url.toLocalFile(), &sheet, &error) && error.isEmpty())
-                error = QStringLiteral("无法读取样式表：") + url.toDisplayString();
-            finish(std::move(sheet), error);
-            return;
-        }
-        if (!browser_)
-            browser_ = std::make_unique<Browser>();
-        browser_->setSilent(true);
-        载入网页(*browser_, r.address, [this](Document* doc) {
-            StyleSheet sheet;
-            QString error;
-            if (doc != nullptr && doc->styleSheets().length() > 0 && doc->styleSheets().item(0)->parsed)
-                sheet = *doc->styleSheets().item(0);
-            else
-                error = doc != nullptr && !doc->errors().isEmpty()
-                            ? doc->errors().join(QLatin1Char('\n'))
-                            : QStringLiteral("无法读取样式表：") + queue_.front().address;
-            // The browser's own navigation ends before the next one begins.
-            QTimer::singleShot(0, &context_, [this, sheet = std::move(sheet), error]() mutable {
-                finish(std::move(sheet), error);
-            });
+        QTimer::singleShot(0, &context_, [done = std::move(done), sheet = std::move(sheet), error]() mutable {
+            done(std::move(sheet), error);
         });
     }
 
+    bool quirks(const QString& page) const
+    {
+        const auto it = modes_->find(page);
+        return it != modes_->end() && it->second;
+    }
+
+    // Every request whose fetch has ended gets its sheet or the reason it was not read.
+    void settle()
+    {
+        std::vector<请求> ended;
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (it->fetch->done) {
+                ended.push_back(std::move(*it));
+                it = waiting_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (请求& r : ended) {
+            web::Fetch& fetch = *r.fetch;
+            if (fetch.error.isEmpty() && !web::isUsableType(fetch, quirks(r.page), r.page)) {
+                const QString why = web::wrongTypeText(fetch);
+                if (!fetch.kept)  // no page uses it: its part of the budget is given back
+                    fetcher_.refuse(r.fetch, why);
+                deliver(std::move(r.done), {}, why);
+                continue;
+            }
+            if (fetch.error.isEmpty()) {
+                fetch.kept = true;
+                deliver(std::move(r.done), fetch.sheet, {});
+            } else {
+                deliver(std::move(r.done), {}, fetch.overBudget ? overBudgetText(fetch.url.toDisplayString()) : fetch.error);
+            }
+        }
+    }
+
+    void expire(const std::shared_ptr<web::Fetch>& fetch)
+    {
+        if (fetch->done)
+            return;
+        fetcher_.giveUp(fetch, QStringLiteral("样式表没有在 %1 秒内读完，没有读取：%2")
+                                   .arg(secondsText(网页等待上限), fetch->url.toDisplayString()));
+        settle();
+    }
+
+    // A local sheet, for a local page only; its text and rules count against the same budget.
+    void readLocal(const QUrl& url, const QString& pageAddress, std::function<void(StyleSheet, QString)> done)
+    {
+        const QString shown = url.toDisplayString();
+        if (!QUrl(pageAddress).isLocalFile()) {
+            deliver(std::move(done), {}, QStringLiteral("网页不能读取本地文件：") + shown);
+            return;
+        }
+        // The file's text takes at least as much memory as its bytes; read, it takes its place by
+        // what it holds.
+        const QFileInfo info(url.toLocalFile());
+        qint64 held = 0;
+        if (info.isFile() && !fetcher_.reserve(held, info.size())) {
+            deliver(std::move(done), {}, overBudgetText(shown));
+            return;
+        }
+        StyleSheet sheet;
+        QString error;
+        if (!loadStyleSheetFile(url.toLocalFile(), &sheet, &error)) {
+            fetcher_.release(held);
+            deliver(std::move(done), {}, error.isEmpty() ? QStringLiteral("无法读取样式表：") + shown : error);
+        } else if (!fetcher_.reserve(held, web::memoryFootprint(sheet))) {
+            fetcher_.release(held);
+            deliver(std::move(done), {}, overBudgetText(shown));
+        } else {
+            deliver(std::move(done), std::move(sheet), {});
+        }
+    }
+
+    QString overBudgetText(const QString& shown) const
+    {
+        return QStringLiteral("样式表超出了这次检查的样式表总量上限（文本连同分析结果最多占 %1 内存），没有读取：%2")
+            .arg(web::sizeText(fetcher_.documentLimit()), shown);
+    }
+
+    // Destroyed in reverse order: the fetches before the object their replies report to.
     QObject context_;
-    std::unique_ptr<Browser> browser_;
-    std::deque<请求> queue_;
+    web::SheetFetcher fetcher_{&context_};
+    std::shared_ptr<const 页面模式表> modes_;
+    std::vector<请求> waiting_;
 };
 
 }  // namespace
 
-覆盖页面组::覆盖页面组() : d(std::make_unique<内部>())
-{
-    d->profile = std::make_unique<QWebEngineProfile>();  // no storage name: off the record
-    d->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    d->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    d->profile->setSpellCheckEnabled(false);
-    d->profile->setUrlRequestInterceptor(&d->guard);
-    锁定设置(d->profile->settings());
-    QObject::connect(d->profile.get(), &QWebEngineProfile::downloadRequested, d->profile.get(),
-                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
-}
+覆盖页面组::覆盖页面组() : d(std::make_unique<内部>()) {}
 
 覆盖页面组::~覆盖页面组() = default;
 
@@ -501,7 +477,7 @@ std::unique_ptr<coverage::检查页面> 覆盖页面组::新页面()
 
 std::unique_ptr<coverage::样式表读取器> 覆盖页面组::新读取器()
 {
-    return std::make_unique<浏览器读取器>();
+    return std::make_unique<抓取读取器>(d->profile.profile()->httpUserAgent(), d->modes);
 }
 
 }  // namespace html

@@ -1,12 +1,12 @@
 #pragma once
 // The pages of a coverage check in Qt WebEngine: each page runs as a browser would, its scripts
-// and its own stylesheets included (scripts that measure the layout see the real one), in an
-// off-the-record profile with the hidden page's lock-down (no windows, dialogs, downloads,
-// permissions, no local files for remote content), and with its renderer's memory bounded.
-// After the load, the wait goes on until the document has not changed for a short moment, all
-// within the usual page wait (15 seconds); then the page's sheets are listed (the program reads
-// their texts itself) and, when asked, the elements each selector matches are counted with
-// querySelectorAll (web/coverage_page.js, in an isolated world).
+// and its own stylesheets included (scripts that measure the layout see the real one), with the
+// lock-down every page of the program shares (web/locked_page.h) in one off-the-record profile
+// for the check, and with its renderer's memory capped. After the load, the wait goes on until
+// the document has not changed for a short moment, all within the usual page wait (15 seconds);
+// then the page's sheets are listed and, when asked, the elements each selector matches are
+// counted with querySelectorAll (web/scripts/coverage_page.js, in an isolated world). The texts
+// of linked sheets are the program's own fetches (web/sheet_fetcher.h), one for each address.
 #include "coverage/coverage_run.h"
 
 #include <QString>
@@ -26,8 +26,9 @@ public:
     覆盖页面组& operator=(const 覆盖页面组&) = delete;
 
     std::unique_ptr<coverage::检查页面> 新页面();
-    // Reads linked sheets as the hidden loader browser does (its budgets and deadline); a
-    // local sheet only for a local page.
+    // Reads linked sheets as the hidden loader browser does: each address fetched once, within
+    // the budgets, the page wait and the rule on a sheet's Content-Type (which depends on the
+    // mode of the page that links it); a local sheet only for a local page.
     std::unique_ptr<coverage::样式表读取器> 新读取器();
 
     // A page without a view has no size (its media queries see a width of 0): show each page

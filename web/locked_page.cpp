@@ -3,22 +3,46 @@
 #include "web/offscreen_windows.h"
 
 #include <QAuthenticator>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 
+#include <algorithm>
+
 namespace web {
 
 namespace {
+
+constexpr auto kMemoryWatchInterval = std::chrono::milliseconds(100);
+
+// The resident memory of a process, or -1 (on a system without /proc, too).
+qint64 residentBytes(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : -1;
+}
+
+bool isBlank(const QUrl& url)
+{
+    return url.isEmpty() || url.toString().compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
+}
 
 bool isNetworkScheme(const QString& scheme)
 {
@@ -116,6 +140,47 @@ void LockedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const Q
 {
     if (consoleHandler_ && !consoleMarker_.isEmpty() && message.startsWith(consoleMarker_))
         consoleHandler_(message.mid(consoleMarker_.size()));
+}
+
+void LockedPage::setRendererMemoryLimit(qint64 bytes, std::function<void()> exceeded)
+{
+    memoryLimit_ = std::max<qint64>(0, bytes);
+    memoryExceeded_ = std::move(exceeded);
+    memoryArmed_ = true;
+    if (!memoryWatch_) {
+        memoryWatch_ = new QTimer(this);  // owned by the page
+        memoryWatch_->setInterval(kMemoryWatchInterval);
+        QObject::connect(memoryWatch_, &QTimer::timeout, this, [this] { watchRendererMemory(); });
+        QObject::connect(this, &QWebEnginePage::loadingChanged, this,
+                         [this](const QWebEngineLoadingInfo& info) { onLoadingChanged(info); });
+    }
+    if (memoryLimit_ > 0)
+        memoryWatch_->start();
+    else
+        memoryWatch_->stop();
+}
+
+qint64 LockedPage::rendererMemory() const
+{
+    return residentBytes(renderProcessPid());
+}
+
+void LockedPage::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    // A new page (not the empty one the cap itself shows) is watched afresh.
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && !isBlank(info.url()))
+        memoryArmed_ = true;
+}
+
+void LockedPage::watchRendererMemory()
+{
+    if (!memoryArmed_ || memoryLimit_ <= 0 || rendererMemory() <= memoryLimit_)
+        return;
+    memoryArmed_ = false;
+    triggerAction(QWebEnginePage::Stop);
+    setUrl(QUrl(QStringLiteral("about:blank")));
+    if (memoryExceeded_)
+        memoryExceeded_();
 }
 
 bool LockedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)

@@ -1,9 +1,11 @@
 #pragma once
 // The lock-down shared by every page of the program that loads a web page: the hidden loader
-// page today, and any page that shows a web page with its scripts running. A locked page lives
-// in an off-the-record profile that keeps nothing and downloads nothing; remote content never
-// reads a local file; the page opens no window, shows no dialog or file chooser, grants no
-// permission, refuses bad certificates and never asks for a login.
+// page, the pages of a coverage check, and any page that shows a web page with its scripts
+// running. A locked page lives in an off-the-record profile that keeps nothing and downloads
+// nothing; remote content never reads a local file; the page opens no window, shows no dialog
+// or file chooser, grants no permission, refuses bad certificates and never asks for a login.
+// A page that runs a web page in full (its scripts and its own stylesheets) may also cap its
+// renderer's memory.
 #include <QObject>
 #include <QString>
 #include <QWebEnginePage>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineSettings;
 
@@ -61,6 +65,16 @@ public:
     // console lines are dropped. A random marker keeps the page's own scripts from faking one.
     void setConsoleHandler(const QString& marker, std::function<void(const QString&)> handler);
 
+    // The renderer's memory cap, for a page whose scripts and layout run in full: while bytes
+    // is above 0 (it is 0, no cap, unless set), the resident memory of the page's renderer
+    // process is looked at every 100 ms. Past the cap the page stops loading and shows an
+    // empty page, and exceeded runs, once for each page loaded since the last time it ran.
+    void setRendererMemoryLimit(qint64 bytes, std::function<void()> exceeded);
+    qint64 rendererMemoryLimit() const { return memoryLimit_; }
+    // What the page's renderer process holds in resident memory now, or -1 when that is not
+    // known (no renderer yet, or no such figure on this system).
+    qint64 rendererMemory() const;
+
 protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
@@ -78,8 +92,15 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
+    void watchRendererMemory();
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+
     QString consoleMarker_;
     std::function<void(const QString&)> consoleHandler_;
+    qint64 memoryLimit_ = 0;
+    std::function<void()> memoryExceeded_;
+    QTimer* memoryWatch_ = nullptr;  // a child of the page, made when a cap is first set
+    bool memoryArmed_ = true;        // the cap has not been passed since the last page began
 };
 
 // A marker no page can guess: prefix, a random number and ":".

@@ -40,28 +40,6 @@ QString pageTextMark(std::size_t entry)
     return QChar(0xE000) + QString::number(entry) + QChar(0xE001);
 }
 
-// "http://a.example:80": what two addresses must share to be of one origin.
-QString originOf(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
-           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
-}
-
-// Whether a browser uses a fetched sheet with this Content-Type: for an http(s) sheet, only
-// text/css (or no type at all) unless the page is in quirks mode and the sheet comes from its
-// own origin.
-bool usableType(const Fetch& fetch, bool quirks, const QString& pageUrl)
-{
-    const QString scheme = fetch.url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return true;
-    if (fetch.mimeType.isEmpty() || fetch.mimeType == "text/css"
-        || fetch.mimeType == "application/x-unknown-content-type")
-        return true;
-    return quirks && originOf(fetch.url) == originOf(QUrl(pageUrl));
-}
-
 }  // namespace
 
 // One sheet of a snapshot: listed by the page, or imported by one of them.
@@ -409,9 +387,8 @@ void PageSnapshot::checkTypes()
         if (!fetch || !fetch->done || fetch->typeChecked || !fetch->error.isEmpty())
             continue;
         fetch->typeChecked = true;
-        if (!usableType(*fetch, quirks_, pageUrl_))
-            fetcher_.refuse(fetch, QStringLiteral("样式表的内容类型是 %1，不是 text/css，浏览器不会使用它，没有读取：%2")
-                                       .arg(QString::fromLatin1(fetch->mimeType), fetch->url.toDisplayString()));
+        if (!isUsableType(*fetch, quirks_, pageUrl_))
+            fetcher_.refuse(fetch, wrongTypeText(*fetch));
     }
 }
 

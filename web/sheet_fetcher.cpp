@@ -56,6 +56,14 @@ QString failureReason(const QNetworkReply* reply)
     }
 }
 
+// "http://a.example:80": what two addresses must share to be of one origin.
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + u':'
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
 }  // namespace
 
 QString fetchKey(const QUrl& url)
@@ -67,6 +75,23 @@ bool isFetchedScheme(const QString& scheme)
 {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https")
            || scheme == QLatin1String("data");
+}
+
+bool isUsableType(const Fetch& fetch, bool quirks, const QString& pageUrl)
+{
+    const QString scheme = fetch.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return true;
+    if (fetch.mimeType.isEmpty() || fetch.mimeType == "text/css"
+        || fetch.mimeType == "application/x-unknown-content-type")
+        return true;
+    return quirks && originOf(fetch.url) == originOf(QUrl(pageUrl));
+}
+
+QString wrongTypeText(const Fetch& fetch)
+{
+    return QStringLiteral("样式表的内容类型是 %1，不是 text/css，浏览器不会使用它，没有读取：%2")
+        .arg(QString::fromLatin1(fetch.mimeType), fetch.url.toDisplayString());
 }
 
 qint64 memoryFootprint(const html::StyleSheet& sheet)
@@ -254,11 +279,13 @@ void SheetFetcher::fetchFinished(const std::shared_ptr<Fetch>& fetch, QNetworkRe
             fetch->error = sheetTooLargeText(shown);
         } else if (!admit(fetch, bytes.size())) {
             fetch->error = overDocumentLimitText(shown);
+            fetch->overBudget = true;
         } else if (!html::decodeAndFillSheet(std::move(bytes), charset, &fetch->sheet, &error)) {
             fetch->error = QStringLiteral("无法读取样式表：%1。%2").arg(shown, error);
         } else if (!admit(fetch, memoryFootprint(fetch->sheet))) {
             fetch->sheet = html::StyleSheet{};
             fetch->error = overDocumentLimitText(shown);
+            fetch->overBudget = true;
         }
     }
     fetch->received = QByteArray();
@@ -365,7 +392,7 @@ bool SheetFetcher::admit(const std::shared_ptr<Fetch>& fetch, qint64 bytes)
     std::vector<std::shared_ptr<Fetch>> later;
     qint64 freed = 0;
     for (const auto& [key, other] : fetches_) {
-        if (other->order > fetch->order && other->reserved > 0) {
+        if (other->order > fetch->order && other->reserved > 0 && !other->kept) {
             later.push_back(other);
             freed += other->reserved;
         }
@@ -389,6 +416,7 @@ void SheetFetcher::giveUpForBudget(const std::shared_ptr<Fetch>& fetch)
     release(fetch->reserved);
     fetch->sheet = html::StyleSheet{};
     fetch->error = overDocumentLimitText(fetch->url.toDisplayString());
+    fetch->overBudget = true;
 }
 
 void SheetFetcher::refuse(const std::shared_ptr<Fetch>& fetch, const QString& why)
@@ -396,6 +424,17 @@ void SheetFetcher::refuse(const std::shared_ptr<Fetch>& fetch, const QString& wh
     release(fetch->reserved);
     fetch->sheet = html::StyleSheet{};
     fetch->error = why;
+}
+
+void SheetFetcher::giveUp(const std::shared_ptr<Fetch>& fetch, const QString& why)
+{
+    if (fetch->done)
+        return;
+    drop(fetch);
+    release(fetch->reserved);
+    fetch->sheet = html::StyleSheet{};
+    fetch->error = why;
+    startFetches();
 }
 
 QString SheetFetcher::sheetTooLargeText(const QString& shown) const

@@ -40,6 +40,10 @@ struct Fetch {
     QString error;           // why it was not read; empty when it was
     qint64 reserved = 0;     // bytes of the document's budget it holds
     quint64 order = 0;       // the page asked for it after every fetch with a smaller number
+    bool overBudget = false;  // left out for the document's budget
+    // Handed on as read: it keeps its place in the budget, never given up for a sheet the page
+    // asked for before it.
+    bool kept = false;
 };
 
 class SheetFetcher {
@@ -94,6 +98,10 @@ public:
     void giveUpForBudget(const std::shared_ptr<Fetch>& fetch);
     // A read sheet is refused after all (why: the message naming it) and gives its part back.
     void refuse(const std::shared_ptr<Fetch>& fetch, const QString& why);
+    // Stops a fetch that is given up before it ended (why: the message naming it, such as a
+    // deadline's); the fetches waiting for a place start in its stead. One that has ended stays
+    // as it is.
+    void giveUp(const std::shared_ptr<Fetch>& fetch, const QString& why);
 
     // Why a sheet (shown: how it is named) was not read.
     QString sheetTooLargeText(const QString& shown) const;
@@ -130,6 +138,14 @@ QString fetchKey(const QUrl& url);
 
 // Whether the program fetches sheets of this scheme (http, https and data).
 bool isFetchedScheme(const QString& scheme);
+
+// Whether a browser uses a read sheet with the Content-Type it came with, on the page at pageUrl
+// (in quirks mode or not): an http(s) sheet only as text/css (or without a type), unless the
+// page is in quirks mode and the sheet comes from the page's own origin. Sheets of other schemes
+// are always used.
+bool isUsableType(const Fetch& fetch, bool quirks, const QString& pageUrl);
+// Why a sheet of another type is not read.
+QString wrongTypeText(const Fetch& fetch);
 
 // What a read sheet takes in memory: its text and the records parsed over it.
 qint64 memoryFootprint(const html::StyleSheet& sheet);

@@ -3,7 +3,9 @@
 #include "widgets/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -87,12 +89,26 @@ public:
 
     QString saveFile(QWidget* owner, const QString& filter, const QString& defaultSuffix) override
     {
+        return saveFileFrom(owner, filter, defaultSuffix, {});
+    }
+
+    QString saveFileFrom(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                         const QString& startPath) override
+    {
         QFileDialog dialog(owner);
         dialog.setOptions(kFileDialogOptions);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(qtFileFilter(filter));
         dialog.setDefaultSuffix(defaultSuffix);
+        // The caller asks before a file is replaced (and says what it is).
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!startPath.isEmpty()) {
+            const QFileInfo start(startPath);
+            if (start.absoluteDir().exists())
+                dialog.setDirectory(start.absolutePath());
+            if (!start.fileName().isEmpty())
+                dialog.selectFile(start.fileName());
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().constFirst();
@@ -109,6 +125,7 @@ private:
         case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
         case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
         case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
         }
         留出标题宽度(box);

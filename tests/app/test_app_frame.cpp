@@ -19,7 +19,14 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -219,7 +226,7 @@ private Q_SLOTS:
             return texts;
         };
         QCOMPARE(entries("menu文件"), (QStringList{"打开单个CSS文件...", "打开多个CSS文件...", "打开网址...", "-", "退出"}));
-        QCOMPARE(entries("menu工具"), (QStringList{"检查页面使用情况...", "删除未使用的规则", "-", "选项"}));
+        QCOMPARE(entries("menu工具"), (QStringList{"检查页面使用情况...", "删除未使用的规则", "在页面中查看...", "-", "选项"}));
         QCOMPARE(entries("menu窗口"), (QStringList{"层叠排列", "水平平铺", "垂直平铺", "重排最小化图标", "-",
                                                   "最小化所有子窗口", "关闭所有子窗口"}));
         QCOMPARE(entries("menu帮助"), (QStringList{"关于", "定制软件"}));
@@ -617,6 +624,146 @@ private Q_SLOTS:
         QString path = 数据库路径;
         QString password = 数据库密码();
         QVERIFY(压缩数据库(path, password));
+    }
+
+    // The 窗口 menu lists the open windows, numbered, the active one checked; choosing one
+    // brings it forward. Minimised, a document window's caption is its file's name.
+    void windowMenuListsTheWindows()
+    {
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        MDIForm1 frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        auto* menu = frame.findChild<QMenu*>(QStringLiteral("menu窗口"));
+        const auto listed = [&] {
+            emit menu->aboutToShow();
+            QStringList entries;
+            for (QAction* action : menu->actions()) {
+                if (action->objectName().startsWith(QStringLiteral("menu窗口")) && action->isCheckable())
+                    entries << action->text() + (action->isChecked() ? QStringLiteral(" ✓") : QString());
+            }
+            return entries;
+        };
+        QVERIFY(listed().isEmpty());
+        dialogs.openFileAnswers << writeCss(dir, QStringLiteral("a.css")) << writeCss(dir, QStringLiteral("b.css"));
+        frame.menu打开单个CSS文件_Click();
+        frame.menu打开单个CSS文件_Click();
+        frame.menu库存CSS样板_Click();
+        QCOMPARE(listed(), (QStringList{"&1 a.css", "&2 b.css", "&3 库存CSS模板 ✓"}));
+        // A second look lists them once, not twice.
+        QCOMPARE(listed().size(), 3);
+        QAction* first = frame.findChild<QAction*>(QStringLiteral("menu窗口1"));
+        QVERIFY(first != nullptr);
+        first->trigger();
+        QCOMPARE(frame.mdiArea()->activeSubWindow()->widget(), frame.文档窗口().constFirst());
+        QCOMPARE(listed(), (QStringList{"&1 a.css ✓", "&2 b.css", "&3 库存CSS模板"}));
+
+        frame.menu最小化所有子窗口_Click();
+        QStringList captions;
+        for (QMdiSubWindow* sub : frame.mdiArea()->subWindowList(QMdiArea::CreationOrder))
+            captions << sub->windowTitle();
+        QCOMPARE(captions, (QStringList{"a.css", "b.css", "库存CSS模板"}));
+        frame.findChild<QAction*>(QStringLiteral("menu窗口2"))->trigger();
+        QMdiSubWindow* second = frame.mdiArea()->activeSubWindow();
+        QCOMPARE(second->widget(), frame.文档窗口().at(1));
+        QVERIFY(!second->isMinimized());
+        QCOMPARE(second->windowTitle(), QStringLiteral("编辑单个CSS文件:b.css"));
+    }
+
+    // Closing asks about each document with unsaved edits by its name, that window in front.
+    void closingAsksAboutEachDocumentByName()
+    {
+        // FakeDialogs answers; this notes which window is in front when a question is asked.
+        struct InFront final : platform::Dialogs {
+            FakeDialogs& fake;
+            QMdiArea* area;
+            QStringList front;
+            InFront(FakeDialogs& f, QMdiArea* a) : fake(f), area(a) { platform::setDialogs(this); }
+            ~InFront() override { platform::setDialogs(&fake); }
+            platform::MessageResult message(QWidget* owner, const QString& text, const QString& caption,
+                                            platform::MessageIcon icon, platform::MessageButtons buttons) override
+            {
+                const auto* form = area->activeSubWindow() ? qobject_cast<FormSinFile*>(area->activeSubWindow()->widget()) : nullptr;
+                front << (form ? form->文件名 : QStringLiteral("-"));
+                return fake.message(owner, text, caption, icon, buttons);
+            }
+            std::optional<QString> input(QWidget* o, const QString& p, const QString& c, const QString& d) override
+            {
+                return fake.input(o, p, c, d);
+            }
+            QString openFile(QWidget* o, const QString& f) override { return fake.openFile(o, f); }
+            QStringList openFiles(QWidget* o, const QString& f) override { return fake.openFiles(o, f); }
+            QString saveFile(QWidget* o, const QString& f, const QString& x) override { return fake.saveFile(o, f, x); }
+        };
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        MDIForm1 frame;
+        frame.show();
+        dialogs.openFileAnswers << writeCss(dir, QStringLiteral("m1.css")) << writeCss(dir, QStringLiteral("m2.css"));
+        frame.menu打开单个CSS文件_Click();
+        frame.menu打开单个CSS文件_Click();
+        const QList<FormSinFile*> windows = frame.文档窗口();
+        for (FormSinFile* w : windows) {
+            QTextCursor cursor(w->RtbOld->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("x{}"));
+        }
+        QCOMPARE(frame.mdiArea()->activeSubWindow()->widget(), windows.at(1));
+        InFront recorder(dialogs, frame.mdiArea());
+        // No to m1 closes it; Cancel to m2 keeps it and ends the closing.
+        dialogs.questionAnswers << platform::MessageResult::No << platform::MessageResult::Cancel;
+        frame.menu关闭所有子窗口_Click();
+        QCOMPARE(dialogs.texts(), (QStringList{"文档“m1.css”已修改，是否保存？", "文档“m2.css”已修改，是否保存？"}));
+        QCOMPARE(recorder.front, (QStringList{"m1.css", "m2.css"}));
+        QTRY_COMPARE(frame.文档窗口().size(), 1);
+        QCOMPARE(frame.文档窗口().constFirst()->文件名, QStringLiteral("m2.css"));
+    }
+
+    // Ctrl+O opens a file; in a document window Ctrl+F goes to the find box, Enter in it and F3
+    // find the next match, Ctrl+S saves.
+    void keysOfEveryEditor()
+    {
+        FakeDialogs dialogs;
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/keys.css");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a{color:red}\nb{color:blue}\n");
+        }
+        MDIForm1 frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        dialogs.openFileAnswers << path;
+        QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(frame.文档窗口().size(), 1);
+        FormSinFile* w = frame.文档窗口().constFirst();
+        QTRY_COMPARE(w->规则数组().size(), 3);
+        w->SSTab1->setCurrentIndex(1);
+        w->ListView1->setFocus();
+        QTest::keyClick(w->ListView1, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(w->SSTab1->currentIndex(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Text3));
+        QTest::keyClicks(w->Text3, QStringLiteral("color"));
+        QTest::keyClick(w->Text3, Qt::Key_Return);
+        const int first = w->RtbOld->textCursor().selectionStart();
+        QCOMPARE(w->RtbOld->textCursor().selectedText(), QStringLiteral("color"));
+        QTest::keyClick(w->RtbOld, Qt::Key_F3);
+        QVERIFY(w->RtbOld->textCursor().selectionStart() > first);
+        QCOMPARE(w->RtbOld->textCursor().selectedText(), QStringLiteral("color"));
+        QVERIFY(dialogs.messages.isEmpty());
+        QTest::keyClick(w->RtbOld, Qt::Key_F3);  // no third one
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.last().icon, platform::MessageIcon::Information);
+        // Ctrl+F from "现内容" goes to its own box.
+        w->SSTab1->setCurrentIndex(2);
+        w->RtbNew->setFocus();
+        QTest::keyClick(w->RtbNew, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Text2));
+        dialogs.questionAnswers << platform::MessageResult::No;
+        QTest::keyClick(w->Text2, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("确认替换保存?"));
     }
 
     void tiling()

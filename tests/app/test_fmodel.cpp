@@ -93,9 +93,9 @@ private Q_SLOTS:
         QCOMPARE(column(browser.DataGrid1, 1), (QStringList{"margin", "color", "x", "font"}));
         const QAbstractItemModel* model = browser.DataGrid1->model();
         QCOMPARE(model->columnCount(), 3);
-        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("TI"));
-        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("PR"));
-        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("VA"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("选择符"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("属性"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(!const_cast<QAbstractItemModel*>(model)->setData(model->index(0, 0), QStringLiteral("Z")));
 
@@ -106,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(rows(browser.DataGrid1), 5);
         QCOMPARE(browser.Label1->text(), QStringLiteral("模板总数:5"));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // While its question is open (its event loop serving a "close all windows"), the browser
+    // stays: the emptying goes on in it once the question is answered.
+    void staysWhileItsQuestionIsOpen()
+    {
+        FakeDialogs dialogs;
+        fModel browser;
+        browser.show();
+        {
+            const platform::DialogScope open(&browser);
+            QVERIFY(!browser.close());
+            QVERIFY(browser.isVisible());
+            QVERIFY(browser.数据库已连接());
+        }
+        QVERIFY(browser.close());
+        QVERIFY(!browser.数据库已连接());
     }
 
     // 清空库存 asks first, with No as the default; only Yes deletes and compacts.

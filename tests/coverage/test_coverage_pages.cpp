@@ -102,6 +102,11 @@ private Q_SLOTS:
     void nothingWhenNoPageLoads();
     void sheetThatCannotBeRead_data();
     void sheetThatCannotBeRead();
+    void sheetThatNeverArrives();
+    void eachSheetFetchedOnce();
+    void sheetTypes_data();
+    void sheetTypes();
+    void importingSheetIsJudgedItself();
     void sheetFromStandardInput();
     void writeFailureIsAFailure();
     void usage_data();
@@ -172,6 +177,35 @@ void TestCoveragePages::initTestCase()
     site_.route(QStringLiteral("/restless.html"), 200,
                 "<html><body><h1>x</h1><script>setInterval(function () {"
                 " document.body.setAttribute('data-t', Date.now()); }, 50);</script></body></html>");
+    // Sheets the engine may keep for an hour: the pages load them from its cache.
+    site_.route(QStringLiteral("/cached.css"), 200, ".cached { color: red }",
+                {{"Content-Type", "text/css"}, {"Cache-Control", "max-age=3600"}});
+    for (const char* path : {"/cached-1.html", "/cached-2.html", "/cached-3.html"})
+        site_.route(QString::fromLatin1(path), 200,
+                    "<!doctype html><html><head><link rel=stylesheet href=cached.css></head>"
+                    "<body><p class=cached>x</p></body></html>");
+    // A sheet past its limit, told only by its size as it arrives (no Content-Length); one
+    // that never ends arriving.
+    site_.stream(QStringLiteral("/huge.css"), 40LL * 1024 * 1024, false, "/* a comment of the huge sheet */\n");
+    site_.route(QStringLiteral("/huge-link.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=huge.css></head><body><p>x</p></body></html>");
+    site_.neverFinish(QStringLiteral("/slow.css"));
+    site_.route(QStringLiteral("/slow-link.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=slow.css></head><body><p>x</p></body></html>");
+    // A sheet served as plain text, linked by a page in standards mode and by one in quirks mode.
+    site_.route(QStringLiteral("/plain.css"), 200, ".plain { color: red }", {{"Content-Type", "text/plain"}});
+    site_.route(QStringLiteral("/standards-plain.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=plain.css></head><body><p class=plain>x</p></body></html>");
+    site_.route(QStringLiteral("/quirks-plain.html"), 200,
+                "<html><head><link rel=stylesheet href=plain.css></head><body><p class=plain>x</p></body></html>");
+    site_.route(QStringLiteral("/page.html"), 200, "<html><body><p class=plain>x</p></body></html>");
+    // A sheet that imports another.
+    site_.route(QStringLiteral("/importing.css"), 200, "@import \"imported.css\";\n.importer { color: red }\n",
+                {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/imported.css"), 200, ".imported { color: blue }\n", {{"Content-Type", "text/css"}});
+    site_.route(QStringLiteral("/importing.html"), 200,
+                "<!doctype html><html><head><link rel=stylesheet href=importing.css></head>"
+                "<body><p class='importer imported'>x</p></body></html>");
     sheet_ = file(QStringLiteral("site.css"));
     QFile f(sheet_);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -340,6 +374,9 @@ void TestCoveragePages::sheetThatCannotBeRead_data()
     QTest::newRow("linked by a page") << QStringList{QStringLiteral("--page"), page("/first.html"), QStringLiteral("--page"),
                                                      page("/broken-link.html")}
                                       << QStringLiteral("gone.css") << 1;
+    QTest::newRow("past its limit as it arrives")
+        << QStringList{QStringLiteral("--page"), page("/first.html"), QStringLiteral("--page"), page("/huge-link.html")}
+        << QStringLiteral("样式表太大（超过 32 MB），没有读取：") + page("/huge.css") << 1;
 }
 
 // A sheet that cannot be read is a failure: told after the program's name, status 1, the
@@ -358,6 +395,87 @@ void TestCoveragePages::sheetThatCannotBeRead()
     QVERIFY2(err.contains(QRegularExpression(QStringLiteral("^qinghe-css: .*") + QRegularExpression::escape(reported),
                                              QRegularExpression::MultilineOption)),
              r.err.constData());
+}
+
+// A linked sheet that never ends arriving is given up after the page wait, named; the check
+// ends all the same.
+void TestCoveragePages::sheetThatNeverArrives()
+{
+    const Run r = run({QStringLiteral("--json"), QStringLiteral("--page"), page("/first.html"), QStringLiteral("--page"),
+                       page("/slow-link.html")},
+                      QStringLiteral("2000"));
+    QCOMPARE(r.code, 1);
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value(QLatin1String("sheets")).toArray().size(), 1);
+    QCOMPARE(judgement(result, QStringLiteral(".late")), QStringLiteral("used"));
+    QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("样式表没有在 2 秒内读完，没有读取：") + page("/slow.css")),
+             r.err.constData());
+}
+
+// However many pages link a sheet, the program reads it once; the pages themselves load it
+// from the engine's cache.
+void TestCoveragePages::eachSheetFetchedOnce()
+{
+    const int before = site_.requestCount(QStringLiteral("/cached.css"));
+    const Run r = run({QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--page"),
+                       page("/cached-1.html"), QStringLiteral("--page"), page("/cached-2.html"), QStringLiteral("--page"),
+                       page("/cached-3.html")});
+    QVERIFY2(r.code == 0, r.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(pagesOf(ruleOf(result, QStringLiteral(".cached"))), QList<int>({1, 1, 1}));
+    // Once by the program, once by the engine for all three pages.
+    QCOMPARE(site_.requestCount(QStringLiteral("/cached.css")) - before, 2);
+}
+
+void TestCoveragePages::sheetTypes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("judged");  // .plain is judged; otherwise the sheet is refused, named
+    const QString plain = page("/plain.css");
+    // A browser uses a sheet of another type than text/css only on a page in quirks mode of
+    // the sheet's own origin.
+    QTest::newRow("linked by a page in standards mode")
+        << QStringList{QStringLiteral("--page"), page("/first.html"), QStringLiteral("--page"), page("/standards-plain.html")}
+        << false;
+    QTest::newRow("linked by a page in quirks mode") << QStringList{QStringLiteral("--page"), page("/quirks-plain.html")}
+                                                     << true;
+    QTest::newRow("given by its address") << QStringList{QStringLiteral("--page"), page("/page.html"), plain, sheet_}
+                                          << false;
+}
+
+void TestCoveragePages::sheetTypes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, judged);
+    const Run r = run(QStringList{QStringLiteral("--json")} + args);
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    const QString err = QString::fromUtf8(r.err);
+    if (judged) {
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(judgement(result, QStringLiteral(".plain")), QStringLiteral("used"));
+        QVERIFY2(!err.contains(QStringLiteral("text/css")), r.err.constData());
+    } else {
+        QCOMPARE(r.code, 1);
+        QVERIFY(ruleOf(result, QStringLiteral(".plain")).isEmpty());
+        QVERIFY(!result.value(QLatin1String("rules")).toArray().isEmpty());  // the other sheet is judged
+        QVERIFY2(err.contains(QStringLiteral("样式表的内容类型是 text/plain，不是 text/css，浏览器不会使用它，没有读取：")
+                              + page("/plain.css")),
+                 r.err.constData());
+    }
+}
+
+// A linked sheet that imports another is judged as it is written, at its own address and lines.
+void TestCoveragePages::importingSheetIsJudgedItself()
+{
+    const Run r = run({QStringLiteral("--json"), QStringLiteral("--page"), page("/importing.html")});
+    QVERIFY2(r.code == 0, r.err.constData());
+    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(result.value(QLatin1String("sheets")).toArray().at(0).toObject().value(QLatin1String("address")).toString(),
+             page("/importing.css"));
+    const QJsonObject importer = ruleOf(result, QStringLiteral(".importer"));
+    QCOMPARE(importer.value(QLatin1String("judgement")).toString(), QStringLiteral("used"));
+    QCOMPARE(importer.value(QLatin1String("line")).toInt(), 2);
+    QCOMPARE(importer.value(QLatin1String("sheet")).toString(), page("/importing.css"));
 }
 
 // "-" is a sheet read from standard input, named "标准输入"; its byte-order mark stays in --output.

@@ -14,6 +14,7 @@
 #include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -110,7 +111,8 @@ private slots:
         auto w = 单文件窗口(path);
         QSignalSpy filled(w.get(), &FormSinFile::ruleListFilled);
         w->show();
-        // The text is there at once; tab 2 opened before the rules are in waits for them.
+        // The text follows from its worker; tab 2 opened before the rules are in waits for them.
+        QVERIFY(QTest::qWaitFor([&] { return w->RtbOld->isEnabled(); }, 60000));
         QVERIFY(rich_text::面板文本(w->RtbOld).contains(QStringLiteral(".a1 > a:hover")));
         w->SSTab1->setCurrentIndex(2);
         QVERIFY(等到填好(filled));
@@ -130,6 +132,8 @@ private slots:
         {
             auto w = 单文件窗口(path);
             w->show();
+            // The file is read on a worker too; the rules are taken apart once it is in.
+            QVERIFY(QTest::qWaitFor([&] { return w->Combo1->count() > 0; }, 60000));
         }
         html::Document doc;
         QVERIFY(doc.createStyleSheet(path));

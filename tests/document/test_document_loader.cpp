@@ -25,6 +25,7 @@ struct 记录 {
     QStringList events;
     QString sourceText;
     QByteArray sourceEncoding;
+    bool sourceBytesAsRead = false;  // the file's bytes, as they are, came with the text
     QStringList headings, texts;
     QList<qsizetype> parsed;
     QStringList rules;  // the selectors of the table handed over last
@@ -40,15 +41,21 @@ struct 记录 {
     explicit 记录(DocumentLoader& loader)
     {
         QObject::connect(&loader, &DocumentLoader::sourceRead, &loader,
-                         [this](const QString&, const QByteArray& encoding, const QString& text) {
+                         [this](const QString& path, const QByteArray& encoding, const QString& text,
+                                const QByteArray& bytes, const 源格式& format, bool bytesRead) {
                              events << QStringLiteral("sourceRead");
                              sourceEncoding = encoding;
                              sourceText = text;
+                             QFile file(path);
+                             sourceBytesAsRead = bytesRead && file.open(QIODevice::ReadOnly) && file.readAll() == bytes
+                                                 && format.编码 == encoding;
                          });
         QObject::connect(&loader, &DocumentLoader::pageLoaded, &loader, [this] { events << QStringLiteral("pageLoaded"); });
+        QObject::connect(&loader, &DocumentLoader::readingStarted, &loader,
+                         [this] { events << QStringLiteral("readingStarted"); });
         QObject::connect(&loader, &DocumentLoader::sheetsRead, &loader,
                          [this](const 提取结果& result, const QList<样式表文本>& sheets, const QList<qsizetype>& p,
-                                rich_text::后台文档*, bool rulesFollow) {
+                                const std::shared_ptr<rich_text::后台文档>&, bool rulesFollow) {
                              events << (rulesFollow ? QStringLiteral("sheetsRead, rules follow") : QStringLiteral("sheetsRead"));
                              headings.clear();
                              texts.clear();
@@ -104,7 +111,8 @@ private slots:
     void cleanup() { dialogs.reset(); }
 
     // Modes 1 and 2. The events, the pane's sheets, the sheets the rules come from and the rules
-    // are the same when the rules are taken apart on the worker, apart from how they end.
+    // are the same when the files are read on a worker (which is said first) and when the rules
+    // are taken apart on one, apart from how they end.
     void localFiles_data()
     {
         QTest::addColumn<int>("mode");
@@ -139,22 +147,28 @@ private slots:
         QStringList paths;
         for (const QString& n : names)
             paths << (n.isEmpty() ? QString() : dir.filePath(n));
-        for (const bool background : {false, true}) {
+        for (const int way : {0, 1, 2, 3}) {
+            const bool background = way & 1;
+            const bool reading = way & 2;
             dialogs->messages.clear();
             DocumentLoader loader;
             if (background)
                 loader.设置后台起点(0);
+            if (reading)
+                loader.设置后台读取起点(0);
             记录 got(loader);
             loader.准备();
             if (mode == 1)
                 loader.打开单个CSS文件(paths.first());
             else
                 loader.打开多个CSS文件(paths);
-            QCOMPARE(loader.正在分解(), background);
+            QCOMPARE(loader.正在分解(), background || reading);
             QTRY_VERIFY(got.结束了());
             QVERIFY(!loader.正在分解());
 
             QStringList events;
+            if (reading)
+                events << QStringLiteral("readingStarted");
             if (sourceRead)
                 events << QStringLiteral("sourceRead");
             if (background)
@@ -165,6 +179,7 @@ private slots:
             if (sourceRead) {
                 QCOMPARE(got.sourceText, texts.last());
                 QCOMPARE(got.sourceEncoding, QByteArray("UTF-8"));
+                QVERIFY(got.sourceBytesAsRead);
             }
             QCOMPARE(got.texts, texts);
             QCOMPARE(got.headings.size(), texts.size());

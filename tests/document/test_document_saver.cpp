@@ -4,15 +4,22 @@
 // unsaved state itself (rule edits by the editor's state, other changes by the texts).
 // Dialogs are answered through FakeDialogs.
 #include "document/document_saver.h"
+#include "document/source_bytes.h"
+#include "css/css_engine.h"
 #include "rules/html_document.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +93,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("edited");  // the bytes after typing "X" at the end
         QTest::newRow("a byte no GB18030 character stands for")
-            << QByteArray("a{content:\"\x81\"}\r\n") << QByteArray();
+            << QByteArray("a{content:\"\x81\"}\r\n") << QByteArray("a{content:\"\x81\"}\r\nX");
+        QTest::newRow("Latin-1 without @charset, read as GB18030")
+            << QByteArray("a{content:\"caf\xE9\"}\nb{}\n") << QByteArray("a{content:\"caf\xE9\"}\nb{}\nX");
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QByteArray sheet = utf16.encode(QStringLiteral("a{}\r\nb{}\nc{}\r"));
         QStringEncoder more(QStringConverter::Utf16LE);
@@ -105,6 +114,7 @@ private slots:
         const QString copy = dir.filePath(QStringLiteral("copy.css"));
         QVERIFY(saver.写回原文件(nullptr, path));
         QCOMPARE(读文件(path), bytes);
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         QVERIFY(saver.另存到所选文件(nullptr));
         QCOMPARE(读文件(copy), bytes);
@@ -126,10 +136,111 @@ private slots:
         QCOMPARE(读文件(path), edited);
         QVERIFY(!saver.有未保存修改());
         QVERIFY(!saver.标记已修改());
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         QVERIFY(saver.另存到所选文件(nullptr));
         QCOMPARE(读文件(copy), edited);
         QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // The pieces follow any sequence of replacements (the current text is what they spell), and
+    // replacing each stretch back in reverse order gives the bytes as read, byte for byte, also
+    // around bytes no character stands for. What is spliced in between reads back as the text
+    // wherever no replaced stretch cuts such bytes.
+    void piecesFollowReplacements()
+    {
+        QRandomGenerator random(20240601);
+        // Pieces of files: CSS punctuation, characters of one and of several bytes, and bytes
+        // that stand for nothing in the encoding the file is read in.
+        const QList<QByteArray> alphabet{"a", "b", "{", "}", ":", ";", "\n", "\r\n", " ", "\"", "0", "\xE9",
+                                         "\x81", "\xFF", "\xD6\xD0", "\xE4\xB8\xAD", "\x81\x30\x81\x30"};
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = round % 3 == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+            const int n = 10 + int(random.bounded(120));
+            for (int i = 0; i < n; ++i)
+                bytes += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            const css::DecodedText decoded = css::decodeStyleSheet(bytes);
+            const QString original = decoded.text;
+            const 原字节表 table = 原字节表::分析(bytes, decoded.encoding, original);
+            QVERIFY(table.有效());
+            拼接表 pieces;
+            pieces.重置(original.size());
+            QCOMPARE(拼接字节(table, pieces, original).value_or(QByteArray("-")), bytes);
+
+            struct Step {
+                qsizetype begin;
+                QString before;
+                QString after;
+            };
+            QList<Step> steps;
+            QString current = original;
+            for (int k = 0; k < 8; ++k) {
+                const qsizetype b = random.bounded(int(current.size() + 1));
+                const qsizetype e = b + random.bounded(int(current.size() - b + 1));
+                const QString text = QString(int(random.bounded(4)), QChar(u'x' + int(random.bounded(3))));
+                steps.append({b, current.mid(b, e - b), text});
+                pieces.替换(original, b, e, text);
+                current.replace(b, e - b, text);
+                QString spelt;
+                for (const 拼接表::片& p : pieces.片表())
+                    spelt += p.原起点 >= 0 ? original.mid(p.原起点, p.原终点 - p.原起点) : p.新;
+                QCOMPARE(spelt, current);
+                拼接失败 why = 拼接失败::无;
+                if (const std::optional<QByteArray> out = 拼接字节(table, pieces, original, &why); out && table.完好())
+                    QCOMPARE(css::decodeStyleSheet(*out, decoded.encoding).text, current);
+            }
+            for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+                pieces.替换(original, step->begin, step->begin + step->after.size(), step->before);
+            QVERIFY(pieces.未改动());
+            QCOMPARE(拼接字节(table, pieces, original).value_or(QByteArray("-")), bytes);
+            // The same when the pieces only learn the text at the end, as after typing.
+            拼接表 typed;
+            typed.重置(original.size());
+            typed.同步(original, current);
+            QString spelt;
+            for (const 拼接表::片& p : typed.片表())
+                spelt += p.原起点 >= 0 ? original.mid(p.原起点, p.原终点 - p.原起点) : p.新;
+            QCOMPARE(spelt, current);
+            typed.同步(original, original);
+            QVERIFY(typed.未改动());
+        }
+    }
+
+    // Where decoding replaced bytes the table knows it, and only there.
+    void findsTheBytesDecodingReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("stretches");
+        QTest::addColumn<QString>("first");  // the text of the first stretch
+        QTest::newRow("valid UTF-8") << QByteArray("a{content:\"\xE4\xB8\xAD\"}") << 0 << QString();
+        QTest::newRow("GB18030") << QByteArray("@charset \"gbk\";a{content:\"\xD6\xD0\"}") << 0 << QString();
+        QTest::newRow("Latin-1 read as GB18030") << QByteArray("a{content:\"caf\xE9\"}\nb{content:\"\xE9\"}") << 2
+                                                 << QStringLiteral("\uFFFD");
+        QTest::newRow("two bytes side by side") << QByteArray("a{x:\"\xFF\xFF\"}") << 1 << QStringLiteral("\uFFFD\uFFFD");
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "a{x:\"\xC3\"}") << 1 << QStringLiteral("\uFFFD");
+        QTest::newRow("UTF-16LE, a byte left over at the end")
+            << QByteArray("\xFF\xFE" "a\0{\0}\0x", 9) << 1 << QStringLiteral("\uFFFD");
+        QTest::newRow("a lead byte before a byte below \"0\" (GB18030)")
+            << QByteArray("a{x:\"\x81\"}") << 1 << QStringLiteral("\uFFFD");
+    }
+    void findsTheBytesDecodingReplaced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, stretches);
+        QFETCH(QString, first);
+        const css::DecodedText decoded = css::decodeStyleSheet(bytes);
+        const 原字节表 table = 原字节表::分析(bytes, decoded.encoding, decoded.text);
+        QVERIFY(table.有效());
+        QCOMPARE(int(table.坏段表().size()), stretches);
+        QCOMPARE(table.完好(), stretches == 0);
+        if (stretches > 0) {
+            const auto& bad = table.坏段表().front();
+            QCOMPARE(decoded.text.mid(bad.文本起点, bad.文本终点 - bad.文本起点), first);
+        }
+        // Bytes that are not those the text came from.
+        QByteArray other = bytes;
+        other[table.标记长度()] = 'q';
+        QVERIFY(!原字节表::分析(other, decoded.encoding, decoded.text).有效());
     }
 
     // A save that fails, or is refused, changes nothing: the file keeps its bytes and the
@@ -168,6 +279,174 @@ private slots:
         QCOMPARE(读文件(path), pane.texts[0].toUtf8());
         QVERIFY(!saver.有未保存修改());
         QCOMPARE(saver.格式().编码, QByteArray("UTF-8"));
+    }
+
+    // Another program changed or removed the file after it was read: 保存 asks whether to
+    // overwrite it (No the default), and on No offers to reopen it; nothing is written unless
+    // the user says so. A file touched without a change in content is no change.
+    void outsideChangeBeforeSave_data()
+    {
+        QTest::addColumn<QString>("change");     // what the other program does
+        QTest::addColumn<bool>("edited");        // the pane edited first
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("asked");      // a part of the first question
+        QTest::addColumn<QString>("result");     // "ours", "theirs", "none"
+        QTest::addColumn<bool>("reopened");
+        using R = platform::MessageResult;
+        QTest::newRow("changed, not edited here, No, No")
+            << "write" << false << QList<int>{int(R::No), int(R::No)} << "已被其他程序修改" << "theirs" << false;
+        QTest::newRow("changed, edited, overwrite")
+            << "write" << true << QList<int>{int(R::Yes)} << "已被其他程序修改" << "ours" << false;
+        QTest::newRow("changed, edited, No, reopen")
+            << "write" << true << QList<int>{int(R::No), int(R::Yes)} << "已被其他程序修改" << "theirs" << true;
+        QTest::newRow("the same size, another content")
+            << "same size" << true << QList<int>{int(R::No), int(R::No)} << "已被其他程序修改" << "theirs" << false;
+        QTest::newRow("removed, No") << "remove" << true << QList<int>{int(R::No)} << "删除或移走" << "none" << false;
+        QTest::newRow("removed, Yes") << "remove" << true << QList<int>{int(R::Yes)} << "删除或移走" << "ours" << false;
+        QTest::newRow("touched only") << "touch" << true << QList<int>{int(R::Yes)} << "确认替换保存?" << "ours" << false;
+    }
+    void outsideChangeBeforeSave()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, edited);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, asked);
+        QFETCH(QString, result);
+        QFETCH(bool, reopened);
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        bool reopenCalled = false;
+        saver.设置重新打开([&] { reopenCalled = true; });
+        const QByteArray bytes("a{color:red}\n");
+        const QString path = 打开(bytes, pane, saver);
+        if (edited) {
+            pane.texts[0] += QStringLiteral("b{}\n");
+            saver.原文已改动();
+        }
+        const QByteArray theirs = change == u"same size" ? QByteArray("a{color:tan}\n") : QByteArray("a{color:blue}\n");
+        if (change == u"remove") {
+            QVERIFY(QFile::remove(path));
+        } else if (change == u"touch") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            写文件(path, theirs);
+        }
+        for (int answer : answers)
+            dialogs->questionAnswers.enqueue(platform::MessageResult(answer));
+        const bool written = saver.保存(nullptr, path);
+        QCOMPARE(dialogs->messages.size(), answers.size());
+        QVERIFY2(dialogs->messages.first().text.contains(asked), qPrintable(dialogs->messages.first().text));
+        if (asked != u"确认替换保存?") {
+            for (const ShownMessage& m : dialogs->messages)
+                QCOMPARE(m.defaultButton, platform::MessageResult::No);
+        }
+        QCOMPARE(reopenCalled, reopened);
+        const QByteArray ours = edited ? QByteArray("a{color:red}\nb{}\n") : bytes;
+        QCOMPARE(written, result == u"ours");
+        if (result == u"ours")
+            QCOMPARE(读文件(path), ours);
+        else if (result == u"theirs")
+            QCOMPARE(读文件(path), theirs);
+        else
+            QVERIFY(!QFile::exists(path));
+        QCOMPARE(saver.有未保存修改(), edited && !written);
+        // Once written, the file is what was written: the next save asks only "确认替换保存?".
+        if (written) {
+            dialogs->messages.clear();
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            QVERIFY(saver.保存(nullptr, path));
+            QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
+        }
+    }
+
+    // A replaced file keeps its permissions (and, run as root, its owner); a read-only one is
+    // not replaced, by 保存 nor by 另存为, and says why; a symbolic link stays a link to the file
+    // it names, which receives the text.
+    void permissionsAndOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("foreignOwner");
+        QTest::newRow("0640") << 0640 << false << false;
+        QTest::newRow("0755") << 0755 << false << false;
+        QTest::newRow("read-only 0444") << 0444 << false << false;
+        QTest::newRow("read-only 0400, through a link") << 0400 << true << false;
+        QTest::newRow("0664 through a link") << 0664 << true << false;
+        QTest::newRow("another user's file, run as root") << 0644 << false << true;
+    }
+    void permissionsAndOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, link);
+        QFETCH(bool, foreignOwner);
+        if (foreignOwner && ::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QByteArray bytes("a{}\n");
+        QString path = 打开(bytes, pane, saver);
+        QString target = path;
+        if (link) {
+            target = path + QStringLiteral(".target");
+            QVERIFY(QFile::rename(path, target));
+            QVERIFY(QFile::link(QFileInfo(target).fileName(), path));
+            saver.记录源文件(path, "UTF-8", pane.texts[0]);
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        if (foreignOwner)
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 65534, 65534) == 0);
+        pane.texts[0] += QStringLiteral("b{}");
+        saver.原文已改动();
+        const bool readOnly = (mode & 0222) == 0;
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QCOMPARE(saver.保存(nullptr, path), !readOnly);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+        if (foreignOwner)
+            QCOMPARE(int(st.st_uid), 65534);
+        if (readOnly) {
+            QCOMPARE(读文件(target), bytes);
+            QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("只读")));
+            QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
+            // 另存为 onto it: asked about replacing, then refused all the same.
+            const QString copy = dir.filePath(QStringLiteral("readonly-copy.css"));
+            写文件(copy, "x{}");
+            QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0444) == 0);
+            dialogs->saveFileAnswers.enqueue(copy);
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            QVERIFY(!saver.另存到所选文件(nullptr));
+            QCOMPARE(读文件(copy), QByteArray("x{}"));
+            QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("只读")));
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(copy);
+        } else {
+            QCOMPARE(读文件(target), QByteArray("a{}\nb{}"));
+        }
+    }
+
+    // 另存为 opens where it is told, and asks before it replaces another file (No the default).
+    void saveAsAsksBeforeReplacing()
+    {
+        面板 pane;
+        DocumentSaver saver(pane.接口());
+        const QString path = 打开("a{}", pane, saver);
+        const QString other = dir.filePath(QStringLiteral("other.css"));
+        写文件(other, "keep{}");
+        dialogs->saveFileAnswers.enqueue(other);
+        QVERIFY(!saver.另存到所选文件(nullptr, path));
+        QCOMPARE(dialogs->saveStartPaths, QStringList{path});
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("已经存在")));
+        QCOMPARE(dialogs->messages.first().defaultButton, platform::MessageResult::No);
+        QCOMPARE(读文件(other), QByteArray("keep{}"));
+        dialogs->saveFileAnswers.enqueue(other);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        QVERIFY(saver.另存到所选文件(nullptr, path));
+        QCOMPARE(读文件(other), QByteArray("a{}"));
     }
 
     // 保存 writes back only a single file that was read: otherwise it says why and writes

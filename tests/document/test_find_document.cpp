@@ -2,7 +2,7 @@
 // cases where a fast comparison could differ from its case folding (no-break spaces in the text
 // and in the search text, characters that fold to ASCII, surrogate pairs, matches at paragraph
 // ends, start positions inside a paragraph), then on random texts of such characters, in one go
-// and in slices. Then the find boxes' find through a pane when it goes on in slices with the
+// and in slices, also with long lines held in pieces. Then the find boxes' find through a pane when it goes on in slices with the
 // window's events between them.
 #include "widgets/rich_text.h"
 #include "document/pane_find.h"
@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
@@ -66,7 +67,7 @@ QList<int> 逐个查找(PaneFinder& finder, 查找面板& p, const FakeDialogs& 
     return starts;
 }
 
-// 640 lines: the pane's document holds them in 20 paragraphs, each a slice of its own below.
+// 640 lines: the pane's document holds them in a few paragraphs, each a slice of its own below.
 QString 多段文本(const QString& last)
 {
     QString text;
@@ -146,12 +147,67 @@ private Q_SLOTS:
         }
     }
 
+    // Long lines held in pieces: the matches are those of the document's own find in the same
+    // text without the soft breaks (every match of a line, across the breaks too), in one go
+    // and in slices.
+    void sameMatchAcrossSoftBreaks()
+    {
+        const QStringList alphabet = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("k"),
+                                      QStringLiteral("\u212A"), QStringLiteral("}"), QStringLiteral(";"),
+                                      QStringLiteral(" "), QString(QChar(0xA0)), QStringLiteral("\U00010400"),
+                                      QStringLiteral("\U00010428"), QStringLiteral("ß"), QStringLiteral("é")};
+        QRandomGenerator random(20260102);
+        const auto pick = [&](int length) {
+            QString s;
+            for (int i = 0; i < length; ++i)
+                s += alphabet.at(random.bounded(int(alphabet.size())));
+            return s;
+        };
+        for (int round = 0; round < 40; ++round) {
+            const QString text = pick(3000) + QStringLiteral("\n") + pick(50) + QStringLiteral("\n") + pick(5000);
+            auto doc = rich_text::新文档(QFont());
+            {
+                QTextCursor cursor(doc.get());
+                rich_text::文本写入 writer(cursor);
+                writer.写(text, QTextCharFormat());
+            }
+            QVERIFY(rich_text::续段位置(doc.get()).size() >= 3);
+            // The same text with the pieces joined, in a document of its own.
+            QTextDocument joined;
+            joined.setPlainText(rich_text::文档原文(doc.get()));
+            for (int k = 0; k < 6; ++k) {
+                // A search text around a soft break, or anywhere.
+                const std::vector<int>& breaks = rich_text::续段位置(doc.get());
+                const qsizetype around = k % 2 == 0 ? rich_text::文本索引(doc.get(), breaks[std::size_t(random.bounded(int(breaks.size())))])
+                                                    : random.bounded(int(text.size()));
+                const qsizetype length = 1 + random.bounded(4);
+                QString what = rich_text::文档原文(doc.get()).mid(std::max<qsizetype>(0, around - random.bounded(int(length))), length);
+                what.remove(u'\n');
+                if (what.isEmpty())
+                    continue;
+                for (int from = 0; from < doc->characterCount(); from += 97) {
+                    const int expected = 文档的查找(joined, what, int(rich_text::文本索引(doc.get(), from)));
+                    const int found = 查找文档(doc.get(), what, from);
+                    QCOMPARE(found < 0 ? -1 : int(rich_text::文本索引(doc.get(), found)), expected);
+                    if (found >= 0)
+                        QCOMPARE(int(rich_text::文本索引(doc.get(), 查找结束位置(doc.get(), found, what.size()))),
+                                 expected + int(what.size()));
+                    // In slices of a few characters, going on where each slice stopped.
+                    int sliced = -1;
+                    for (int at = from, next = 0; sliced < 0 && at >= 0; at = next)
+                        sliced = 查找文档(doc.get(), what, at, 5, &next);
+                    QCOMPARE(sliced, found);
+                }
+            }
+        }
+    }
+
     // Sliced (a paragraph at a time here): the same matches, one after another, as in one go.
     void slicedFindStepsAsOneGo()
     {
         FakeDialogs dialogs;
         查找面板 p(多段文本(QStringLiteral("zz ab")));
-        QVERIFY(p.pane->document()->blockCount() > 10);
+        QVERIFY(p.pane->document()->blockCount() > 2);
         p.box.setText(QStringLiteral("ab"));
         PaneFinder once(&p.window);
         const QList<int> expected = 逐个查找(once, p, dialogs);

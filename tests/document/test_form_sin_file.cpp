@@ -149,9 +149,12 @@ private slots:
         QVERIFY(w->Command1->isEnabled());
         QVERIFY(w->Command7->isEnabled());
         QCOMPARE(w->SSTab1->currentIndex(), 0);
-        QCOMPARE(w->SSTab1->count(), 4);
+        QCOMPARE(w->SSTab1->count(), 5);
         QCOMPARE(w->SSTab1->tabText(2), QStringLiteral("现内容"));
         QCOMPARE(w->SSTab1->tabText(3), QStringLiteral("统计"));
+        // The page tab waits for a page to be named.
+        QCOMPARE(w->SSTab1->tabText(4), QStringLiteral("页面"));
+        QVERIFY(!w->SSTab1->isTabVisible(4));
 
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：3"));
         QCOMPARE(行文本(w->ListView1),
@@ -348,6 +351,11 @@ private slots:
         QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Critical);
         QVERIFY(w->RtbOld->toPlainText().isEmpty());
         QCOMPARE(行数(w->ListView1), 1);
+        // Nothing was read: 保存 never writes the empty pane there (nor creates the file).
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->Command7->click();
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("没有成功读入")));
+        QVERIFY(!QFile::exists(path));
     }
 
     // Tab 2 is regenerated from the rule list each time it is opened.
@@ -592,7 +600,8 @@ private slots:
             button->click();
             QCOMPARE(dialogs->texts(),
                      QStringList{QStringLiteral("不存在：") + what + QStringLiteral("\r\n或者已经到了文本尾部。")});
-            QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Critical);
+            // Nothing found is no failure: the information icon.
+            QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Information);
             QCOMPARE(pane->textCursor().selectionStart(), end);
             QVERIFY(!pane->textCursor().hasSelection());
         }
@@ -642,6 +651,7 @@ private slots:
         QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("确认替换保存?")});
         QCOMPARE(读文件(path), bytes);
         const QString copy = dir.filePath(QStringLiteral("round-copy.css"));
+        QFile::remove(copy);
         dialogs->saveFileAnswers.enqueue(copy);
         w->Command5->click();
         QCOMPARE(读文件(copy), bytes);
@@ -653,9 +663,11 @@ private slots:
         w->Command7->click();
         QCOMPARE(读文件(path), bytes + typedX);
         dialogs->saveFileAnswers.enqueue(copy);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // the copy is replaced
         w->Command5->click();
         QCOMPARE(读文件(copy), bytes + typedX);
-        QCOMPARE(dialogs->messages.size(), 2);  // the two questions, nothing else
+        QCOMPARE(dialogs->messages.size(), 3);  // the three questions, nothing else
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("已经存在")));
     }
 
     // A text the file's single-byte encoding cannot hold: 另存为 writes UTF-8 and says so once;
@@ -714,6 +726,7 @@ private slots:
         dialogs->saveFileAnswers.enqueue(out);
         w->Command5->click();
         QCOMPARE(读文件(out), QStringLiteral("a { b : c }\r\n/* 二 */ d{e:f}").toUtf8());
+        QCOMPARE(dialogs->saveStartPaths.last(), QFileInfo(p1).absolutePath() + u'/');  // the first file's folder
 
         w->Command3->click();
         const QStringList lines = w->RtbOld->toPlainText().split(u'\n');
@@ -722,9 +735,11 @@ private slots:
         QCOMPARE(w->样式表当前文本(0), QStringLiteral("a{\nb : c}\n\n"));  // the file's LF
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("/* 二 */\r\nd{\r\ne:f}\r\n\r\n"));
         dialogs->saveFileAnswers.enqueue(out);
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);  // the earlier copy is replaced
         w->Command5->click();
         QCOMPARE(读文件(out), QStringLiteral("a{\r\nb : c}\r\n\r\n/* 二 */\r\nd{\r\ne:f}\r\n\r\n").toUtf8());
-        QVERIFY(dialogs->messages.isEmpty());
+        QCOMPARE(dialogs->messages.size(), 1);
+        QCOMPARE(dialogs->messages.first().defaultButton, platform::MessageResult::No);
     }
 
     // What is typed into a heading belongs to the heading, never to a file; a deleted heading
@@ -847,6 +862,8 @@ private slots:
         dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("out")));
         w->Command5->click();
         QCOMPARE(dialogs->filtersSeen.last(), QStringLiteral("*.css|*.css|*.txt|*.txt"));
+        // The dialog opens in the document's folder with its name filled in.
+        QCOMPARE(dialogs->saveStartPaths.last(), w->文件路径);
         QCOMPARE(读文件(dir.filePath(QStringLiteral("out.CSS"))), QByteArray("x{}\ny{}"));  // the file's LF
         QVERIFY(dialogs->messages.isEmpty());
 
@@ -863,12 +880,12 @@ private slots:
         QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("另存为失败")));
         QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
 
-        // 保存 to an address box naming a folder that is not there: reported, nothing created.
+        // 保存 to an address box naming another file than the one read: refused, nothing created.
         const QString blocked = dir.filePath(QStringLiteral("gone/save.css"));
         w->Text1->setText(blocked);
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
         w->Command7->click();
-        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("保存失败")));
+        QVERIFY(dialogs->messages.last().text.contains(QStringLiteral("不是这个窗口读入的文件")));
         QVERIFY(!QFile::exists(blocked));
         // An empty address box: nothing at all.
         const auto shown = dialogs->messages.size();

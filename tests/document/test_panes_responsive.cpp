@@ -10,6 +10,7 @@
 // memory after the window is closed. Nothing is asserted about these times.
 #include "bench/window_ready.h"
 #include "document/form_sin_file.h"
+#include "document/preview_browser.h"
 #include "platform/application.h"
 #include "platform/data_folder.h"
 #include "platform/program_values.h"
@@ -202,6 +203,10 @@ private slots:
         // The window program's allocator set-up.
         if (qEnvironmentVariableIsEmpty("QH_NO_TUNE"))
             platform::tuneMemoryAllocator();
+        // The web engine, which a window reading a big file starts for its preview, stays for
+        // the process: it is there before the memory is first measured.
+        html::PreviewBrowser preview;
+        preview.预备();
     }
     void init() { dialogs = std::make_unique<FakeDialogs>(); }
     void cleanup() { dialogs.reset(); }

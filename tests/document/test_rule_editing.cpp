@@ -15,6 +15,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
+#include "widgets/rich_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,14 +27,19 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -252,7 +258,7 @@ private slots:
         执行(*w, action, row, selector, decls);
         QCOMPARE(dialogs->messages.size(), action == u"delete" ? 1 : 0);  // only the delete asks
         QCOMPARE(w->样式表当前文本(0), after);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), rows);
         QCOMPARE(w->Label2->text(), QStringLiteral("规则数：%1").arg(rows.size()));
         QCOMPARE(w->规则数组().size(), rows.size() + 1);
@@ -267,7 +273,7 @@ private slots:
         // Undo: the text as opened, the rows as they were; saving writes the file's bytes.
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(0), before);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(w->规则数组().size(), qsizetype(行文本(w->ListView1).size()) + 1);
         QCOMPARE(w->windowTitle(), title);
         dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
@@ -287,6 +293,85 @@ private slots:
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(edited.size(), 5);
         QCOMPARE(reset.size(), 0);
+    }
+
+    // Bytes no character of the file's encoding stands for (a Latin-1 "é" in a file read as
+    // GB18030) stay exactly as they were wherever the text around them is not rewritten: an
+    // edit elsewhere, its undo and its redo save the file's own bytes there. An edit that would
+    // write them anew is refused, and opening the file says what it holds.
+    void bytesNoCharacterStandsFor_data()
+    {
+        QTest::addColumn<QByteArray>("css");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("decls");
+        QTest::addColumn<QString>("refused");  // a part of the message; empty: done
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray latin("a{content:\"caf\xE9\"}\nb{x:1}\nc{y:2}\n");
+        QTest::newRow("another rule deleted") << latin << "delete" << 1 << "" << "" << ""
+                                              << QByteArray("a{content:\"caf\xE9\"}\nc{y:2}\n");
+        QTest::newRow("another rule modified") << latin << "modify" << 2 << "c" << "y:3" << ""
+                                               << QByteArray("a{content:\"caf\xE9\"}\nb{x:1}\nc\n{\ny:3;\n}\n");
+        QTest::newRow("the rule with the byte deleted") << latin << "delete" << 0 << "" << "" << ""
+                                                        << QByteArray("b{x:1}\nc{y:2}\n");
+        QTest::newRow("the rule with the byte modified") << latin << "modify" << 0 << "a" << "content:\"x\""
+                                                         << "改写这条规则会改掉这些字节" << QByteArray();
+        QTest::newRow("a merge that would write the byte anew")
+            << QByteArray("a{content:\"caf\xE9\"}\nb{}\na{x:1}\n") << "merge" << 2 << "" << ""
+            << "无法按 GB18030 编码解读" << QByteArray();
+        QTest::newRow("UTF-8 with its mark, a byte UTF-8 has no use for")
+            << QByteArray("\xEF\xBB\xBF" "a{content:\"\xFF\"}\nb{x:1}\n") << "delete" << 1 << "" << "" << ""
+            << QByteArray("\xEF\xBB\xBF" "a{content:\"\xFF\"}\n");
+        QTest::newRow("Shift_JIS, a lead byte without its trail byte")
+            << QByteArray("@charset \"shift_jis\";\na{content:\"\x81\"}\nb{x:1}\n") << "delete" << 1 << "" << ""
+            << "" << QByteArray("@charset \"shift_jis\";\na{content:\"\x81\"}\n");
+        QTest::newRow("a lead byte at the very end") << QByteArray("a{}\nb{}\n\x81") << "delete" << 0 << "" << ""
+                                                     << "" << QByteArray("b{}\n\x81");
+    }
+    void bytesNoCharacterStandsFor()
+    {
+        QFETCH(QByteArray, css);
+        QFETCH(QString, action);
+        QFETCH(int, row);
+        QFETCH(QString, selector);
+        QFETCH(QString, decls);
+        QFETCH(QString, refused);
+        QFETCH(QByteArray, after);
+        auto w = 打开(css);
+        QCoreApplication::processEvents();  // the note comes once the load is over
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages.first().text.startsWith(QStringLiteral("文件中有无法按 %1 编码解读的字节")
+                                                               .arg(QString::fromLatin1(w->源编码()))),
+                 qPrintable(dialogs->messages.first().text));
+        QCOMPARE(dialogs->messages.first().icon, platform::MessageIcon::Warning);
+        dialogs->messages.clear();
+        const auto save = [&] {
+            dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            w->Command7->click();
+            return 读文件(w->文件路径);
+        };
+
+        执行(*w, action, row, selector, decls);
+        if (!refused.isEmpty()) {
+            QVERIFY2(dialogs->texts().join(u'|').contains(refused), qPrintable(dialogs->texts().join(u'|')));
+            QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
+            QVERIFY(!w->可撤销());
+            QCOMPARE(save(), css);
+            return;
+        }
+        QVERIFY2(save() == after, qPrintable(dialogs->texts().join(u'|')));
+        w->撤销编辑();
+        QCOMPARE(save(), css);
+        w->重做编辑();
+        QCOMPARE(save(), after);
+        // 规范化 would rewrite the text around the bytes: it is refused.
+        dialogs->messages.clear();
+        w->规范化();
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY(dialogs->messages.first().text.contains(QStringLiteral("规范化")));
+        QCOMPARE(save(), after);
     }
 
     // Nothing changes where a merge could change the cascade or a rule's source cannot be
@@ -359,6 +444,8 @@ private slots:
         QVERIFY(!w->可撤销());
         QVERIFY2(!dialogs->messages.isEmpty() && dialogs->messages.last().text.contains(message),
                  qPrintable(dialogs->texts().join(u'|')));
+        // A refusal says why; it is no failure.
+        QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
         QVERIFY(!w->windowTitle().endsWith(u'*'));
     }
 
@@ -399,20 +486,49 @@ private slots:
         QCOMPARE(dialogs->messages.size(), 1);
     }
 
-    // The store records the declarations an edit made, under the rule's selector.
-    void storeRecordsNewDeclarations()
+    // The store holds declarations met in stylesheets: an edit's declarations go in when the
+    // edited text is saved, under the rule's selector; an edit undone, refused, or never saved
+    // leaves nothing there.
+    void storeRecordsSavedEditsOnly()
     {
-        auto w = 打开("q{a:1}\n");
-        修改(*w, 0, {QStringLiteral(".neu"), 声明表(QStringLiteral("gap:7px"))});
-        std::unique_ptr<db::Connection> cnn;
-        QString path;
-        QString password;
-        QVERIFY(连接数据库(cnn, path, password));
-        const QList<模板记录> rows = 读取模板(*cnn);
-        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const 模板记录& r) {
-            return r.TI == u".neu" && r.PR == u"gap" && r.VA == u"7px";
-        }));
-        关闭连接(cnn);
+        const auto stored = [](const QString& selector) {
+            std::unique_ptr<db::Connection> cnn;
+            QString path;
+            QString password;
+            if (!连接数据库(cnn, path, password))
+                return QStringList{QStringLiteral("no store")};
+            QStringList found;
+            for (const 模板记录& r : 读取模板(*cnn)) {
+                if (r.TI == selector)
+                    found << r.PR + u':' + r.VA;
+            }
+            关闭连接(cnn);
+            found.sort();
+            return found;
+        };
+        auto w = 打开("q{a:1}\nr{b:2}\n");
+        修改(*w, 0, {QStringLiteral(".undone"), 声明表(QStringLiteral("gap:1px"))});
+        QVERIFY(w->可撤销());
+        QVERIFY(stored(QStringLiteral(".undone")).isEmpty());
+        w->撤销编辑();
+        修改(*w, 1, {QStringLiteral("h1 >"), 声明表(QStringLiteral("gap:2px"))});  // refused in the dialog
+        修改(*w, 1, {QStringLiteral(".saved"), 声明表(QStringLiteral("gap:3px;color:red"))});
+        QVERIFY(stored(QStringLiteral(".saved")).isEmpty());
+        dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+        w->保存();
+        QCOMPARE(stored(QStringLiteral(".saved")), (QStringList{"color:red", "gap:3px"}));
+        QVERIFY(stored(QStringLiteral(".undone")).isEmpty());
+        QVERIFY(stored(QStringLiteral("h1 >")).isEmpty());
+
+        // 另存为 is a save too; an edit made and the window closed without saving is not.
+        修改(*w, 0, {QStringLiteral(".copy"), 声明表(QStringLiteral("gap:4px"))});
+        dialogs->saveFileAnswers.enqueue(dir.filePath(QStringLiteral("copy-of-edit.css")));
+        w->另存为();
+        QCOMPARE(stored(QStringLiteral(".copy")), QStringList{"gap:4px"});
+        修改(*w, 1, {QStringLiteral(".dropped"), 声明表(QStringLiteral("gap:5px"))});
+        dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        QVERIFY(w->close());
+        QVERIFY(stored(QStringLiteral(".dropped")).isEmpty());
     }
 
     // Edits one after another, then every one undone: the text as opened, byte for byte.
@@ -429,12 +545,12 @@ private slots:
         const QString edited = QStringLiteral("/* 1 */\r\na\r\n{\r\nx:1;\r\nmargin:0;\r\n}\r\n\r\n/* 2 */\r\nd{}\r\n");
         QCOMPARE(w->样式表当前文本(0), edited);
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "d"}));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         for (int i = 0; i < 5; ++i)
             w->撤销编辑();
         QVERIFY(!w->可撤销());
         QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QCOMPARE(行文本(w->ListView1), (QStringList{"a", "b", "c", "d", "a"}));
         for (int i = 0; i < 5; ++i)
             w->重做编辑();
@@ -505,10 +621,10 @@ private slots:
         QCOMPARE(w->样式表当前文本(1), QStringLiteral("b\n{\ny:2;\nz:3;\n}\n"));
         删除(*w, 0);
         QCOMPARE(w->样式表当前文本(0), QString());
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         修改(*w, 0, {QStringLiteral("b"), 声明表(QStringLiteral("y:3"))});
         w->撤销编辑();
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         QVERIFY(w->windowTitle().endsWith(u'*'));
         const QString out = dir.filePath(QStringLiteral("joined.css"));
         dialogs->saveFileAnswers.enqueue(out);
@@ -531,26 +647,36 @@ private slots:
         QCOMPARE(读文件(kept), QByteArray("a{x:1}\r\nb{y:2}\r\nb{z:3}\r\n"));
     }
 
-    // A minified sheet: every rule on one long line. Deleting and modifying one in the middle
-    // changes only its bytes, in the text and in the pane.
+    // A minified sheet: every rule on one long line, which the pane shows in pieces. Deleting
+    // and modifying one in the middle changes only its bytes, in the text and in the pane, and
+    // no paragraph of the pane grows long.
     void oneLongLine()
     {
         QByteArray css;
         for (int i = 0; i < 3000; ++i)
             css += ".r" + QByteArray::number(i) + "{x:" + QByteArray::number(i) + "}";
         auto w = 打开(css);
+        const auto 段都不长 = [&] {
+            for (QTextBlock b = w->RtbOld->document()->begin(); b.isValid(); b = b.next()) {
+                if (b.length() > 2 * rich_text::kPieceLength)
+                    return false;
+            }
+            return w->RtbOld->document()->blockCount() >= css.size() / rich_text::kPieceLength;
+        };
+        QVERIFY(段都不长());
         删除(*w, 1500);
         QString expected = QString::fromUtf8(css).remove(QStringLiteral(".r1500{x:1500}"));
         QCOMPARE(w->样式表当前文本(0), expected);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
         修改(*w, 2000, {QStringLiteral(".r2001"), 声明表(QStringLiteral("x:0"))});
         expected.replace(QStringLiteral(".r2001{x:2001}"), QStringLiteral(".r2001\r\n{\r\nx:0;\r\n}"));
         QCOMPARE(w->样式表当前文本(0), expected);
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
+        QVERIFY(段都不长());
         w->撤销编辑();
         w->撤销编辑();
         QCOMPARE(w->样式表当前文本(0), QString::fromUtf8(css));
-        QCOMPARE(w->RtbOld->toPlainText(), 面板应有(*w));
+        QCOMPARE(rich_text::文档原文(w->RtbOld->document()), 面板应有(*w));
     }
 
     // A sheet big enough to be taken apart on a worker thread is edited like any other once its
@@ -622,7 +748,8 @@ private slots:
         dialogs->messages.clear();
         dialogs->questionAnswers.enqueue(platform::MessageResult(answer));
         QCOMPARE(w->close(), closed);
-        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("文档已修改，是否保存？")});
+        // The question names its document.
+        QCOMPARE(dialogs->texts(), QStringList{QStringLiteral("文档“%1”已修改，是否保存？").arg(w->文件名)});
         QCOMPARE(dialogs->messages.first().buttons, platform::MessageButtons::YesNoCancel);
         QCOMPARE(w->isVisible(), !closed);
         QCOMPARE(读文件(w->文件路径), saved ? QByteArray("a{x:1}\n") : css);
@@ -646,6 +773,109 @@ private slots:
         QVERIFY(!w->有未保存修改());
         QVERIFY(w->close());
         QVERIFY(dialogs->messages.isEmpty());
+    }
+
+    // A box of a document window is open, and its event loop serves a "close all windows"
+    // (through the accessibility interface, say): the window stays until the box is answered,
+    // and the code that asked goes on in it. Then it closes as usual. The box here runs the
+    // event loop as a real modal box does.
+    void closingWhileABoxIsOpen_data()
+    {
+        QTest::addColumn<QString>("box");  // the box during which the windows are closed
+        QTest::newRow("the question before a delete") << QStringLiteral("确定要删除规则");
+        QTest::newRow("the edit dialog") << QStringLiteral("dialog");
+        QTest::newRow("not found") << QStringLiteral("不存在：");
+    }
+    void closingWhileABoxIsOpen()
+    {
+        QFETCH(QString, box);
+        // FakeDialogs answers, except that the chosen box runs the event loop while a close of
+        // every window is served.
+        struct Spinning final : platform::Dialogs {
+            FakeDialogs& fake;
+            QString prefix;
+            std::function<void()> during;
+            Spinning(FakeDialogs& f, QString p) : fake(f), prefix(std::move(p)) { platform::setDialogs(this); }
+            ~Spinning() override { platform::setDialogs(&fake); }
+            void spin()
+            {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    during();
+                    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                });
+                loop.exec();
+            }
+            platform::MessageResult message(QWidget* owner, const QString& text, const QString& caption,
+                                            platform::MessageIcon icon, platform::MessageButtons buttons) override
+            {
+                if (!prefix.isEmpty() && text.startsWith(prefix)) {
+                    prefix.clear();  // once
+                    spin();
+                }
+                return fake.message(owner, text, caption, icon, buttons);
+            }
+            platform::MessageResult question(QWidget* owner, const QString& text, const QString& caption,
+                                             platform::MessageResult defaultButton) override
+            {
+                if (!prefix.isEmpty() && text.startsWith(prefix)) {
+                    prefix.clear();
+                    spin();
+                }
+                return fake.question(owner, text, caption, defaultButton);
+            }
+            std::optional<QString> input(QWidget* o, const QString& p, const QString& c, const QString& d) override
+            {
+                return fake.input(o, p, c, d);
+            }
+            QString openFile(QWidget* o, const QString& f) override { return fake.openFile(o, f); }
+            QStringList openFiles(QWidget* o, const QString& f) override { return fake.openFiles(o, f); }
+            QString saveFile(QWidget* o, const QString& f, const QString& x) override { return fake.saveFile(o, f, x); }
+        };
+        MDIForm1 frame;
+        frame.show();
+        const QString path = 写样式("a{x:1}\nb{y:2}\nc{z:3}\n");
+        frame.打开命令行文档({path});
+        QPointer<FormSinFile> w = frame.文档窗口().constFirst();
+        QTRY_COMPARE(w->规则数组().size(), 4);
+        删除(*w, 2);  // an unsaved edit: closing would ask about it
+        Spinning dialogs(*this->dialogs, box);
+        bool stayed = false;
+        dialogs.during = [&] {
+            this->dialogs->questionAnswers.enqueue(platform::MessageResult::No);  // to "文档…已修改" if asked
+            frame.menu关闭所有子窗口_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stayed = !w.isNull();
+        };
+        this->dialogs->messages.clear();
+        if (box == u"dialog") {
+            w->设置编辑对话框运行方式([&](RuleEditDialog& d) {
+                dialogs.spin();
+                return !w.isNull() && 填写并确定(d, {QStringLiteral("a2"), 声明表(QStringLiteral("x:2"))});
+            });
+            选中(*w, 0);
+            w->修改选中规则();
+        } else if (box == u"不存在：") {
+            w->Text3->setText(QStringLiteral("nowhere"));
+            w->查找原内容();
+        } else {
+            this->dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
+            选中(*w, 0);
+            w->删除选中规则();
+        }
+        QVERIFY(stayed);
+        QVERIFY(!w.isNull());
+        // The close was refused before any question about it; the box's action went on.
+        QVERIFY(!this->dialogs->texts().join(u'|').contains(QStringLiteral("已修改")));
+        if (box == u"dialog")
+            QCOMPARE(行文本(w->ListView1), (QStringList{"a2", "b"}));
+        else if (box != u"不存在：")
+            QCOMPARE(行文本(w->ListView1), QStringList{"b"});
+        this->dialogs->questionAnswers.clear();
+        this->dialogs->questionAnswers.enqueue(platform::MessageResult::No);
+        frame.menu关闭所有子窗口_Click();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(读文件(path), QByteArray("a{x:1}\nb{y:2}\nc{z:3}\n"));
     }
 
     // Through the frame: the menu's entries act for the window that opened the menu, and the

@@ -29,6 +29,7 @@ public:
     QQueue<QStringList> openFilesAnswers;
     QQueue<QString> saveFileAnswers;
     QStringList filtersSeen;
+    QStringList saveStartPaths;  // where each save dialog opened
     QStringList inputPrompts;
 
     QStringList texts() const
@@ -74,9 +75,14 @@ public:
         filtersSeen << filter;
         return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.dequeue();
     }
-    QString saveFile(QWidget*, const QString& filter, const QString&) override
+    QString saveFile(QWidget* owner, const QString& filter, const QString& suffix) override
+    {
+        return saveFileFrom(owner, filter, suffix, {});
+    }
+    QString saveFileFrom(QWidget*, const QString& filter, const QString&, const QString& startPath) override
     {
         filtersSeen << filter;
+        saveStartPaths << startPath;
         return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.dequeue();
     }
 };

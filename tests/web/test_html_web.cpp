@@ -149,6 +149,9 @@ private Q_SLOTS:
     void refusesBadCertificates();
     void previewShowsPageWithLinkedSheet();
     void importedSheetsFailAsLinkedOnesDo();
+    void rendererMemoryCapStopsThePage();
+    void sheetHandedOnKeepsItsPlace_data();
+    void sheetHandedOnKeepsItsPlace();
     void webViewsListNoWindowOfTheirOwn_data();
     void webViewsListNoWindowOfTheirOwn();
 
@@ -798,6 +801,83 @@ void TestHtmlWeb::importedSheetsFailAsLinkedOnesDo()
     // Nothing of the local file came in.
     for (int i = 0; i < document->styleSheets().length(); ++i)
         QVERIFY(!sheetAt(document, i)->cssText.contains(QStringLiteral(".secret {")));
+}
+
+// A locked page with a cap on its renderer's memory: past it the page stops and shows an empty
+// page, once for each page loaded; without a cap a page loads as it would.
+void TestHtmlWeb::rendererMemoryCapStopsThePage()
+{
+    const web::LockedProfile profile;
+    web::LockedPage page(profile);
+    int exceeded = 0;
+    page.setRendererMemoryLimit(1, [&] { ++exceeded; });  // every renderer holds more
+    const QUrl address = site_.url(QStringLiteral("/crash.html"));
+    page.load(address);
+    QTRY_COMPARE_WITH_TIMEOUT(exceeded, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.url().toString(), QStringLiteral("about:blank"), 10000);
+    QTest::qWait(500);
+    QCOMPARE(exceeded, 1);  // the empty page is not given up again
+    page.load(address);
+    QTRY_COMPARE_WITH_TIMEOUT(exceeded, 2, 20000);
+
+    page.setRendererMemoryLimit(0, [&] { ++exceeded; });
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(address);
+    QVERIFY(loaded.wait(20000));
+    QTest::qWait(300);
+    QCOMPARE(page.url(), address);
+    QCOMPARE(exceeded, 2);
+    QVERIFY(page.rendererMemory() > 1);
+}
+
+void TestHtmlWeb::sheetHandedOnKeepsItsPlace_data()
+{
+    QTest::addColumn<bool>("handedOn");
+    QTest::newRow("later sheet handed on") << true;
+    QTest::newRow("later sheet only read") << false;
+}
+
+// Two sheets of which the budget holds one, the one asked for first arriving last: a sheet read
+// and not yet handed on gives its place to it (the document's order wins); one handed on keeps
+// its place, and the sheet that arrives late is left out instead.
+void TestHtmlWeb::sheetHandedOnKeepsItsPlace()
+{
+    QFETCH(bool, handedOn);
+    const QByteArray firstText = QByteArray(".first{margin:0}\n").repeated(3);
+    const QByteArray secondText = QByteArray(".second{margin:0}\n").repeated(2000);
+    site_.trickle(QStringLiteral("/first-asked.css"), firstText, 10);
+    site_.route(QStringLiteral("/second-asked.css"), 200, secondText, {{"Content-Type", "text/css"}});
+    const auto footprint = [](const QByteArray& text) {
+        html::StyleSheet sheet;
+        sheet.cssText = QString::fromLatin1(text);
+        html::fillRules(&sheet, sheet.cssText);
+        return web::memoryFootprint(sheet);
+    };
+    QObject context;
+    web::SheetFetcher fetcher(&context);
+    fetcher.setDocumentLimit(footprint(secondText) + footprint(firstText) / 2);
+    QStringList endedInOrder;
+    fetcher.setFinishedHandler([&] {
+        for (const std::shared_ptr<web::Fetch>& fetch : fetcher.all()) {
+            if (!fetch->done || endedInOrder.contains(fetch->url.path()))
+                continue;
+            endedInOrder << fetch->url.path();
+            if (handedOn && fetch->error.isEmpty())
+                fetch->kept = true;
+        }
+    });
+    const std::shared_ptr<web::Fetch> first = fetcher.fetchFor(site_.url(QStringLiteral("/first-asked.css")));
+    const std::shared_ptr<web::Fetch> second = fetcher.fetchFor(site_.url(QStringLiteral("/second-asked.css")));
+    QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 20000);
+    QCOMPARE(endedInOrder, QStringList({QStringLiteral("/second-asked.css"), QStringLiteral("/first-asked.css")}));
+    const std::shared_ptr<web::Fetch>& kept = handedOn ? second : first;
+    const std::shared_ptr<web::Fetch>& left = handedOn ? first : second;
+    QVERIFY2(kept->error.isEmpty(), qPrintable(kept->error));
+    QCOMPARE(kept->sheet.ruleCount(), handedOn ? 2000 : 3);
+    QVERIFY(left->overBudget);
+    QVERIFY2(left->error.contains(QStringLiteral("总量上限")), qPrintable(left->error));
+    QVERIFY(left->sheet.cssText.isEmpty());
+    QCOMPARE(fetcher.used(), kept->reserved);
 }
 
 void TestHtmlWeb::webViewsListNoWindowOfTheirOwn_data()

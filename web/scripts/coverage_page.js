@@ -19,7 +19,8 @@
       return performance.now() - lastChange;
     },
 
-    // The addresses of the sheets the page links so far (read while the document settles).
+    // The addresses of the sheets the page links so far (read while the document settles),
+    // and whether the page is in quirks mode (which sheets a browser uses depends on it).
     links: function () {
       var out = [];
       var nodes = document.querySelectorAll('link');
@@ -29,11 +30,11 @@
             && !node.disabled && node.href && node.href.length < 4096) out.push(node.href);
         if (out.length >= MAX_SHEETS) break;
       }
-      return JSON.stringify({ url: document.URL, links: out });
+      return JSON.stringify({ url: document.URL, quirks: document.compatMode === 'BackCompat', links: out });
     },
 
     // The page's sheets in document order: <style> with its text, <link rel=stylesheet> with
-    // its address. sheetLimit: the most one text may hold;
+    // its address; and the page's mode. sheetLimit: the most one text may hold;
     // totalLimit: all texts together.
     listing: function (sheetLimit, totalLimit) {
       var out = [], total = 0, truncated = false;
@@ -67,7 +68,8 @@
           out.push({ kind: 'link', url: href, media: noMedia(media) ? '' : media });
         }
       }
-      return JSON.stringify({ url: document.URL, width: window.innerWidth, truncated: truncated, sheets: out });
+      return JSON.stringify({ url: document.URL, quirks: document.compatMode === 'BackCompat',
+                              width: window.innerWidth, truncated: truncated, sheets: out });
     },
 
     // The counts of a request: { selectors: [[text, judged form]...], lists: [[i...]...],
