@@ -77,6 +77,16 @@ void MDIForm1::建立菜单()
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(QStringLiteral("menu工具"));
+    // The check of pages and the removal act on the current document window.
+    QAction* check = addEntry(tools, QStringLiteral("menu检查页面使用情况"), QStringLiteral("检查页面使用情况..."));
+    connect(check, &QAction::triggered, this, &MDIForm1::menu检查页面使用情况_Click);
+    QAction* remove = addEntry(tools, QStringLiteral("menu删除未使用的规则"), QStringLiteral("删除未使用的规则"));
+    connect(remove, &QAction::triggered, this, &MDIForm1::menu删除未使用的规则_Click);
+    connect(tools, &QMenu::aboutToShow, this, [this, check, remove] {
+        FormSinFile* form = 当前文档窗口();
+        check->setEnabled(form != nullptr && form->可检查页面());
+        remove->setEnabled(form != nullptr && form->可删除未使用的规则());
+    });
     connect(addEntry(tools, QStringLiteral("menu在页面中查看"), QStringLiteral("在页面中查看...")), &QAction::triggered,
             this, [this] {
                 QMdiSubWindow* sub = mdiArea_->activeSubWindow();
@@ -86,6 +96,7 @@ void MDIForm1::建立菜单()
                 else
                     platform::showMessage(this, QStringLiteral("请先打开一个文档窗口。"), platform::MessageIcon::Information);
             });
+    tools->addSeparator();
     connect(addEntry(tools, QStringLiteral("menu选项"), QStringLiteral("选项")), &QAction::triggered, this,
             &MDIForm1::menu选项_Click);
 
@@ -191,6 +202,25 @@ QList<FormSinFile*> MDIForm1::文档窗口() const
             found << form;
     }
     return found;
+}
+
+FormSinFile* MDIForm1::当前文档窗口() const
+{
+    QMdiSubWindow* sub = mdiArea_->currentSubWindow();
+    auto* form = sub != nullptr ? qobject_cast<FormSinFile*>(sub->widget()) : nullptr;
+    return form != nullptr && form->objectName() == QStringLiteral("FormSinFile") ? form : nullptr;
+}
+
+void MDIForm1::menu检查页面使用情况_Click()
+{
+    if (FormSinFile* form = 当前文档窗口())
+        form->检查页面使用情况();
+}
+
+void MDIForm1::menu删除未使用的规则_Click()
+{
+    if (FormSinFile* form = 当前文档窗口())
+        form->删除未使用的规则();
 }
 
 fModel* MDIForm1::模板窗口() const

@@ -34,6 +34,8 @@ public:
     // The document windows and the template browser currently in the frame.
     QList<FormSinFile*> 文档窗口() const;
     fModel* 模板窗口() const;
+    // The document window the 工具 entries act on (the current child window), or nullptr.
+    FormSinFile* 当前文档窗口() const;
 
     // Menu handlers.
     void menu打开单个CSS文件_Click();
@@ -41,6 +43,8 @@ public:
     void menu打开网址_Click();
     void menu退出_Click();
     void menu库存CSS样板_Click();
+    void menu检查页面使用情况_Click();
+    void menu删除未使用的规则_Click();
     void menu选项_Click();
     void menu层叠排列_Click();
     void menu水平平铺_Click();

@@ -217,7 +217,11 @@ QString withoutSelectors(QStringView rule, const std::vector<选择符位置>& p
         removed = outermost(std::move(removed));
 
         // Grouping rules left with nothing but white space, innermost first (an inner one is
-        // recorded after the one around it).
+        // recorded after the one around it). Contexts are recorded where they begin, so going
+        // from the last one back, the grouping rules found to go so far all begin after this
+        // one: those inside it are on top of the stack, in order of where they begin.
+        std::vector<范围> groups;  // a stack, the last to begin at the bottom
+        std::vector<范围> inside;
         for (std::size_t c = sheet.contexts.size(); c-- > 1;) {
             const css::ContextRecord& ctx = sheet.contexts[c];
             const QStringView keyword = sheet.view(ctx.keyword);
@@ -229,11 +233,28 @@ QString withoutSelectors(QStringView rule, const std::vector<选择符位置>& p
             qsizetype close = ctx.end;
             if (close > open && sheet.source[close - 1] == u'}')
                 --close;
-            if (!anyInside(removed, open, close) || !onlyWhiteSpaceOutside(sheet.source, open, close, removed))
+            // What goes inside its block: rules, and the grouping rules taken off the stack.
+            std::vector<范围> inner;
+            while (!groups.empty() && groups.back().起点 < qsizetype(ctx.end)) {
+                inner.push_back(groups.back());
+                groups.pop_back();
+            }
+            inside.clear();
+            for (auto it = std::lower_bound(removed.begin(), removed.end(), open,
+                                            [](const 范围& s, qsizetype v) { return s.终点 <= v; });
+                 it != removed.end() && it->起点 < close; ++it)
+                inside.push_back(*it);
+            inside.insert(inside.end(), inner.rbegin(), inner.rend());
+            inside = outermost(std::move(inside));
+            if (anyInside(inside, open, close) && onlyWhiteSpaceOutside(sheet.source, open, close, inside)) {
+                groups.push_back({ctx.begin, ctx.end});
                 continue;
-            removed.push_back({ctx.begin, ctx.end});
-            removed = outermost(std::move(removed));
+            }
+            // It stays: those inside it go on their own.
+            groups.insert(groups.end(), inner.rbegin(), inner.rend());
         }
+        removed.insert(removed.end(), groups.begin(), groups.end());
+        removed = outermost(std::move(removed));
 
         for (const 范围& s : removed)
             plan.删去.push_back({k, s.起点, s.终点});

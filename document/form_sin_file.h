@@ -6,8 +6,10 @@
 // tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
 // (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
-// editing (rule_editing.h). The window wires them, lays them out (layout.h,
-// control_placement.h) and carries out its operations by delegating to them.
+// editing (rule_editing.h), and the check of the pages that use the rules
+// (coverage_controller.h, with its dialog coverage_pages_dialog.h). The window wires them,
+// lays them out (layout.h, control_placement.h) and carries out its operations by delegating
+// to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "document/rule_editing.h"
@@ -21,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+class CoverageController;
+class CoveragePagesDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -116,6 +120,24 @@ public:
     // How the edit dialog is run: exec() by default; a test answers it in place.
     void 设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run);
 
+    // The pages that use the rules (工具 › "检查页面使用情况..."): the dialog asks for the pages
+    // (a web page's own at first, then those of the last check), the progress line tells how
+    // many are done, "取消" or Esc ends the check. Then the rule list has the column "页面匹配"
+    // (the elements a rule matched, summed over the pages; "—" for a rule not judged) with the
+    // unused rules greyed, the button "只列未使用" filters them, the list 页面匹配 under the
+    // declarations gives a rule's pages, and the 统计 tab the totals; every edit is followed.
+    // "删除未使用的规则" removes, as one edit (undone with 撤销), every rule no page used, and
+    // each selector of a list no page used, after a question.
+    void 检查页面使用情况();
+    void 删除未使用的规则();
+    void 只列未使用的规则(bool on);
+    bool 可检查页面() const;
+    bool 可删除未使用的规则() const;
+    CoverageController& 页面覆盖() const { return *覆盖_; }
+    // The column "页面匹配" of the rule list; -1 before the first check.
+    int 页面匹配列() const { return 匹配列_; }
+    // How the pages dialog is run: exec() by default; a test answers it in place.
+    void 设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run);
     // The document's name as a short caption: the file's name (a web page's, or the first of
     // several files with their number); with "*" after it while it is unsaved, for the frame's
     // list of windows. A minimised window shows it as its caption.
@@ -184,6 +206,10 @@ public:
     QPushButton* Command5 = nullptr;
     QPlainTextEdit* RtbNew = nullptr;
     StatisticsTab* 统计页 = nullptr;  // tab 3 "统计"
+    // Tab 1, once pages were checked: "只列未使用" and "删除未使用的规则", and the pages of a rule.
+    QPushButton* 覆盖筛选按钮 = nullptr;
+    QPushButton* 删除未使用按钮 = nullptr;
+    QTreeWidget* 页面匹配表 = nullptr;
     PageView* 页面页 = nullptr;       // tab 4 "页面": shown for a web page, or once a page is named
 
     // Twips ↔ pixels with the window's logical DPI (1440 twips per inch).
@@ -198,6 +224,8 @@ Q_SIGNALS:
     // An editing action (modify, delete, merge, undo, redo) has changed the rule table; the rule
     // list and the views have been updated.
     void rulesEdited();
+    // The views show a judgement of the pages checked (after a check, and after each edit).
+    void coverageShown();
 
 protected:
     // With unsaved edits, the window brought to the front: "文档“name”已修改，是否保存？" Yes
@@ -233,6 +261,12 @@ private:
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
+    // The pages that use the rules.
+    QStringList 表样式表名称() const;
+    void 显示覆盖();
+    void 显示页面匹配();
+    QVariant 页面匹配数据(qsizetype element, int role) const;
+    QVariant 覆盖行外观(qsizetype element, int role) const;
     // Reopening; 先问: whether unsaved edits are asked about first.
     void 重新读入文件(bool 先问);
     void 说明无法解读的字节();
@@ -273,6 +307,11 @@ private:
     std::unique_ptr<DocumentSaver> 保存器_;
     // Editing works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
     std::unique_ptr<RuleEditing> 编辑_;
+    // The check of pages reads 规则数组_; the rule list's column and look read its judgement.
+    std::unique_ptr<CoverageController> 覆盖_;
+    std::function<bool(CoveragePagesDialog&)> 运行页面对话框_;
+    int 匹配列_ = -1;
+    bool 待删除_ = false;  // "删除未使用的规则" once the table as it is has been judged
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
 };

@@ -32,6 +32,10 @@
     t[控件::ListView2] = {9150, 735, 6180, 4155};
     t[控件::Text4] = {9150, 4935, 3030, 1695};
     t[控件::WebBrowser1] = {12240, 4950, 3060, 1650};
+    // Without a check of pages they have no size (显示覆盖控件).
+    t[控件::覆盖筛选] = {1305, 360, 0, 345};
+    t[控件::删除未使用] = {2925, 360, 0, 345};
+    t[控件::页面匹配] = {9150, 4890, 6180, 0};
 
     t[控件::Check2] = {75, 360, 1140, 345};
     t[控件::Text2] = {1267, 390, 2610, 270};
@@ -110,8 +114,30 @@ void 移动分隔条(布局表& 表, int 规则列表宽)
         return;
     表[控件::ListView1].width = width;
     表[控件::规则筛选].width = width;
-    for (const 控件 c : {控件::分隔条, 控件::Label2, 控件::Label3, 控件::ListView2, 控件::Text4, 控件::WebBrowser1})
+    for (const 控件 c : {控件::分隔条, 控件::Label2, 控件::Label3, 控件::ListView2, 控件::页面匹配, 控件::Text4,
+                         控件::WebBrowser1})
         表[c].left += d;
+    调整窗口(表, 1);
+}
+
+void 显示覆盖控件(布局表& 表, bool 显示)
+{
+    const 缇矩形 design = 设计布局()[控件::ListView2];
+    const 缇矩形 lv2 = 表[控件::ListView2];
+    if (显示) {
+        表[控件::覆盖筛选].width = 1560;
+        表[控件::删除未使用].width = 1860;
+        // The declarations keep the upper part; the pages list under them.
+        constexpr int kGap = 60;
+        const int upper = design.height * 11 / 20;
+        表[控件::ListView2].height = upper;
+        表[控件::页面匹配] = {lv2.left, lv2.top + upper + kGap, lv2.width, design.height - upper - kGap};
+    } else {
+        表[控件::覆盖筛选].width = 0;
+        表[控件::删除未使用].width = 0;
+        表[控件::ListView2].height = design.height;
+        表[控件::页面匹配] = {lv2.left, lv2.top + design.height, lv2.width, 0};
+    }
     调整窗口(表, 1);
 }
 
@@ -131,6 +157,8 @@ void 调整窗口(布局表& 表, int 当前页)
         移动控件(表, 控件::分隔条, bar.left, bar.top, bar.width, lv1now.top + lv1now.height - bar.top);
         const 缇矩形 lv2 = 表[控件::ListView2];
         移动控件(表, 控件::ListView2, lv2.left, lv2.top, tab.width - lv2.left - 100, lv2.height);
+        const 缇矩形 pages = 表[控件::页面匹配];
+        移动控件(表, 控件::页面匹配, pages.left, pages.top, 表[控件::ListView2].width, pages.height);
         const 缇矩形 t4 = 表[控件::Text4];
         移动控件(表, 控件::Text4, t4.left, t4.top, (tab.width - t4.left - 100) / 2,
                  tab.height - t4.top - 80);

@@ -19,8 +19,11 @@ enum class 控件 : std::size_t {
     Image1, Label1, Text1, Label4, Combo1, SSTab1, Web1,
     // Tab 0 "原内容".
     Command1, Check1, Command2, Command3, Text3, Command6, RtbOld,
-    // Tab 1 "分解规则"; the filter box above the rule list and the splitter beside it.
-    Command4, Label2, Label3, 规则筛选, 分隔条, ListView1, ListView2, Text4, WebBrowser1,
+    // Tab 1 "分解规则"; the filter box above the rule list and the splitter beside it; once the
+    // pages that use the rules have been checked, the buttons that list and remove the unused
+    // ones and, under the declarations, the pages a rule matched on.
+    Command4, Label2, Label3, 规则筛选, 分隔条, ListView1, ListView2, Text4, 覆盖筛选, 删除未使用, 页面匹配,
+    WebBrowser1,
     // Tab 2 "现内容".
     Check2, Text2, Command9, Command7, Command5, RtbNew,
     // Tab 3 "统计": one view that fills the tab.
@@ -67,6 +70,11 @@ void 标签适应文字(布局表& 表, 控件 c, int 宽, int 高, bool 右对�
 // Label3, ListView2, Text4 and the preview move with that edge; then tab 1 is laid out again.
 inline constexpr int 最小列表宽 = 1500;
 void 移动分隔条(布局表& 表, int 规则列表宽);
+
+// The controls of a check of pages on tab 1: shown, the two buttons take their place in the
+// tool row after Command4 and the page list the lower part of ListView2's height; not shown,
+// they have no size and ListView2 its whole height. Then tab 1 is laid out again.
+void 显示覆盖控件(布局表& 表, bool 显示);
 
 // Lays out the current tab from the current size of SSTab1. Every step runs on its own.
 void 调整窗口(布局表& 表, int 当前页);

@@ -18,6 +18,12 @@ namespace {
 
 // The character property that marks a heading; its value is the sheet's number.
 constexpr int kHeadingProperty = QTextFormat::UserProperty + 1;
+// A replacement that puts in more than this part of the pane's text (or takes out four times
+// as much) lays the pane out anew: inserting millions of characters into a shown document
+// costs many times what building it afresh does (a removal of the unused rules of a large
+// sheet, and its undo).
+constexpr qsizetype kRenderFraction = 8;
+constexpr qsizetype kRenderFrom = 256 * 1024;
 
 QTextCharFormat 正文格式(bool bold)
 {
@@ -474,9 +480,11 @@ bool OldTextPane::替换(qsizetype k, qsizetype begin, qsizetype end, const QStr
     更新回车换行(k, r.begin, r.end, r.text);
     替换片段(表_[k].文本, r.begin, r.end - r.begin, r.text);
     const bool placed = !需要重排_ && shown && (文本起点_[std::size_t(k)] >= 0 || k == 0);
-    if (!placed) {
-        // Headings the user changed, or a sheet that has no place in the pane: the pane is laid
-        // out anew from the texts.
+    const qsizetype changed = r.text.size() + (r.面板终点 - r.面板起点) / 4;
+    const bool large = changed > std::max(kRenderFrom, qsizetype(pane_->document()->characterCount()) / kRenderFraction);
+    if (!placed || large) {
+        // Headings the user changed, a sheet that has no place in the pane, or most of the
+        // pane's text changing: the pane is laid out anew from the texts.
         渲染(nullptr, 正文粗体_);
         return true;
     }

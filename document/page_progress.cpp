@@ -26,8 +26,24 @@ QString seconds(std::chrono::milliseconds time)
 
 }  // namespace
 
+namespace {
+
+PageProgress::说明 载入说明(std::chrono::milliseconds limit)
+{
+    PageProgress::说明 words;
+    words.上限 = limit;
+    return words;
+}
+
+}  // namespace
+
 PageProgress::PageProgress(QWidget* window, const QString& address, std::chrono::milliseconds limit)
-    : QFrame(window), window_(window), address_(address), limit_(limit)
+    : PageProgress(window, address, 载入说明(limit))
+{
+}
+
+PageProgress::PageProgress(QWidget* window, const QString& address, 说明 words)
+    : QFrame(window), window_(window), address_(address), words_(std::move(words))
 {
     setObjectName(QStringLiteral("PageProgress"));
     setFrameShape(QFrame::StyledPanel);
@@ -46,7 +62,7 @@ PageProgress::PageProgress(QWidget* window, const QString& address, std::chrono:
     bar_->setRange(0, 0);  // busy until sheets are known
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("pageProgressCancel"));
-    cancel_->setToolTip(QStringLiteral("停止载入网页（Esc）"));
+    cancel_->setToolTip(words_.取消提示);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kMargin, 2, kMargin, 2);
@@ -131,10 +147,13 @@ void PageProgress::updateText()
     const auto waited = std::chrono::milliseconds(clock_.elapsed());
     QString rest;
     if (known_ > 0)
-        rest += QStringLiteral("　已读取样式表 %1/%2").arg(read_).arg(known_);
-    rest += QStringLiteral("　已等待 %1 秒（最多 %2 秒）").arg(seconds(waited), seconds(limit_));
+        rest += u'\u3000' + words_.计数.arg(read_).arg(known_);
+    if (words_.上限.count() > 0)
+        rest += QStringLiteral("　已等待 %1 秒（最多 %2 秒）").arg(seconds(waited), seconds(words_.上限));
+    else
+        rest += QStringLiteral("　已用 %1 秒").arg(seconds(waited));
     // A long address is shortened in the middle so that the counts stay in sight.
-    const QString head = QStringLiteral("正在载入网页：");
+    const QString& head = words_.开头;
     const QFontMetrics metrics(label_->font());
     const int room = label_->width() - metrics.horizontalAdvance(head + rest);
     const QString address = metrics.elidedText(address_, Qt::ElideMiddle, std::max(room, 40));

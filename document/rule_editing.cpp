@@ -31,7 +31,8 @@ RuleEditing::RuleEditing(规则表& table, 规则编辑器::原文接口 text, R
               规则编辑器::列表接口{
                   [&list](qsizetype i, const std::function<void()>& change) { list.删除行(int(i - 1), change); },
                   [&list](qsizetype i, const std::function<void()>& change) { list.插入行(int(i - 1), change); },
-                  [&list](qsizetype i) { list.行已改(int(i - 1)); }}),
+                  [&list](qsizetype i) { list.行已改(int(i - 1)); },
+                  [&list](const std::function<void()>& change) { list.成批改动(change); }}),
       运行对话框_([](RuleEditDialog& dialog) { return dialog.exec() == QDialog::Accepted; })
 {
 }
@@ -187,6 +188,11 @@ void RuleEditing::撤销()
 void RuleEditing::重做()
 {
     完成(编辑器_.重做());
+}
+
+void RuleEditing::删除多处(const 规则编辑器::多处删除& plan)
+{
+    完成(编辑器_.删除多处(plan));
 }
 
 void RuleEditing::完成(const 规则编辑器::结果& r)

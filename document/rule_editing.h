@@ -48,6 +48,8 @@ public:
     void 合并选中规则();
     void 撤销();
     void 重做();
+    // Several rules and selectors removed as one action (a plan the rule editor carries out).
+    void 删除多处(const 规则编辑器::多处删除& plan);
 
     // How the edit dialog is run: exec() by default; a test answers it in place.
     void 设置对话框运行方式(std::function<bool(RuleEditDialog&)> run);

@@ -1,6 +1,7 @@
 #include "document/rule_list_model.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <algorithm>
@@ -110,16 +111,28 @@ QString RuleListModel::行文本(int row) const
     return element > 0 && table_ ? table_->选择符(element) : QString();
 }
 
+void RuleListModel::成批改动(const std::function<void()>& change)
+{
+    beginResetModel();
+    {
+        const QScopedValueRollback batch(成批_, true);
+        change();
+    }
+    endResetModel();
+}
+
 void RuleListModel::删除元素(qsizetype e, const std::function<void()>& change)
 {
     if (!filtered_) {
         const int row = int(e - 1);
         if (row < 0 || row >= rows_)
             return;
-        beginRemoveRows(QModelIndex(), row, row);
+        if (!成批_)
+            beginRemoveRows(QModelIndex(), row, row);
         change();
         --rows_;
-        endRemoveRows();
+        if (!成批_)
+            endRemoveRows();
         return;
     }
     if (table_ == nullptr || e < 1 || e >= table_->size())
@@ -136,11 +149,13 @@ void RuleListModel::删除元素(qsizetype e, const std::function<void()>& chang
         shift();
         return;
     }
-    beginRemoveRows(QModelIndex(), row, row);
+    if (!成批_)
+        beginRemoveRows(QModelIndex(), row, row);
     change();
     filtered_->erase(filtered_->begin() + row);
     shift();
-    endRemoveRows();
+    if (!成批_)
+        endRemoveRows();
 }
 
 void RuleListModel::插入元素(qsizetype e, const std::function<void()>& change, const std::function<bool()>& shown)
@@ -151,10 +166,12 @@ void RuleListModel::插入元素(qsizetype e, const std::function<void()>& chang
         const int row = int(e - 1);
         if (row < 0 || row > rows_)
             return;
-        beginInsertRows(QModelIndex(), row, row);
+        if (!成批_)
+            beginInsertRows(QModelIndex(), row, row);
         change();
         ++rows_;
-        endInsertRows();
+        if (!成批_)
+            endInsertRows();
         return;
     }
     if (e < 1 || e > table_->size())
@@ -168,9 +185,11 @@ void RuleListModel::插入元素(qsizetype e, const std::function<void()>& chang
     if (!shown || !shown())
         return;
     const int row = int(from - filtered_->begin());
-    beginInsertRows(QModelIndex(), row, row);
+    if (!成批_)
+        beginInsertRows(QModelIndex(), row, row);
     filtered_->insert(filtered_->begin() + row, qint32(e));
-    endInsertRows();
+    if (!成批_)
+        endInsertRows();
 }
 
 void RuleListModel::元素已改(qsizetype e)

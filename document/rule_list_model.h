@@ -79,6 +79,8 @@ public:
     void 插入元素(qsizetype e, const std::function<void()>& change, const std::function<bool()>& shown);
     // Element e was replaced.
     void 元素已改(qsizetype e);
+    // The removals and insertions change makes, told to the views as one reset when it returns.
+    void 成批改动(const std::function<void()>& change);
 
     // The cells' texts, as the columns make them.
     QString 上下文(qsizetype element) const;
@@ -108,6 +110,7 @@ private:
     const 规则表* table_ = nullptr;
     int rows_ = 0;  // unfiltered: the table's elements from 1 on
     std::optional<std::vector<qint32>> filtered_;
+    bool 成批_ = false;  // inside 成批改动: rows change without telling the views
     std::vector<列> columns_;
     std::function<QVariant(qsizetype, int)> look_;
     QStringList names_;

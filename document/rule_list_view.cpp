@@ -413,6 +413,17 @@ QString RuleListView::行文本(int row) const
 void RuleListView::删除行(int row, const std::function<void()>& change)
 {
     model_->删除元素(row + 1, change);
+    if (!成批_)
+        筛选中途修改();
+}
+
+void RuleListView::成批改动(const std::function<void()>& change)
+{
+    {
+        const QScopedValueRollback batch(成批_, true);
+        const QScopedValueRollback filling(正在填充_, true);
+        model_->成批改动(change);
+    }
     筛选中途修改();
 }
 
@@ -423,7 +434,8 @@ void RuleListView::插入行(int row, const std::function<void()>& change)
         // The rule put in keeps a row when it passes the filter the rows passed.
         return 规则筛选器(已应用_).符合(*table_, element);
     });
-    筛选中途修改();
+    if (!成批_)
+        筛选中途修改();
 }
 
 void RuleListView::行已改(int row)

@@ -82,11 +82,15 @@ public:
     bool 有相同项(const QString& text) const;
     // The text of a row, as shown.
     QString 行文本(int row) const;
+    // Each column fitted to its content (after a column was added).
+    void 适应列宽();
 
-    // An edit of the table, told row by row (element row + 1 removed, inserted, replaced).
+    // An edit of the table, told row by row (element row + 1 removed, inserted, replaced); many
+    // rows at once inside 成批改动, after which the list is shown anew.
     void 删除行(int row, const std::function<void()>& change);
     void 插入行(int row, const std::function<void()>& change);
     void 行已改(int row);
+    void 成批改动(const std::function<void()>& change);
 
 Q_SIGNALS:
     void ruleActivated();
@@ -107,7 +111,6 @@ private:
     void 应用筛选();
     void 筛选完成(quint64 run, std::vector<qint32> elements);
     void 筛选中途修改();
-    void 适应列宽();
     void 保持选中(qsizetype element);
 
     QLabel* count_ = nullptr;
@@ -123,4 +126,5 @@ private:
     规则筛选 进行中_;   // the conditions of the filtering going on
     quint64 run_ = 0;
     bool 正在填充_ = false;  // selecting rows shows nothing by itself
+    bool 成批_ = false;      // inside 成批改动
 };

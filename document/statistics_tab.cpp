@@ -90,6 +90,54 @@ void 填入组(QTreeWidget* tree, const QString& heading, const List& list, Row 
     group->setExpanded(true);
 }
 
+// The captions of the coverage section's figures, in order.
+const QStringList& 覆盖标题()
+{
+    static const QStringList captions{QStringLiteral("已使用规则"), QStringLiteral("未使用规则"),
+                                      QStringLiteral("无法判断的规则"), QStringLiteral("未使用字节占比")};
+    return captions;
+}
+
+QString 占比(qint64 part, qint64 whole)
+{
+    if (whole <= 0)
+        return {};
+    return QStringLiteral("%1%").arg(double(part) * 100.0 / double(whole), 0, 'f', 1);
+}
+
+QLabel* 大数字(const QString& name, QWidget* parent)
+{
+    auto* figure = new QLabel(QStringLiteral("—"), parent);
+    figure->setTextFormat(Qt::PlainText);
+    figure->setObjectName(name);
+    QFont big = figure->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    big.setBold(true);
+    figure->setFont(big);
+    return figure;
+}
+
+// One row of the coverage table: its name, then the figures (bytes only where known).
+QTreeWidgetItem* 覆盖行(QTreeWidgetItem* parent, const QString& name, const coverage::覆盖汇总& s, bool bytes)
+{
+    const QString none = QStringLiteral("—");
+    QStringList texts{name,
+                      QString::number(s.规则),
+                      QString::number(s.使用),
+                      QString::number(s.未使用),
+                      QString::number(s.未知),
+                      QString::number(s.未判定),
+                      bytes ? QString::number(s.字节) : none,
+                      bytes ? QString::number(s.使用字节) : none,
+                      bytes ? QString::number(s.未使用字节) : none,
+                      bytes ? QString::number(s.未知字节) : none};
+    auto* item = new QTreeWidgetItem(parent, texts);
+    item->setToolTip(0, name);
+    for (int c = 1; c < item->columnCount(); ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 void 填入计数组(QTreeWidget* tree, const QString& heading, const QList<analysis::Count>& counts)
 {
     填入组(tree, heading, counts, [](QTreeWidgetItem* group, const analysis::Count& c) {
@@ -160,6 +208,8 @@ void StatisticsTab::创建视图()
         grid->addWidget(caption, row + 1, column);
     }
     page->addWidget(总数区_);
+    创建覆盖区(content);
+    page->addWidget(覆盖区);
 
     page->addWidget(标题(QStringLiteral("特异性（按源顺序；单击一点显示它的规则）"), content));
     特异性图 = new SpecificityGraph(content);
@@ -211,6 +261,121 @@ void StatisticsTab::创建视图()
     connect(特异性图, &SpecificityGraph::ruleClicked, this, &StatisticsTab::ruleChosen);
     connect(调色板, &ColorPalette::colorClicked, this, &StatisticsTab::colorChosen);
     特异性图->setDescribe([this](qsizetype rule) { return 已统计的表_.选择符(rule); });
+}
+
+void StatisticsTab::创建覆盖区(QWidget* content)
+{
+    覆盖区 = new QWidget(content);
+    覆盖区->setObjectName(QStringLiteral("页面使用情况"));
+    auto* layout = new QVBoxLayout(覆盖区);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(标题(QStringLiteral("页面使用情况"), 覆盖区));
+    auto* figures = new QWidget(覆盖区);
+    auto* grid = new QGridLayout(figures);
+    grid->setHorizontalSpacing(24);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < 覆盖标题().size(); ++i) {
+        const QString& caption = 覆盖标题()[i];
+        QLabel* figure = 大数字(QStringLiteral("覆盖:") + caption, figures);
+        figure->setAccessibleName(caption + QStringLiteral("：—"));
+        figure->setAccessibleDescription(caption);
+        grid->addWidget(figure, 0, int(i));
+        grid->addWidget(new QLabel(caption, figures), 1, int(i));
+    }
+    grid->setColumnStretch(int(覆盖标题().size()), 1);
+    layout->addWidget(figures);
+    覆盖概要 = new QLabel(覆盖区);
+    覆盖概要->setObjectName(QStringLiteral("覆盖概要"));
+    覆盖概要->setTextFormat(Qt::PlainText);
+    覆盖概要->setWordWrap(true);
+    覆盖概要->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(覆盖概要);
+    覆盖表 = 新表({QStringLiteral("样式表或网页"), QStringLiteral("规则"), QStringLiteral("已使用"), QStringLiteral("未使用"),
+                  QStringLiteral("无法判断"), QStringLiteral("未判定"), QStringLiteral("字节"), QStringLiteral("已使用字节"),
+                  QStringLiteral("未使用字节"), QStringLiteral("无法判断字节")},
+                 QStringLiteral("页面使用情况"), 覆盖区);
+    覆盖表->setMinimumHeight(180);
+    覆盖表->header()->setStretchLastSection(false);
+    layout->addWidget(覆盖表);
+    填入覆盖();
+}
+
+QLabel* StatisticsTab::覆盖总数(const QString& caption) const
+{
+    return 覆盖区 != nullptr ? 覆盖区->findChild<QLabel*>(QStringLiteral("覆盖:") + caption) : nullptr;
+}
+
+void StatisticsTab::设置覆盖(std::shared_ptr<const 覆盖数字> figures)
+{
+    覆盖_ = std::move(figures);
+    if (覆盖区 != nullptr)
+        填入覆盖();
+}
+
+void StatisticsTab::填入覆盖()
+{
+    覆盖区->setVisible(覆盖_ != nullptr);
+    if (覆盖_ == nullptr)
+        return;
+    const coverage::覆盖汇总& all = 覆盖_->合计;
+    const std::pair<QString, QString> figures[] = {
+        {QStringLiteral("已使用规则"), QString::number(all.使用)},
+        {QStringLiteral("未使用规则"), QString::number(all.未使用)},
+        {QStringLiteral("无法判断的规则"), QString::number(all.未知)},
+        {QStringLiteral("未使用字节占比"), all.字节 > 0 ? 占比(all.未使用字节, all.字节) : QStringLiteral("—")}};
+    for (const auto& [caption, text] : figures) {
+        QLabel* figure = 覆盖总数(caption);
+        figure->setText(text);
+        figure->setAccessibleName(caption + QStringLiteral("：") + text);
+    }
+    QString summary = QStringLiteral("检查了 %1 个网页：%2 条规则中已使用 %3 条，未使用 %4 条，无法判断 %5 条，未判定 %6 条。")
+                          .arg(覆盖_->各网页.size())
+                          .arg(all.规则)
+                          .arg(all.使用)
+                          .arg(all.未使用)
+                          .arg(all.未知)
+                          .arg(all.未判定);
+    if (all.媒体不符 > 0)
+        summary += QStringLiteral("已使用的规则中有 %1 条只在不符合页面宽度的媒体查询下匹配。").arg(all.媒体不符);
+    summary += QStringLiteral("\n样式表共 %1 字节：已使用的规则 %2 字节（%3），未使用的 %4 字节（%5），无法判断的 %6 字节（%7）。")
+                   .arg(all.字节)
+                   .arg(all.使用字节)
+                   .arg(占比(all.使用字节, all.字节))
+                   .arg(all.未使用字节)
+                   .arg(占比(all.未使用字节, all.字节))
+                   .arg(all.未知字节)
+                   .arg(占比(all.未知字节, all.字节));
+    覆盖概要->setText(summary);
+
+    覆盖表->setUpdatesEnabled(false);
+    覆盖表->clear();
+    覆盖行(覆盖表->invisibleRootItem(), QStringLiteral("全部"), all, true);
+    auto* sheets = new QTreeWidgetItem(覆盖表, {QStringLiteral("各样式表（%1）").arg(覆盖_->各样式表.size())});
+    sheets->setFirstColumnSpanned(true);
+    for (qsizetype i = 0; i < std::min<qsizetype>(qsizetype(覆盖_->各样式表.size()), kRows); ++i)
+        覆盖行(sheets, 覆盖_->各样式表[std::size_t(i)].first, 覆盖_->各样式表[std::size_t(i)].second, true);
+    其余(sheets, qsizetype(覆盖_->各样式表.size()));
+    sheets->setExpanded(true);
+    auto* pages = new QTreeWidgetItem(覆盖表, {QStringLiteral("各网页（%1）").arg(覆盖_->各网页.size())});
+    pages->setFirstColumnSpanned(true);
+    for (qsizetype i = 0; i < std::min<qsizetype>(qsizetype(覆盖_->各网页.size()), kRows); ++i) {
+        const 覆盖数字::网页& page = 覆盖_->各网页[std::size_t(i)];
+        if (page.状态 == u"failed") {
+            auto* item = new QTreeWidgetItem(pages, {page.地址 + QStringLiteral("（没有检查）")});
+            item->setToolTip(0, page.说明.isEmpty() ? page.地址 : page.说明);
+            continue;
+        }
+        QTreeWidgetItem* item = 覆盖行(pages, page.地址, page.汇总, false);
+        if (page.状态 == u"unsettled")
+            item->setToolTip(0, page.地址 + QStringLiteral("\n网页在等待期限内没有静止下来，按期限到时的样子计数。"));
+    }
+    其余(pages, qsizetype(覆盖_->各网页.size()));
+    pages->setExpanded(true);
+    覆盖表->resizeColumnToContents(0);
+    覆盖表->setColumnWidth(0, std::min(覆盖表->columnWidth(0), 500));
+    for (int c = 1; c < 覆盖表->columnCount(); ++c)
+        覆盖表->resizeColumnToContents(c);
+    覆盖表->setUpdatesEnabled(true);
 }
 
 QLabel* StatisticsTab::总数(const QString& caption) const

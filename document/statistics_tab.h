@@ -14,7 +14,11 @@
 // sheets), when the tab is shown and its figures are not those of the table it was given last:
 // the window never waits for them, and a document whose statistics are never looked at costs
 // nothing. A line at the top says while they are being worked out.
+//
+// Once the pages that use the rules have been checked, a section "页面使用情况" under the
+// summary gives the rules and bytes used, unused and unknown, in all, per sheet and per page.
 #include "analysis/statistics.h"
+#include "coverage/judgement.h"
 #include "rules/rule_table.h"
 
 #include <QWidget>
@@ -58,6 +62,28 @@ public:
     // A summary figure by its caption ("样式规则", "选择符" ...); nullptr for none.
     QLabel* 总数(const QString& caption) const;
 
+    // The figures of the coverage section: in all, per sheet (by its name), per page.
+    struct 覆盖数字 {
+        struct 网页 {
+            QString 地址;
+            QString 状态;  // "ok", "unsettled", "failed"
+            QString 说明;
+            coverage::覆盖汇总 汇总;
+        };
+        coverage::覆盖汇总 合计;
+        std::vector<std::pair<QString, coverage::覆盖汇总>> 各样式表;
+        std::vector<网页> 各网页;
+    };
+    // The coverage section shows figures (nullptr: the section is not shown).
+    void 设置覆盖(std::shared_ptr<const 覆盖数字> figures);
+    const 覆盖数字* 覆盖() const { return 覆盖_.get(); }
+    // The section's views (made with the others): its heading, a figure by caption ("已使用规则"
+    // ...), the line that sums it up and the table per sheet and per page.
+    QWidget* 覆盖区 = nullptr;
+    QLabel* 覆盖概要 = nullptr;
+    QTreeWidget* 覆盖表 = nullptr;
+    QLabel* 覆盖总数(const QString& caption) const;
+
 Q_SIGNALS:
     // A selector, a duplicate or a point of the graph was clicked: rule (its 1-based number in
     // the rule list) is to be shown.
@@ -76,6 +102,8 @@ private:
     void 统计完成(std::shared_ptr<analysis::Statistics> statistics, qint64 milliseconds);
     void 显示统计();
     void 填入总数();
+    void 创建覆盖区(QWidget* content);
+    void 填入覆盖();
     void 填入表格();
     void 点击条目(QTreeWidgetItem* item);
     void 展开条目(QTreeWidgetItem* item);
@@ -89,4 +117,5 @@ private:
     std::thread 工作线程_;
     QScrollArea* 滚动区_ = nullptr;
     QWidget* 总数区_ = nullptr;
+    std::shared_ptr<const 覆盖数字> 覆盖_;
 };

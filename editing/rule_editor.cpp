@@ -10,6 +10,9 @@
 
 namespace {
 
+// An action that removes or puts back this many rows or more tells the list at once.
+constexpr std::size_t k成批行数 = 1000;
+
 bool 相同文本(const QString& a, const QString& b)
 {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
@@ -306,10 +309,24 @@ void 规则编辑器::应用文字组(std::vector<文字步骤>& steps, std::siz
 void 规则编辑器::执行(动作& a, bool forward)
 {
     if (a.成批) {
-        // Text first going forward, the table first going back, as below.
+        // Text first going forward, the table first going back, as below; many rows at once
+        // when the list can take them so.
+        const auto table = [this, &a, forward] {
+            const auto apply = [this, &a, forward] {
+                if (forward)
+                    for (const 表步骤& s : a.表)
+                        应用表(s, true);
+                else
+                    for (auto s = a.表.rbegin(); s != a.表.rend(); ++s)
+                        应用表(*s, false);
+            };
+            if (rows_.成批 && a.表.size() >= k成批行数)
+                rows_.成批(apply);
+            else
+                apply();
+        };
         if (!forward)
-            for (auto s = a.表.rbegin(); s != a.表.rend(); ++s)
-                应用表(*s, false);
+            table();
         for (std::size_t b = 0; b < a.文字.size();) {
             std::size_t e = b + 1;
             while (e < a.文字.size() && a.文字[e].样式表 == a.文字[b].样式表)
@@ -318,8 +335,7 @@ void 规则编辑器::执行(动作& a, bool forward)
             b = e;
         }
         if (forward)
-            for (const 表步骤& s : a.表)
-                应用表(s, true);
+            table();
         return;
     }
     if (forward) {

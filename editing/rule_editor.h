@@ -41,10 +41,13 @@ public:
         std::function<bool(qsizetype, qsizetype, qsizetype, const QString&)> 替换;
     };
     // The rule list: the element at index is removed (inserted) by change; an element replaced.
+    // Optionally, many rows at once: the removals and insertions change() makes are told as
+    // above, and the list is rebuilt once when it returns (a removal of thousands of rules).
     struct 列表接口 {
         std::function<void(qsizetype, const std::function<void()>&)> 删除;
         std::function<void(qsizetype, const std::function<void()>&)> 插入;
         std::function<void(qsizetype)> 已改;
+        std::function<void(const std::function<void()>&)> 成批 = {};
     };
 
     规则编辑器(规则表& table, 原文接口 text, 列表接口 rows);

@@ -2,82 +2,101 @@
 
 #include <algorithm>
 
+namespace {
+
+using 改动 = 原文位置表::改动;
+
+bool 先于(const 改动& x, const 改动& y)
+{
+    return x.起点 != y.起点 ? x.起点 < y.起点 : x.终点 < y.终点;
+}
+
+}  // namespace
+
+qsizetype 原文位置表::移动(std::size_t k) const
+{
+    if (!前缀有效_) {
+        前缀_.resize(改动_.size() + 1);
+        前缀_[0] = 0;
+        for (std::size_t i = 0; i < 改动_.size(); ++i)
+            前缀_[i + 1] = 前缀_[i] + 差(改动_[i]);
+        前缀有效_ = true;
+    }
+    return 前缀_[k];
+}
+
 qsizetype 原文位置表::起点位置(qsizetype p) const
 {
-    qsizetype at = p;
-    for (const 改动& c : 改动_) {
-        if (c.终点 > p)
-            break;
-        at += 差(c);
-    }
-    return at;
+    // The changes that end at or before p.
+    const auto stop = std::upper_bound(改动_.begin(), 改动_.end(), p, [](qsizetype v, const 改动& c) { return v < c.终点; });
+    return p + 移动(std::size_t(stop - 改动_.begin()));
 }
 
 qsizetype 原文位置表::终点位置(qsizetype p) const
 {
-    qsizetype at = p;
-    for (const 改动& c : 改动_) {
-        if (c.终点 > p || (c.终点 == p && c.起点 == p))
-            break;
-        at += 差(c);
-    }
-    return at;
+    // The changes that end before p, and those that end at p and are not empty there.
+    auto stop = std::lower_bound(改动_.begin(), 改动_.end(), p, [](const 改动& c, qsizetype v) { return c.终点 < v; });
+    while (stop != 改动_.end() && stop->终点 == p && stop->起点 != p)
+        ++stop;
+    return p + 移动(std::size_t(stop - 改动_.begin()));
 }
 
 std::vector<原文位置表::改动> 原文位置表::范围内改动(qsizetype b, qsizetype e) const
 {
     std::vector<改动> found;
-    for (const 改动& c : 改动_) {
-        if (c.起点 < e && c.终点 > b)
-            found.push_back(c);
-    }
+    for (auto it = std::upper_bound(改动_.begin(), 改动_.end(), b, [](qsizetype v, const 改动& c) { return v < c.终点; });
+         it != 改动_.end() && it->起点 < e; ++it)
+        found.push_back(*it);
     return found;
 }
 
 bool 原文位置表::有插入于(qsizetype p) const
 {
-    return std::any_of(改动_.begin(), 改动_.end(), [p](const 改动& c) { return c.起点 == p && c.终点 == p; });
+    const auto it = std::lower_bound(改动_.begin(), 改动_.end(), 改动{p, p, 0, false}, 先于);
+    return it != 改动_.end() && it->起点 == p && it->终点 == p;
 }
 
 void 原文位置表::放入(const 改动& c)
 {
-    const auto at = std::lower_bound(改动_.begin(), 改动_.end(), c, [](const 改动& x, const 改动& y) {
-        return x.起点 != y.起点 ? x.起点 < y.起点 : x.终点 < y.终点;
-    });
-    改动_.insert(at, c);
+    改动_.insert(std::lower_bound(改动_.begin(), 改动_.end(), c, 先于), c);
+    前缀有效_ = false;
 }
 
 std::vector<原文位置表::改动> 原文位置表::替换(qsizetype b, qsizetype e, qsizetype 长度)
 {
-    std::vector<改动> inside;
-    std::vector<改动> kept;
-    for (const 改动& c : 改动_) {
-        const bool emptyAtEnd = c.起点 == c.终点 && (c.起点 == b || c.起点 == e);
-        if (c.起点 >= b && c.终点 <= e && !emptyAtEnd)
-            inside.push_back(c);
-        else
-            kept.push_back(c);
-    }
-    改动_ = std::move(kept);
+    // The changes inside [b, e) are a run of the list: from the first that begins at b or
+    // later (after those empty at b) to the first that ends past e (or is empty at e).
+    auto from = std::lower_bound(改动_.begin(), 改动_.end(), b, [](const 改动& c, qsizetype v) { return c.起点 < v; });
+    while (from != 改动_.end() && from->起点 == b && from->终点 == b)
+        ++from;
+    auto to = from;
+    while (to != 改动_.end() && to->终点 <= e && !(to->起点 == e && to->终点 == e))
+        ++to;
+    std::vector<改动> inside(from, to);
+    改动_.erase(from, to);
     放入(改动{b, e, 长度, false});
     return inside;
 }
 
 void 原文位置表::恢复(qsizetype b, qsizetype e, const std::vector<改动>& 原有)
 {
-    const auto it = std::find_if(改动_.begin(), 改动_.end(),
-                                 [b, e](const 改动& c) { return c.起点 == b && c.终点 == e && !c.手工; });
-    if (it != 改动_.end())
+    auto it = std::lower_bound(改动_.begin(), 改动_.end(), 改动{b, e, 0, false}, 先于);
+    while (it != 改动_.end() && it->起点 == b && it->终点 == e && it->手工)
+        ++it;
+    if (it != 改动_.end() && it->起点 == b && it->终点 == e) {
         改动_.erase(it);
+        前缀有效_ = false;
+    }
     for (const 改动& c : 原有)
         放入(c);
 }
 
 const 原文位置表::改动* 原文位置表::找(qsizetype b, qsizetype e) const
 {
-    for (const 改动& c : 改动_) {
-        if (c.起点 == b && c.终点 == e && !c.手工)
-            return &c;
+    for (auto it = std::lower_bound(改动_.begin(), 改动_.end(), 改动{b, e, 0, false}, 先于);
+         it != 改动_.end() && it->起点 == b && it->终点 == e; ++it) {
+        if (!it->手工)
+            return &*it;
     }
     return nullptr;
 }
@@ -125,6 +144,7 @@ std::vector<原文位置表::改动> 原文位置表::手工改动(qsizetype c1,
         o2 = currentEnd > c2 ? sourceEnd : std::max(o2, sourceEnd);
     }
     改动_ = std::move(kept);
+    前缀有效_ = false;
     const qsizetype length = (currentEnd - currentStart) + (n - (c2 - c1));
     if (o1 != o2 || length != 0)
         放入(改动{o1, o2, length, true});

@@ -6,8 +6,9 @@
 // what was typed by hand (found by comparing texts); a hand change may be empty in the source
 // (text typed between two characters of it).
 //
-// Changes never overlap; they are kept in source order. An edit asks for positions only outside
-// changes, or at the ends of one.
+// Changes never overlap; they are kept in source order (so their ends are in order too), and
+// found by binary search: a sheet may hold hundreds of thousands of them. An edit asks for
+// positions only outside changes, or at the ends of one.
 #include <QtGlobal>
 
 #include <vector>
@@ -51,6 +52,11 @@ public:
 private:
     static qsizetype 差(const 改动& c) { return c.长度 - (c.终点 - c.起点); }
     void 放入(const 改动& c);
+    // How much the first k changes move the text (the sums are made again after a change, when
+    // a position is next asked for: a batch of changes in a row costs one pass).
+    qsizetype 移动(std::size_t k) const;
 
     std::vector<改动> 改动_;
+    mutable std::vector<qsizetype> 前缀_;  // [k]: the sum of 差 over the first k changes
+    mutable bool 前缀有效_ = false;
 };

@@ -226,7 +226,7 @@ private Q_SLOTS:
             return texts;
         };
         QCOMPARE(entries("menu文件"), (QStringList{"打开单个CSS文件...", "打开多个CSS文件...", "打开网址...", "-", "退出"}));
-        QCOMPARE(entries("menu工具"), (QStringList{"在页面中查看...", "选项"}));
+        QCOMPARE(entries("menu工具"), (QStringList{"检查页面使用情况...", "删除未使用的规则", "在页面中查看...", "-", "选项"}));
         QCOMPARE(entries("menu窗口"), (QStringList{"层叠排列", "水平平铺", "垂直平铺", "重排最小化图标", "-",
                                                   "最小化所有子窗口", "关闭所有子窗口"}));
         QCOMPARE(entries("menu帮助"), (QStringList{"关于", "定制软件"}));
