@@ -48,6 +48,7 @@
 #include "platform/program_values.h"
 #include "platform/translations.h"
 #include "store/module_database.h"
+#include "tests/support/resident_memory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,19 +222,6 @@ bool 填满模板库(const QString& path)
         return false;
     }
     return !加载DocCss到数组(doc, true).库失败;
-}
-
-// The process's resident memory now, in kilobytes.
-long 常驻内存KB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 qint64 单调毫秒()
