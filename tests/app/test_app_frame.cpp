@@ -11,10 +11,12 @@
 #include "app/fmodel.h"
 #include "store/module_database.h"
 #include "store/startup_compaction.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/store_rows.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
+#include "tests/support/user_settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -42,26 +44,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FakeDesktop final : public platform::DesktopServices {
-public:
-    FakeDesktop() { platform::setDesktopServices(this); }
-    ~FakeDesktop() override { platform::setDesktopServices(nullptr); }
-    QList<QUrl> opened;
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
-
-void clearSettings()
-{
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("青禾样式工坊"));
-    store.clear();
-    store.sync();
-}
 
 QString storedSetting()
 {
