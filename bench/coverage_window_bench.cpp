@@ -17,6 +17,7 @@
 // Settings, the data folder and the store live in a temporary folder; the platform is the one
 // QT_QPA_PLATFORM names, offscreen when nothing is set.
 #include "app/mdi_form1.h"
+#include "bench/bench_dialogs.h"
 #include "bench/sandbox.h"
 #include "bench/window_ready.h"
 #include "document/coverage_controller.h"
@@ -45,16 +46,11 @@ namespace {
 
 using window_ready::看门狗;
 
-void complain(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
 // The open-file dialog answers with the file, questions Yes; every message is counted and
 // written to standard error.
-class 自动对话框 final : public platform::Dialogs {
+class 自动对话框 final : public 基准对话框 {
 public:
-    explicit 自动对话框(QString path) : path_(std::move(path)) {}
+    explicit 自动对话框(QString path) : 基准对话框(std::move(path)) {}
     int messages = 0;
 
     platform::MessageResult message(QWidget*, const QString& text, const QString&, platform::MessageIcon,
@@ -66,13 +62,6 @@ public:
         complain(QStringLiteral("（消息）") + text);
         return platform::MessageResult::Ok;
     }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(QWidget*, const QString&) override { return path_; }
-    QStringList openFiles(QWidget*, const QString&) override { return {path_}; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-
-private:
-    QString path_;
 };
 
 struct 结果 {

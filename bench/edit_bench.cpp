@@ -9,6 +9,7 @@
 // opened), and one line "qh-edit delete=… modify=…" in milliseconds (medians).
 // QH_EDIT_BENCH_DETAIL=1 also prints, per action, how long the action itself took and how long
 // the event loop then ran (mostly repainting).
+#include "bench/sandbox.h"
 #include "document/form_sin_file.h"
 #include "document/rule_edit_dialog.h"
 #include "document/rule_list_model.h"
@@ -32,12 +33,6 @@
 #include <vector>
 
 namespace {
-
-void say(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
 
 // Messages to standard error; every question answered Yes.
 class YesDialogs final : public platform::Dialogs {

@@ -24,7 +24,9 @@
 #include "css/css_selectors.h"
 #include "editing/rule_editor.h"
 #include "platform/application.h"
+#include "tests/support/editor_merge.h"
 #include "tests/support/engine_page.h"
+#include "tests/support/engine_scripts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,50 +43,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBody = QStringLiteral(
-    "<div class=\"a\">x</div><div class=\"b\">x</div><div class=\"a b\">x</div><p class=\"a c\">x</p>"
-    "<span class=\"b c\">x</span><div class=\"a b c\"><p class=\"c\">x<span class=\"a\">y</span></p></div>"
-    "<ul><li class=\"a\">x</li><li class=\"b\">y</li></ul>");
-const QString kPage = QStringLiteral("<!DOCTYPE html><html><head><style id=\"s\"></style></head><body>") + kBody
-                      + QStringLiteral("</body></html>");
-
-// For each pair of sheets: empty when every element computes the same under both.
-const QString kCompare = QStringLiteral(R"((function (pairs) {
-    var style = document.getElementById('s');
-    function snapshot() {
-        var out = [];
-        document.querySelectorAll('body *').forEach(function (element, n) {
-            [null, '::before'].forEach(function (pseudo) {
-                var cs = getComputedStyle(element, pseudo);
-                for (var i = 0; i < cs.length; i++)
-                    out.push([n + (pseudo || '') + ' ' + cs[i], cs.getPropertyValue(cs[i])]);
-            });
-        });
-        return out;
-    }
-    return JSON.stringify(pairs.map(function (pair) {
-        style.textContent = pair[0];
-        var before = snapshot();
-        style.textContent = pair[1];
-        var after = snapshot();
-        for (var i = 0; i < before.length; i++)
-            if (before[i][1] !== after[i][1])
-                return 'element ' + before[i][0] + ': ' + before[i][1] + ' -> ' + after[i][1];
-        return '';
-    }));
-})(%1))");
-
-const QString kKept = QStringLiteral(R"((function (list) {
-    return JSON.stringify(list.map(function (s) {
-        var style = document.createElement('style');
-        style.textContent = s + '{color:red}';
-        document.head.appendChild(style);
-        var kept = style.sheet.cssRules.length === 1;
-        style.remove();
-        return kept;
-    }));
-})(%1))");
-
 struct Options {
     int count = 2000;
     quint32 seed = 1;
@@ -98,7 +56,7 @@ public:
     {
         if (!chromium_) {
             page_ = std::make_unique<EnginePage>();
-            if (!page_->load(kPage))
+            if (!page_->load(kEnginePage))
                 qFatal("the engine did not load the page");
         }
     }
@@ -109,7 +67,7 @@ public:
             return page_->run(expression);
         // In Debian's chromium the script puts the page's elements in first.
         QString error;
-        const QString markup = QString::fromUtf8(QJsonDocument(QJsonArray{kBody}).toJson(QJsonDocument::Compact));
+        const QString markup = QString::fromUtf8(QJsonDocument(QJsonArray{kEngineBody}).toJson(QJsonDocument::Compact));
         const QString body = QStringLiteral("var s = document.createElement('style'); s.id = 's'; document.head.appendChild(s);"
                                             "document.body.insertAdjacentHTML('beforeend', %1[0]); return %2;")
                                  .arg(markup, expression);
@@ -176,28 +134,6 @@ QString randomSheet(QRandomGenerator& random)
     return sheet;
 }
 
-// 合并相同 on element row through the editor; after: the sheet's text then.
-规则编辑器::结果 merge(const QString& sheetText, qsizetype row, QString* after)
-{
-    规则表 table;
-    table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheet(sheetText)));
-    QString text = sheetText;
-    规则编辑器 editor(
-        table,
-        规则编辑器::原文接口{[&text](qsizetype) { return text; },
-                            [&text](qsizetype, qsizetype b, qsizetype e, const QString& with) {
-                                text.replace(b, e - b, with);
-                                return true;
-                            }},
-        规则编辑器::列表接口{[](qsizetype, const std::function<void()>& change) { change(); },
-                            [](qsizetype, const std::function<void()>& change) { change(); },
-                            [](qsizetype) {}});
-    editor.重新开始({0});
-    const 规则编辑器::结果 r = editor.合并相同(row);
-    *after = text;
-    return r;
-}
-
 int checkMerges(const Options& o)
 {
     QRandomGenerator random(o.seed);
@@ -213,7 +149,7 @@ int checkMerges(const Options& o)
         for (const auto& [a, b] : batch)
             pairs.append(QJsonArray{a, b});
         const QJsonArray answer = QJsonDocument::fromJson(
-                                      engine.run(kCompare.arg(QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact))))
+                                      engine.run(kCompareScript.arg(QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact))))
                                           .toUtf8())
                                       .array();
         if (answer.size() != batch.size())
@@ -232,7 +168,7 @@ int checkMerges(const Options& o)
         const QString sheet = randomSheet(random);
         const qsizetype rules = css::parseStyleSheet(sheet).ruleCount();
         QString after;
-        const 规则编辑器::结果 r = merge(sheet, 1 + qsizetype(random.bounded(quint32(rules))), &after);
+        const 规则编辑器::结果 r = mergeThroughEditor(sheet, 1 + qsizetype(random.bounded(quint32(rules))), &after);
         if (r.成功) {
             ++made;
             batch.append({sheet, after});
@@ -320,7 +256,7 @@ int compareSelectors(const QStringList& selectors, const Options& o, const QStri
     for (const QString& s : std::as_const(selectors))
         list.append(s);
     const QJsonArray kept =
-        QJsonDocument::fromJson(engine.run(kKept.arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)))).toUtf8())
+        QJsonDocument::fromJson(engine.run(kKeptScript.arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)))).toUtf8())
             .array();
     if (kept.size() != selectors.size())
         qFatal("the engine gave no answer");

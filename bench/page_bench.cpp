@@ -43,12 +43,6 @@
 
 namespace {
 
-void say(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
 QByteArray typeOf(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -113,10 +107,7 @@ int check(LoopbackHttpServer& server, const QStringList& pages)
             sum += ms;
             longest = std::max(longest, ms);
             const cascade::ElementFacts& element = r->answer.chain.front();
-            QStringList values;
-            for (const cascade::Winner& w : r->inspection.winners)
-                values << web::absoluteUrls(w.value, QUrl(site.sheetAddress(w.rule)));
-            const QStringList answers = site.disagreements(n, r->inspection.winners, values);
+            const QStringList answers = site.disagreementsOfWinners(n, r->inspection.winners);
             for (std::size_t i = 0; i < r->inspection.winners.size(); ++i) {
                 const cascade::Winner& w = r->inspection.winners[i];
                 const QString why = answers.value(qsizetype(i));

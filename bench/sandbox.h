@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmark programs share: everything the program would keep for the user (home,
-// configuration, data, settings) goes to a temporary folder instead, and the process's peak
-// resident memory.
+// configuration, data, settings) goes to a temporary folder instead, the process's peak
+// resident memory, and the lines they write.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QSettings>
@@ -38,4 +38,17 @@ inline long 峰值内存KB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// Writes line to standard output at once (a benchmark's figures).
+inline void say(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+// Writes line to standard error.
+inline void complain(const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stderr);
 }

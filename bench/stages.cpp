@@ -57,17 +57,6 @@ namespace {
 
 constexpr int kDefaultRuns = 5;
 
-void say(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-void complain(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
 // What a run produced; it is destroyed after the clock has stopped, so that freeing a big
 // result does not count as the stage's time.
 using Keep = std::shared_ptr<void>;

@@ -36,6 +36,7 @@
 //   qh-first-frame store=empty|<rows> first_frame_ms=... frame_ready_ms=... stall_after_ms=...
 //                  peak_rss_kb=...
 #include "app/mdi_form1.h"
+#include "bench/bench_dialogs.h"
 #include "bench/sandbox.h"
 #include "bench/window_ready.h"
 #include "rules/extraction.h"
@@ -47,6 +48,7 @@
 #include "platform/program_values.h"
 #include "platform/translations.h"
 #include "store/module_database.h"
+#include "tests/support/resident_memory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,16 +78,11 @@ namespace {
 
 using window_ready::看门狗;
 
-void complain(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stderr);
-}
-
 // The open-file dialog answers with the file; every message is counted and written to
 // standard error; questions are answered No.
-class 自动对话框 final : public platform::Dialogs {
+class 自动对话框 final : public 基准对话框 {
 public:
-    explicit 自动对话框(QString path) : path_(std::move(path)) {}
+    explicit 自动对话框(QString path) : 基准对话框(std::move(path)) {}
     int messages = 0;
 
     platform::MessageResult message(QWidget*, const QString& text, const QString&, platform::MessageIcon,
@@ -95,13 +92,6 @@ public:
         complain(QStringLiteral("（消息）") + text);
         return buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No : platform::MessageResult::Ok;
     }
-    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(QWidget*, const QString&) override { return path_; }
-    QStringList openFiles(QWidget*, const QString&) override { return {path_}; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-
-private:
-    QString path_;
 };
 
 // Watches the whole application: the document window as it is shown (to hear when its rule
@@ -232,19 +222,6 @@ bool 填满模板库(const QString& path)
         return false;
     }
     return !加载DocCss到数组(doc, true).库失败;
-}
-
-// The process's resident memory now, in kilobytes.
-long 常驻内存KB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 qint64 单调毫秒()

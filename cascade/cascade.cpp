@@ -47,6 +47,21 @@ QString beatenBy(const QStringList& winners)
     return QStringLiteral("被 ") + list + (latin ? QStringLiteral(" 覆盖") : QStringLiteral("覆盖"));
 }
 
+// A declaration's status from the longhands it lost (of ds.longhands) and the texts of what
+// beat it: applied, overridden, or partly, with the note that says by what.
+void judgeLost(DeclarationState& ds, const QStringList& lost, const QStringList& by)
+{
+    if (lost.isEmpty()) {
+        ds.status = DeclarationState::Status::Applied;
+    } else if (lost.size() == ds.longhands.size()) {
+        ds.status = DeclarationState::Status::Overridden;
+        ds.note = beatenBy(by);
+    } else {
+        ds.status = DeclarationState::Status::Partly;
+        ds.note = lost.join(QStringLiteral("、")) + u' ' + beatenBy(by);
+    }
+}
+
 }  // namespace
 
 QString elementLabel(const ElementFacts& e)
@@ -490,15 +505,7 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
                     if (!by.contains(text))
                         by << text;
                 }
-                if (lost.isEmpty()) {
-                    ds.status = DeclarationState::Status::Applied;
-                } else if (lost.size() == ds.longhands.size()) {
-                    ds.status = DeclarationState::Status::Overridden;
-                    ds.note = beatenBy(by);
-                } else {
-                    ds.status = DeclarationState::Status::Partly;
-                    ds.note = lost.join(QStringLiteral("、")) + u' ' + beatenBy(by);
-                }
+                judgeLost(ds, lost, by);
                 if (ds.status != DeclarationState::Status::Overridden)
                     ds.computed = computedValue(target, ds);
                 rs.declarations.push_back(std::move(ds));
@@ -557,15 +564,7 @@ Inspection Cascade::resolve(const EngineFacts& facts) const
                     if (!by.contains(text))
                         by << text;
                 }
-                if (lost.isEmpty()) {
-                    ds.status = DeclarationState::Status::Applied;
-                } else if (lost.size() == inherited.size()) {
-                    ds.status = DeclarationState::Status::Overridden;
-                    ds.note = beatenBy(by);
-                } else {
-                    ds.status = DeclarationState::Status::Partly;
-                    ds.note = lost.join(QStringLiteral("、")) + u' ' + beatenBy(by);
-                }
+                judgeLost(ds, lost, by);
                 if (ds.status != DeclarationState::Status::Overridden)
                     ds.computed = computedValue(d, ds);
                 rs.declarations.push_back(std::move(ds));

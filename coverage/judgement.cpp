@@ -137,25 +137,29 @@ QString 关键帧名(const 规则表& table, qsizetype element)
     if (at.样式表 < 0 || record == nullptr)
         return {};
     const css::Sheet& sheet = table.样式表(at.样式表);
-    const quint32 p = record->preludeBegin;
-    // The last at-rule that begins before the frame and holds it.
+    const qsizetype a = keyframesOf(sheet, record->preludeBegin);
+    if (a < 0)
+        return {};
+    const QStringView prelude = sheet.view(sheet.atRules[std::size_t(a)].prelude);
+    css::syntax::Tokenizer tokens(prelude);
+    for (Token t = tokens.next(); t.type != TokenType::EndOfInput; t = tokens.next())
+        if (t.type == TokenType::Ident || t.type == TokenType::String)
+            return css::syntax::tokenValue(prelude, t);
+    return {};
+}
+
+qsizetype keyframesOf(const css::Sheet& sheet, quint32 p)
+{
+    // The last at-rule that begins before p and holds it.
     auto it = std::upper_bound(sheet.atRules.begin(), sheet.atRules.end(), p,
                                [](quint32 v, const css::AtRuleRecord& a) { return v < a.begin; });
     while (it != sheet.atRules.begin()) {
         --it;
         if (it->end <= p || !it->hasBlock)
             continue;
-        const QStringView keyword = sheet.view(it->keyword);
-        if (!keyword.endsWith(u"keyframes", Qt::CaseInsensitive))
-            return {};
-        const QStringView prelude = sheet.view(it->prelude);
-        css::syntax::Tokenizer tokens(prelude);
-        for (Token t = tokens.next(); t.type != TokenType::EndOfInput; t = tokens.next())
-            if (t.type == TokenType::Ident || t.type == TokenType::String)
-                return css::syntax::tokenValue(prelude, t);
-        return {};
+        return sheet.view(it->keyword).endsWith(u"keyframes", Qt::CaseInsensitive) ? qsizetype(it - sheet.atRules.begin()) : -1;
     }
-    return {};
+    return -1;
 }
 
 std::vector<规则结果> 判定规则(const 判定输入& in)

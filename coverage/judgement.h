@@ -76,6 +76,9 @@ QStringList 字体名(QStringView value);
 QString 字体规则名(const 规则表& table, qsizetype element);
 // The name of the @keyframes a frame belongs to; empty when none.
 QString 关键帧名(const 规则表& table, qsizetype element);
+// The @keyframes of sheet that a frame at position p stands in: its index in sheet.atRules,
+// or -1 when the at-rule that holds p is another or there is none.
+qsizetype keyframesOf(const css::Sheet& sheet, quint32 p);
 
 // The text of a result, as the JSON and the report say it: "used", "unused", "unknown",
 // "not judged".

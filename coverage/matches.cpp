@@ -43,18 +43,26 @@ bool isMedia(QStringView keyword)
     return name.compare(u"media", Qt::CaseInsensitive) == 0;
 }
 
+// The number of key in ids; a key not seen yet gets the next one, with make() added to values
+// under it.
+template <typename Value, typename Make>
+int numberOf(QHash<QString, int>& ids, std::vector<Value>& values, const QString& key, const Make& make)
+{
+    const auto it = ids.constFind(key);
+    if (it != ids.constEnd())
+        return it.value();
+    const int id = int(values.size());
+    values.push_back(make());
+    ids.insert(key, id);
+    return id;
+}
+
 }  // namespace
 
 int 匹配表::选择符号(QStringView selector)
 {
     const QString key = selector.toString();
-    const auto it = 选择符号_.constFind(key);
-    if (it != 选择符号_.constEnd())
-        return it.value();
-    const int id = int(选择符_.size());
-    选择符_.push_back(选择符项{key, coverage::判定形式(key), false});
-    选择符号_.insert(key, id);
-    return id;
+    return numberOf(选择符号_, 选择符_, key, [&key] { return 选择符项{key, coverage::判定形式(key), false}; });
 }
 
 int 匹配表::查选择符(QStringView selector) const
@@ -74,14 +82,7 @@ QString 匹配表::列表键(const std::vector<int>& selectors)
 
 int 匹配表::列表号(const std::vector<int>& selectors)
 {
-    const QString key = 列表键(selectors);
-    const auto it = 列表号_.constFind(key);
-    if (it != 列表号_.constEnd())
-        return it.value();
-    const int id = int(列表_.size());
-    列表_.push_back(selectors);
-    列表号_.insert(key, id);
-    return id;
+    return numberOf(列表号_, 列表_, 列表键(selectors), [&selectors] { return selectors; });
 }
 
 int 匹配表::查列表(const std::vector<int>& selectors) const
@@ -92,13 +93,7 @@ int 匹配表::查列表(const std::vector<int>& selectors) const
 int 匹配表::媒体号(QStringView query)
 {
     const QString key = query.toString();
-    const auto it = 媒体号_.constFind(key);
-    if (it != 媒体号_.constEnd())
-        return it.value();
-    const int id = int(媒体_.size());
-    媒体_.push_back(key);
-    媒体号_.insert(key, id);
-    return id;
+    return numberOf(媒体号_, 媒体_, key, [&key] { return key; });
 }
 
 int 匹配表::查媒体(QStringView query) const

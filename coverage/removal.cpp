@@ -24,20 +24,6 @@ bool isFontFace(QStringView selector)
     return selector.trimmed().compare(u"@font-face", Qt::CaseInsensitive) == 0;
 }
 
-// The @keyframes at-rule a frame at position p stands in (its index), or -1.
-qsizetype keyframesOf(const css::Sheet& sheet, quint32 p)
-{
-    auto it = std::upper_bound(sheet.atRules.begin(), sheet.atRules.end(), p,
-                               [](quint32 v, const css::AtRuleRecord& a) { return v < a.begin; });
-    while (it != sheet.atRules.begin()) {
-        --it;
-        if (it->end <= p || !it->hasBlock)
-            continue;
-        return sheet.view(it->keyword).endsWith(u"keyframes", Qt::CaseInsensitive) ? qsizetype(it - sheet.atRules.begin()) : -1;
-    }
-    return -1;
-}
-
 // Where the block of a grouping rule that begins at `begin` opens: just after its "{", or -1.
 qsizetype blockStart(const css::Sheet& sheet, qsizetype begin, qsizetype end)
 {

@@ -291,6 +291,23 @@ bool DocumentSaver::可以替换(QWidget* owner, const QString& path, bool* 改�
     return true;
 }
 
+std::optional<DocumentSaver::待写> DocumentSaver::写出(QWidget* owner, const QString& path, bool 另存,
+                                                  const QString& 失败说明)
+{
+    std::optional<待写> w = 准备字节(owner, 另存);
+    if (!w)
+        return std::nullopt;
+    bool changeOwner = false;
+    if (!可以替换(owner, path, &changeOwner))
+        return std::nullopt;
+    QString error;
+    if (!写入字节文件(path, w->字节, &error, changeOwner)) {
+        platform::showMessage(owner, 失败说明 + error);
+        return std::nullopt;
+    }
+    return w;
+}
+
 void DocumentSaver::记下磁盘内容(const QString& path, const QByteArray& bytes)
 {
     if (!是源文件(path))
@@ -345,17 +362,9 @@ bool DocumentSaver::写回(QWidget* owner, const QString& path, bool 询问确�
     }
     if (!只写本文件(owner))
         return false;
-    std::optional<待写> w = 准备字节(owner, false);
+    const std::optional<待写> w = 写出(owner, path, false, QStringLiteral("保存失败，原文件保持不变。\n"));
     if (!w)
         return false;
-    bool changeOwner = false;
-    if (!可以替换(owner, path, &changeOwner))
-        return false;
-    QString error;
-    if (!写入字节文件(path, w->字节, &error, changeOwner)) {
-        platform::showMessage(owner, QStringLiteral("保存失败，原文件保持不变。\n") + error);
-        return false;
-    }
     if (w->改为UTF8) {
         // The file is UTF-8 now: the pane shows the declaration as written into the file, and
         // the next saves splice from these bytes.
@@ -393,17 +402,8 @@ bool DocumentSaver::另存到所选文件(QWidget* owner, const QString& 起点)
     // The document's own file: that is 保存, with its check for changes made meanwhile.
     if (方式_ == 1 && 可写回_ && 是源文件(path))
         return 写回(owner, path, false);
-    std::optional<待写> w = 准备字节(owner, true);
-    if (!w)
+    if (!写出(owner, path, true, QStringLiteral("另存为失败。\n")))
         return false;
-    bool changeOwner = false;
-    if (!可以替换(owner, path, &changeOwner))
-        return false;
-    QString error;
-    if (!写入字节文件(path, w->字节, &error, changeOwner)) {
-        platform::showMessage(owner, QStringLiteral("另存为失败。\n") + error);
-        return false;
-    }
     // A document of several files or a web page has no file of its own: what it was saved as
     // is its saved state. A single file still differs from its own file.
     if (方式_ != 1)

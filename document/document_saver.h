@@ -137,6 +137,9 @@ private:
     // The target's permissions and owner: false (said why, or the user said no) when it must
     // not be written.
     bool 可以替换(QWidget* owner, const QString& path, bool* 改变所有者);
+    // The bytes of 准备字节 written to path once it may be replaced: what was written, or
+    // nothing (said why; a failed write with 失败说明 before the reason).
+    std::optional<待写> 写出(QWidget* owner, const QString& path, bool 另存, const QString& 失败说明);
     void 记下磁盘内容(const QString& path, const QByteArray& bytes);
     bool 是源文件(const QString& path) const;
 

@@ -23,18 +23,6 @@ namespace {
 constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr auto kMemoryCheck = std::chrono::seconds(1);
 
-// The resident memory of a process, or -1.
-qint64 residentBytes(qint64 pid)
-{
-    if (pid <= 0)
-        return -1;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : -1;
-}
-
 QString webChannelScript()
 {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -231,7 +219,7 @@ void InspectedPage::watchMemory()
 {
     if (!page_ || page_->url().isEmpty())
         return;
-    const qint64 resident = residentBytes(page_->renderProcessPid());
+    const qint64 resident = page_->rendererMemory();
     if (resident <= rendererLimit_)
         return;
     page_->triggerAction(QWebEnginePage::Stop);

@@ -33,6 +33,7 @@ class QWebEnginePage;
 
 namespace web {
 
+class LockedPage;
 class LockedProfile;
 
 // One of the page's sheets, in document order (<style>, <link rel=stylesheet>, then others).
@@ -149,7 +150,7 @@ private:
     std::shared_ptr<LockedProfile> profile_;
     struct Channel;
     std::unique_ptr<Channel> channel_;
-    std::unique_ptr<QWebEnginePage> page_;
+    std::unique_ptr<LockedPage> page_;
     std::shared_ptr<const cascade::RuleModel> model_;
     int depth_ = 64;
     qint64 rendererLimit_ = qint64(1536) * 1024 * 1024;

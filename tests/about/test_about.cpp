@@ -4,8 +4,10 @@
 #include "about/frm_about.h"
 #include "widgets/desktop.h"
 #include "platform/settings.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_main.h"
+#include "tests/support/user_settings.h"
 
 #include <QFile>
 #include <QFrame>
@@ -17,32 +19,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-class FakeDesktop final : public platform::DesktopServices {
-public:
-    FakeDesktop() { platform::setDesktopServices(this); }
-    ~FakeDesktop() override { platform::setDesktopServices(nullptr); }
-    QList<QUrl> opened;
-    QStringList started;
-    bool accept = true;
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return accept;
-    }
-    bool startProgram(const QString& program, const QStringList&) override
-    {
-        started << program;
-        return accept;
-    }
-};
-
-void clearSettings()
-{
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("青禾样式工坊"));
-    store.clear();
-    store.sync();
-}
 
 void click(QWidget* widget)
 {

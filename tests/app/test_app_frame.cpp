@@ -11,8 +11,12 @@
 #include "app/fmodel.h"
 #include "store/module_database.h"
 #include "store/startup_compaction.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/store_rows.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
+#include "tests/support/user_settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,26 +44,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FakeDesktop final : public platform::DesktopServices {
-public:
-    FakeDesktop() { platform::setDesktopServices(this); }
-    ~FakeDesktop() override { platform::setDesktopServices(nullptr); }
-    QList<QUrl> opened;
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-};
-
-void clearSettings()
-{
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("青禾样式工坊"));
-    store.clear();
-    store.sync();
-}
 
 QString storedSetting()
 {
@@ -133,12 +117,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // n rules of one declaration each, recorded into the store.
 void fillStore(int n)
 {
@@ -163,18 +141,6 @@ Triple storedRows()
         rows.append({r.TI, r.PR, r.VA});
     关闭连接(cnn);
     return rows;
-}
-
-qint64 rowCount()
-{
-    std::unique_ptr<db::Connection> cnn;
-    QString path;
-    QString password;
-    if (!连接数据库(cnn, path, password))
-        return -1;
-    const qint64 n = 模板总数(*cnn);
-    关闭连接(cnn);
-    return n;
 }
 
 启动时压缩* startupCompaction(MDIForm1& frame)
@@ -287,7 +253,7 @@ private Q_SLOTS:
             QVERIFY(cnn.Execute(QStringLiteral("DELETE FROM CSS WHERE TI <> '.r7'")));
         }
         QVERIFY(writeFile(数据库路径 + QStringLiteral("DDD"), "half-written copy"));
-        const QByteArray before = readFile(数据库路径);
+        const QByteArray before = 读文件(数据库路径);
         const Triple rows = storedRows();
 
         MDIForm1 frame;
@@ -297,9 +263,9 @@ private Q_SLOTS:
         QCOMPARE(compaction->已压缩(), compacted);
         QVERIFY(!QFileInfo::exists(数据库路径 + QStringLiteral("DDD")));
         if (compacted)
-            QVERIFY(readFile(数据库路径) != before);
+            QVERIFY(读文件(数据库路径) != before);
         else
-            QCOMPARE(readFile(数据库路径), before);
+            QCOMPARE(读文件(数据库路径), before);
         if (store == QLatin1String("emptied"))
             QVERIFY(QFileInfo(数据库路径).size() < before.size() / 4);
         QCOMPARE(storedRows(), rows);
@@ -323,12 +289,12 @@ private Q_SLOTS:
         const int other = ::open(QFile::encodeName(数据库路径).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(other >= 0);
         QCOMPARE(::flock(other, LOCK_SH), 0);
-        const QByteArray before = readFile(数据库路径);
+        const QByteArray before = 读文件(数据库路径);
         MDIForm1 frame;
         QTRY_VERIFY(frame.statusBar()->currentMessage().contains(QStringLiteral("正被其他程序使用")));
         ::close(other);
         QVERIFY(dialogs.messages.isEmpty());
-        QCOMPARE(readFile(数据库路径), before);
+        QCOMPARE(读文件(数据库路径), before);
     }
 
     // What the user does with the store while the start-up compaction runs (a document's
@@ -345,7 +311,7 @@ private Q_SLOTS:
             QVERIFY(cnn.Open(数据库路径, 数据库密码()));
             QVERIFY(cnn.Execute(QStringLiteral("DELETE FROM CSS WHERE TI GLOB '*[02468]'")));  // half of it free
         }
-        const qint64 kept = rowCount();
+        const qint64 kept = 模板库行数();
         QVERIFY(kept > 0);
         for (int round = 0; round < 3; ++round) {
             MDIForm1 frame;
@@ -358,7 +324,7 @@ private Q_SLOTS:
             启动时压缩* compaction = startupCompaction(frame);
             QVERIFY(compaction);
             QTRY_VERIFY(compaction->已结束());
-            QCOMPARE(rowCount(), kept + round + 1);
+            QCOMPARE(模板库行数(), kept + round + 1);
             QVERIFY(!QFileInfo::exists(数据库路径 + QStringLiteral("DDD")));
         }
         QVERIFY(dialogs.messages.isEmpty());

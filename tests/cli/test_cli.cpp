@@ -1,27 +1,21 @@
 // qinghe-css end to end: the built program run with QProcess against files and a store in
 // temporary folders, and against web pages from a loopback server.
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_main.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 QJsonValue jsonOf(const QByteArray& bytes)
 {
@@ -86,35 +80,7 @@ private:
 Run TestCli::run(const QStringList& args, const QMap<QString, QString>& env, const QString& stdoutFile,
                  const QByteArray& input)
 {
-    QProcess process;
-    if (!stdoutFile.isEmpty())
-        process.setStandardOutputFile(stdoutFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (auto it = env.cbegin(); it != env.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    // The event loop keeps running meanwhile: the loopback server must answer the child.
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(QH_CLI_PATH), args);
-    // Standard input holds input and then ends: a program that reads it never waits.
-    if (process.waitForStarted()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    loop.exec();
-    Run result;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runProgram(QStringLiteral(QH_CLI_PATH), args, env, input, stdoutFile);
 }
 
 QString TestCli::write(const QString& name, const QByteArray& bytes)

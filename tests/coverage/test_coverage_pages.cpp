@@ -1,26 +1,20 @@
 // qinghe-css coverage against real pages in the browser engine: a loopback site whose scripts
 // change the document after the load, pages that load their own sheets, a page that fails.
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_main.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 const char kSheet[] =
     "/* the site's sheet */\n"
@@ -129,33 +123,8 @@ private:
 Run TestCoveragePages::run(const QStringList& args, const QString& waitMs, const QByteArray& input,
                            const QString& stdoutFile)
 {
-    QProcess process;
-    if (!stdoutFile.isEmpty())
-        process.setStandardOutputFile(stdoutFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QH_WEB_WAIT_MS"), waitMs);
-    process.setProcessEnvironment(environment);
-    // The event loop keeps running meanwhile: the loopback server must answer the child.
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(QH_CLI_PATH), QStringList{QStringLiteral("coverage"), QStringLiteral("--no-store")} + args);
-    if (process.waitForStarted()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    loop.exec();
-    Run result;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runProgram(QStringLiteral(QH_CLI_PATH), QStringList{QStringLiteral("coverage"), QStringLiteral("--no-store")} + args,
+                      {{QStringLiteral("QH_WEB_WAIT_MS"), waitMs}}, input, stdoutFile);
 }
 
 QByteArray TestCoveragePages::readFile(const QString& name) const

@@ -12,6 +12,8 @@
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
+#include "tests/support/store_rows.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QComboBox>
@@ -36,18 +38,6 @@ QByteArray 大样式表(int bytes, const QByteArray& tag)
                + " { content: \"" + tag + "\"; } }\n";
     }
     return css;
-}
-
-qint64 库行数()
-{
-    std::unique_ptr<db::Connection> cnn;
-    QString path;
-    QString password;
-    if (!连接数据库(cnn, path, password))
-        return -1;
-    const qint64 n = 模板总数(*cnn);
-    关闭连接(cnn);
-    return n;
 }
 
 bool 等到填好(QSignalSpy& filled)
@@ -76,14 +66,7 @@ class TestBackgroundExtraction : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<FakeDialogs> dialogs;
 
-    QString 写(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes);
-        return path;
-    }
+    QString 写(const QString& name, const QByteArray& bytes) { return 写入文件(dir, name, bytes); }
 
 private slots:
     void init()
@@ -103,7 +86,7 @@ private slots:
         html::Document doc;
         QVERIFY(doc.createStyleSheet(path));
         const 提取结果 expected = 加载DocCss到数组(doc, true);
-        const qint64 rows = 库行数();
+        const qint64 rows = 模板库行数();
         QVERIFY(rows > 10000);
         QFile::remove(数据库路径);
         QVERIFY(准备数据库文件(数据库路径));
@@ -121,7 +104,7 @@ private slots:
         QCOMPARE(w->ListView1->model()->rowCount(), int(expected.规则数组.size() - 1));
         QVERIFY(QTest::qWaitFor([&] { return w->RtbNew->isEnabled(); }, 60000));
         QCOMPARE(rich_text::面板文本(w->RtbNew), 生成现内容(expected.规则数组, true).文本);
-        QCOMPARE(库行数(), rows);
+        QCOMPARE(模板库行数(), rows);
         QCOMPARE(dialogs->texts(), QStringList());
     }
 
@@ -137,9 +120,9 @@ private slots:
         }
         html::Document doc;
         QVERIFY(doc.createStyleSheet(path));
-        const qint64 recorded = 库行数();
+        const qint64 recorded = 模板库行数();
         加载DocCss到数组(doc, true);  // records nothing new when everything is there already
-        QCOMPARE(库行数(), recorded);
+        QCOMPARE(模板库行数(), recorded);
         QVERIFY(recorded > 10000);
         QCOMPARE(dialogs->texts(), QStringList());
     }
@@ -165,13 +148,13 @@ private slots:
         QVERIFY(等到填好(filled3));
         QCOMPARE(dialogs->texts(), QStringList());
         QCOMPARE(third->ListView1->model()->rowCount(), 1);
-        const qint64 both = 库行数();
+        const qint64 both = 模板库行数();
         for (const QString& path : {a, b}) {
             html::Document doc;
             QVERIFY(doc.createStyleSheet(path));
             加载DocCss到数组(doc, true);
         }
-        QCOMPARE(库行数(), both);
+        QCOMPARE(模板库行数(), both);
     }
 
     // A store that cannot be opened is reported as before; the rules are listed all the same.

@@ -17,6 +17,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/single_file_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QAction>
@@ -97,12 +98,6 @@ const QByteArray kPageOne =
     " const d = document.createElement('div'); d.className = 'late'; document.body.appendChild(d); }, 100));"
     "</script></body></html>";
 const QByteArray kPageTwo = "<!doctype html><html><body><div class=\"second\"></div><p>q</p></body></html>";
-
-QByteArray 读文件(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The row of the rule list whose selector is text; -1 for none.
 int 行(const FormSinFile& w, const QString& selector)

@@ -10,6 +10,7 @@
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 #include "web/browser.h"
 
@@ -87,14 +88,7 @@ class TestDocumentLoader : public QObject {
     std::unique_ptr<FakeDialogs> dialogs;
     LoopbackHttpServer server;
 
-    QString 写(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes);
-        return path;
-    }
+    QString 写(const QString& name, const QByteArray& bytes) { return 写入文件(dir, name, bytes); }
 
 private slots:
     void initTestCase()

@@ -8,6 +8,7 @@
 #include "css/css_engine.h"
 #include "rules/html_document.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QDateTime>
@@ -22,19 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray 读文件(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void 写文件(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
 
 // The old-text pane and the editor's state as the saver sees them.
 struct 面板 {
@@ -68,7 +56,7 @@ class TestDocumentSaver : public QObject {
     QString 打开(const QByteArray& bytes, 面板& pane, DocumentSaver& saver)
     {
         const QString path = dir.filePath(QStringLiteral("sheet%1.css").arg(++number));
-        写文件(path, bytes);
+        写入文件(path, bytes);
         html::StyleSheet sheet;
         QString error;
         if (!html::readStyleSheetFile(path, &sheet, &error))
@@ -331,7 +319,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         } else {
-            写文件(path, theirs);
+            写入文件(path, theirs);
         }
         for (int answer : answers)
             dialogs->questionAnswers.enqueue(platform::MessageResult(answer));
@@ -414,7 +402,7 @@ private slots:
             QCOMPARE(dialogs->messages.last().icon, platform::MessageIcon::Warning);
             // 另存为 onto it: asked about replacing, then refused all the same.
             const QString copy = dir.filePath(QStringLiteral("readonly-copy.css"));
-            写文件(copy, "x{}");
+            写入文件(copy, "x{}");
             QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0444) == 0);
             dialogs->saveFileAnswers.enqueue(copy);
             dialogs->questionAnswers.enqueue(platform::MessageResult::Yes);
@@ -435,7 +423,7 @@ private slots:
         DocumentSaver saver(pane.接口());
         const QString path = 打开("a{}", pane, saver);
         const QString other = dir.filePath(QStringLiteral("other.css"));
-        写文件(other, "keep{}");
+        写入文件(other, "keep{}");
         dialogs->saveFileAnswers.enqueue(other);
         QVERIFY(!saver.另存到所选文件(nullptr, path));
         QCOMPARE(dialogs->saveStartPaths, QStringList{path});

@@ -12,6 +12,7 @@
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 
 #include <QAction>
@@ -35,17 +36,9 @@
 
 namespace {
 
-QByteArray 读文件(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void 写文件(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY(写入文件(path, bytes));
 }
 
 // The rows of a list (the rule list's model, or the declaration list's items) as shown.

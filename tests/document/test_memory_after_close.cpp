@@ -9,6 +9,7 @@
 #include "document/statistics_tab.h"
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/single_file_window.h"
 #include "tests/support/test_main.h"
 
@@ -22,19 +23,6 @@
 #include <memory>
 
 namespace {
-
-// The process's resident memory in MB.
-double 常驻内存MB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 QByteArray 生成样式表(qint64 bytes)
 {

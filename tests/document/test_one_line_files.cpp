@@ -10,6 +10,7 @@
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 #include "texttools/find_and_save.h"
 #include "texttools/normaliser.h"
@@ -27,12 +28,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray 读文件(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Rules on one line, with a comment in Chinese here and there and now and then a rule with a
 // long value, which the pane cuts inside (a UTF-8 file without line breaks).

@@ -14,6 +14,7 @@
 #include "store/module_database.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/single_file_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
 #include "widgets/rich_text.h"
 
@@ -43,12 +44,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray 读文件(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList 行文本(const QTreeView* list)
 {

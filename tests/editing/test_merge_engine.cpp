@@ -4,7 +4,9 @@
 #include "editing/property_families.h"
 #include "editing/rule_check.h"
 #include "editing/rule_editor.h"
+#include "tests/support/editor_merge.h"
 #include "tests/support/engine_page.h"
+#include "tests/support/engine_scripts.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonArray>
@@ -16,40 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The page every sheet is tried on: the classes .a, .b, .c on elements of several kinds.
-const QString kPage = QStringLiteral(
-    "<!DOCTYPE html><html><head><style id=\"s\"></style></head><body>"
-    "<div class=\"a\">x</div><div class=\"b\">x</div><div class=\"a b\">x</div><p class=\"a c\">x</p>"
-    "<span class=\"b c\">x</span><div class=\"a b c\"><p class=\"c\">x<span class=\"a\">y</span></p></div>"
-    "<ul><li class=\"a\">x</li><li class=\"b\">y</li></ul></body></html>");
-
-// For each pair of sheets: empty when every element (and its ::before) computes the same under
-// both, else the first element and property that differ.
-const QString kCompare = QStringLiteral(R"((function (pairs) {
-    var style = document.getElementById('s');
-    function snapshot() {
-        var out = [];
-        document.querySelectorAll('body *').forEach(function (element, n) {
-            [null, '::before'].forEach(function (pseudo) {
-                var cs = getComputedStyle(element, pseudo);
-                for (var i = 0; i < cs.length; i++)
-                    out.push([n + (pseudo || '') + ' ' + cs[i], cs.getPropertyValue(cs[i])]);
-            });
-        });
-        return out;
-    }
-    return JSON.stringify(pairs.map(function (pair) {
-        style.textContent = pair[0];
-        var before = snapshot();
-        style.textContent = pair[1];
-        var after = snapshot();
-        for (var i = 0; i < before.length; i++)
-            if (before[i][1] !== after[i][1])
-                return 'element ' + before[i][0] + ': ' + before[i][1] + ' -> ' + after[i][1];
-        return '';
-    }));
-})(%1))");
 
 // What the engine knows: every property with the longhands that setting it sets.
 const QString kProperties = QStringLiteral(R"((function () {
@@ -132,28 +100,6 @@ QList<声明内容> 全部保留(const QList<QList<声明内容>>& members)
     return out;
 }
 
-// 合并相同 on element `row` of a one-sheet table, through the editor as the window uses it.
-规则编辑器::结果 合并(const QString& sheetText, qsizetype row, QString* after)
-{
-    规则表 table;
-    table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheet(sheetText)));
-    QString text = sheetText;
-    规则编辑器 editor(
-        table,
-        规则编辑器::原文接口{[&text](qsizetype) { return text; },
-                            [&text](qsizetype, qsizetype b, qsizetype e, const QString& with) {
-                                text.replace(b, e - b, with);
-                                return true;
-                            }},
-        规则编辑器::列表接口{[](qsizetype, const std::function<void()>& change) { change(); },
-                            [](qsizetype, const std::function<void()>& change) { change(); },
-                            [](qsizetype) {}});
-    editor.重新开始({0});
-    const 规则编辑器::结果 r = editor.合并相同(row);
-    *after = text;
-    return r;
-}
-
 QString json(const QJsonArray& a)
 {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
@@ -172,7 +118,7 @@ class TestMergeEngine : public QObject {
         QJsonArray list;
         for (const auto& [a, b] : pairs)
             list.append(QJsonArray{a, b});
-        const QJsonArray answer = QJsonDocument::fromJson(engine_->run(kCompare.arg(json(list))).toUtf8()).array();
+        const QJsonArray answer = QJsonDocument::fromJson(engine_->run(kCompareScript.arg(json(list))).toUtf8()).array();
         QStringList out;
         for (const QJsonValue& v : answer)
             out.append(v.toString());
@@ -185,7 +131,7 @@ private slots:
     void initTestCase()
     {
         engine_ = std::make_unique<EnginePage>();
-        QVERIFY(engine_->load(kPage));
+        QVERIFY(engine_->load(kEnginePage));
     }
     void cleanupTestCase() { engine_.reset(); }
 
@@ -230,7 +176,7 @@ private slots:
         QFETCH(QString, refused);
         QFETCH(bool, wouldChange);
         QString after;
-        const 规则编辑器::结果 r = 合并(sheet, row, &after);
+        const 规则编辑器::结果 r = mergeThroughEditor(sheet, row, &after);
         const QString selector = css::parseStyleSheet(sheet).selector(row - 1).toString();
         if (refused.isEmpty()) {
             QVERIFY2(r.成功, qPrintable(r.说明));

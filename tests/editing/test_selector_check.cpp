@@ -7,6 +7,7 @@
 #include "css/css_selectors.h"
 #include "editing/rule_check.h"
 #include "tests/support/engine_page.h"
+#include "tests/support/engine_scripts.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonArray>
@@ -216,18 +217,6 @@ QStringList valueDisagreements(const QJsonArray& kept)
     return out;
 }
 
-// For each selector: whether the engine keeps a rule with it (a sheet holding "S{color:red}").
-const QString kKept = QStringLiteral(R"((function (list) {
-    return JSON.stringify(list.map(function (s) {
-        var style = document.createElement('style');
-        style.textContent = s + '{color:red}';
-        document.head.appendChild(style);
-        var kept = style.sheet.cssRules.length === 1;
-        style.remove();
-        return kept;
-    }));
-})(%1))");
-
 QString selectorsJson()
 {
     QJsonArray list;
@@ -324,7 +313,7 @@ private slots:
     {
         EnginePage engine;
         QVERIFY(engine.load(QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>")));
-        const QJsonArray kept = QJsonDocument::fromJson(engine.run(kKept.arg(selectorsJson())).toUtf8()).array();
+        const QJsonArray kept = QJsonDocument::fromJson(engine.run(kKeptScript.arg(selectorsJson())).toUtf8()).array();
         const QStringList wrong = disagreements(kept, false);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
         const QJsonArray values = QJsonDocument::fromJson(engine.run(kDeclarationKept.arg(valuesJson())).toUtf8()).array();
@@ -336,7 +325,7 @@ private slots:
     void againstChromium()
     {
         QString error;
-        const QString answer = runInChromium(QStringLiteral("return JSON.stringify([") + kKept.arg(selectorsJson())
+        const QString answer = runInChromium(QStringLiteral("return JSON.stringify([") + kKeptScript.arg(selectorsJson())
                                                  + u',' + kDeclarationKept.arg(valuesJson()) + QStringLiteral("]);"),
                                              &error);
         if (answer.isNull())

@@ -179,6 +179,16 @@ public:
         return out;
     }
 
+    // The answers for the winners of element n as the inspection gives them: each value goes
+    // inline with its url() made absolute against the address of its rule's sheet.
+    QStringList disagreementsOfWinners(int n, const std::vector<cascade::Winner>& winners)
+    {
+        QStringList values;
+        for (const cascade::Winner& w : winners)
+            values << web::absoluteUrls(w.value, QUrl(sheetAddress(w.rule)));
+        return disagreements(n, winners, values);
+    }
+
     static QString jsString(const QString& s)
     {
         QString out = QStringLiteral("\"");

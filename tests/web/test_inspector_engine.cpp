@@ -156,10 +156,7 @@ private slots:
             const std::optional<web::InspectedPage::Inspected> r = site.inspectNth(n);
             QVERIFY(r && r->ok);
             const cascade::ElementFacts& element = r->answer.chain.front();
-            QStringList values;
-            for (const cascade::Winner& w : r->inspection.winners)
-                values << web::absoluteUrls(w.value, QUrl(site.sheetAddress(w.rule)));
-            const QStringList answers = site.disagreements(n, r->inspection.winners, values);
+            const QStringList answers = site.disagreementsOfWinners(n, r->inspection.winners);
             for (std::size_t i = 0; i < r->inspection.winners.size(); ++i) {
                 const cascade::Winner& w = r->inspection.winners[i];
                 const QString why = answers.value(qsizetype(i));
