@@ -50,7 +50,7 @@ QByteArray 读文件(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList 行文本(const QTreeView* list)
+QStringList 行文本(const QAbstractItemView* list)
 {
     QStringList rows;
     for (int r = 0; r < list->model()->rowCount(); ++r)

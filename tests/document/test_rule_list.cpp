@@ -64,7 +64,7 @@ struct 行 {
     friend bool operator==(const 行&, const 行&) = default;
 };
 
-QList<行> 各行(const QTreeView* list)
+QList<行> 各行(const QAbstractItemView* list)
 {
     QList<行> rows;
     const QAbstractItemModel* m = list->model();
@@ -74,7 +74,7 @@ QList<行> 各行(const QTreeView* list)
     return rows;
 }
 
-QList<int> 标签(const QTreeView* list)
+QList<int> 标签(const QAbstractItemView* list)
 {
     QList<int> tags;
     const QAbstractItemModel* m = list->model();
