@@ -173,8 +173,9 @@ QString 色系名(int group)
 namespace {
 
 constexpr int kMaxBar = 20;  // the widest bar of the specificity graph, in pixels
-// Beyond this many selectors the graph is drawn from the highest of each run of them.
-constexpr qsizetype kSampleEntries = qsizetype(1) << 20;
+// Beyond this many selectors (some thousand times the widest plot) the graph is drawn from the
+// highest of each run of them.
+constexpr qsizetype kSampleEntries = qsizetype(1) << 16;
 
 // A cell of a painted view's table: its text is read from the view whenever it is asked for.
 class FigureCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {

@@ -60,7 +60,7 @@ public:
     explicit SpecificityGraph(QWidget* parent = nullptr);
 
     // What the graph draws: the specificities in source order and their rules; beyond a
-    // million selectors, the highest of each run of step selectors (made on a worker: sample).
+    // 65 536 selectors, the highest of each run of step selectors (made on a worker: sample).
     struct Sample {
         qsizetype count = 0;   // the selectors
         qsizetype step = 1;    // the selectors an entry stands for
