@@ -206,7 +206,7 @@ struct 结果 {
 // A click of the mouse on row of the rule list, as the user clicks it (the list scrolled to it).
 void 点击规则(FormSinFile& w, int row)
 {
-    QTreeView* list = w.ListView1;
+    QAbstractItemView* list = w.ListView1;
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());

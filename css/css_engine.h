@@ -70,12 +70,15 @@ struct RuleRecord {
     quint32 preludeBegin = 0;   // where the prelude of the rule's block begins (its selector or "@")
     quint32 blockBegin = 0;     // just after the block's "{"
     quint32 end = 0;            // just after its "}" (or the end of input for an unclosed block)
-    quint32 context = 0;        // index into Sheet::contexts; 0 = top level
-    RuleKind kind = RuleKind::Style;
+    // index into Sheet::contexts; 0 = top level (the kind and the flag share its word: a record
+    // is 28 bytes, 45 MB less for eleven million rules)
+    quint32 context : 29 = 0;
+    RuleKind kind : 2 = RuleKind::Style;
     // The rule has no block of its own: its declarations follow a nested rule, or stand in a
     // grouping rule nested in a style rule. Its span is that of the block it continues.
-    bool continuation = false;
+    bool continuation : 1 = false;
 };
+static_assert(sizeof(RuleRecord) == 28);
 
 struct DeclarationRecord {
     quint32 begin = 0;            // where the name begins, hack prefix ("*zoom") included

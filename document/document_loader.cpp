@@ -2,6 +2,7 @@
 
 #include "document/background_extraction.h"
 #include "platform/completion.h"
+#include "platform/whole_file.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
 #include "store/database_engine.h"
@@ -48,7 +49,7 @@ QStringList 样式表文本列表(const html::Document& doc)
 {
     源文件字节 out;
     QFile file(path);
-    out.字节 = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    out.字节 = file.open(QIODevice::ReadOnly) ? platform::readWholeFile(file) : QByteArray();
     out.读到了 = file.error() == QFileDevice::NoError;
     out.格式 = 识别源格式(out.字节, encoding);
     return out;

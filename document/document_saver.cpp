@@ -2,6 +2,7 @@
 
 #include "css/css_engine.h"
 #include "platform/dialogs.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ QByteArray 读取(const QString& path, bool* ok)
 {
     QFile file(path);
     *ok = file.open(QIODevice::ReadOnly);
-    QByteArray bytes = *ok ? file.readAll() : QByteArray();
+    QByteArray bytes = *ok ? platform::readWholeFile(file) : QByteArray();
     *ok = *ok && file.error() == QFileDevice::NoError;
     return bytes;
 }

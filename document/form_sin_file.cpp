@@ -532,7 +532,9 @@ void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样
 
 void FormSinFile::换上规则(const 规则表& table)
 {
-    设置规则表(table);
+    // The list shows the new table once, when it is filled below.
+    规则列表_->显示(nullptr);
+    规则数组_ = table;
     载入规则表_ = 规则数组_;
     // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
     // meanwhile is not taken as saved).

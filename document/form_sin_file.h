@@ -14,6 +14,7 @@
 #include "document/layout.h"
 #include "document/rule_editing.h"
 #include "rules/extraction.h"
+#include "widgets/report_list.h"
 
 #include <QList>
 #include <QPointer>
@@ -32,6 +33,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+
 class QTreeWidget;
 class DeclarationView;
 class DocumentLoader;
@@ -195,7 +197,7 @@ public:
     QLabel* Label3 = nullptr;
     QLineEdit* 规则筛选框 = nullptr;  // above ListView1
     QWidget* 规则分隔条 = nullptr;    // between ListView1 and ListView2
-    QTreeView* ListView1 = nullptr;  // rows from RuleListModel (document/rule_list_model.h)
+    ReportList* ListView1 = nullptr;  // rows from RuleListModel (document/rule_list_model.h)
     QTreeWidget* ListView2 = nullptr;
     QPlainTextEdit* Text4 = nullptr;
     html::PreviewBrowser* WebBrowser1 = nullptr;

@@ -3,6 +3,7 @@
 #include "document/rule_list_model.h"
 #include "document/view_style.h"
 #include "widgets/list_view.h"
+#include "widgets/report_list.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeView>
 
 namespace {
 
@@ -89,7 +89,7 @@ RuleListView::RuleListView(QWidget* tab)
     filterBox_->setAccessibleName(QStringLiteral("筛选规则"));
     filterBox_->setClearButtonEnabled(true);
 
-    list_ = new QTreeView(tab);
+    list_ = new ReportList(tab);
     设置列表外观(list_, QStringLiteral("ListView1"));
     model_ = new RuleListModel(list_);
     list_->setModel(model_);
@@ -112,7 +112,7 @@ RuleListView::RuleListView(QWidget* tab)
 
     connect(filterBox_, &QLineEdit::textChanged, this, &RuleListView::应用筛选);
     connect(&filter_, &RuleListFilter::finished, this, &RuleListView::筛选完成);
-    connect(list_, &QTreeView::clicked, this, &RuleListView::ruleActivated);
+    connect(list_, &ReportList::clicked, this, &RuleListView::ruleActivated);
     // Moving the selection with the keyboard shows the rule as a click does; a mouse press
     // also moves it, and its click follows on release.
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,

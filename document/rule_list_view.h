@@ -23,8 +23,8 @@
 class QLabel;
 class QLineEdit;
 class QTimer;
-class QTreeView;
 class QWidget;
+class ReportList;
 class RuleListModel;
 
 class RuleListView : public QObject {
@@ -35,7 +35,7 @@ public:
     explicit RuleListView(QWidget* tab);
     ~RuleListView() override;
 
-    QTreeView* 列表() const { return list_; }
+    ReportList* 列表() const { return list_; }
     QLabel* 规则数标签() const { return count_; }
     QLineEdit* 筛选框() const { return filterBox_; }
     QWidget* 分隔条() const { return splitter_; }
@@ -115,7 +115,7 @@ private:
 
     QLabel* count_ = nullptr;
     QLineEdit* filterBox_ = nullptr;
-    QTreeView* list_ = nullptr;
+    ReportList* list_ = nullptr;
     QWidget* splitter_ = nullptr;
     RuleListModel* model_ = nullptr;  // owned by the list
     RuleListFilter filter_;

@@ -61,12 +61,13 @@ QTreeWidgetItem* 条目(QTreeWidgetItem* parent, const QStringList& texts, qsize
 }
 
 // The rules of a duplicate: its first one on a click, all of them when it is opened.
-QTreeWidgetItem* 重复条目(QTreeWidgetItem* parent, const QStringList& texts, const QList<qsizetype>& rules)
+template <typename Rules>
+QTreeWidgetItem* 重复条目(QTreeWidgetItem* parent, const QStringList& texts, const Rules& rules)
 {
-    QTreeWidgetItem* item = 条目(parent, texts, rules.value(0));
     QVariantList list;
-    for (qsizetype i = 0; i < std::min(rules.size(), kRulesListed); ++i)
-        list.append(qlonglong(rules[i]));
+    for (auto rule = rules.begin(); rule != rules.end() && list.size() < kRulesListed; ++rule)
+        list.append(qlonglong(*rule));
+    QTreeWidgetItem* item = 条目(parent, texts, list.isEmpty() ? 0 : qsizetype(list.first().toLongLong()));
     item->setData(0, kRulesRole, list);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -413,21 +414,23 @@ void StatisticsTab::开始统计()
     工作线程_ = std::thread([this, table = 规则表_] {
         QElapsedTimer timer;
         timer.start();
-        auto statistics = std::make_shared<analysis::Statistics>(analysis::analyzeRuleTable(table));
+        auto result = std::make_shared<结果>(结果{analysis::analyzeRuleTable(table), {}});
+        result->graph = SpecificityGraph::sample(result->statistics.specificity.sequence, result->statistics.specificity.sequenceRules);
         const qint64 ms = timer.elapsed();
         // The tab waits for this thread before it goes: it is there to receive the figures.
-        QMetaObject::invokeMethod(this, [this, statistics, ms] { 统计完成(statistics, ms); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, result, ms] { 统计完成(result, ms); }, Qt::QueuedConnection);
     });
 }
 
-void StatisticsTab::统计完成(std::shared_ptr<analysis::Statistics> statistics, qint64 milliseconds)
+void StatisticsTab::统计完成(std::shared_ptr<结果> result, qint64 milliseconds)
 {
     正在统计_ = false;
     if (需要统计_ && isVisible()) {
         开始统计();  // the table changed while it was counted
         return;
     }
-    统计_ = std::make_unique<analysis::Statistics>(std::move(*statistics));
+    统计_ = std::make_unique<analysis::Statistics>(std::move(result->statistics));
+    图样_ = std::move(result->graph);
     显示统计();
     状态行->setText(QStringLiteral("统计了 %1 条规则，用时 %2 毫秒。").arg(统计_->ruleRows).arg(milliseconds));
     emit statisticsShown();
@@ -437,7 +440,7 @@ void StatisticsTab::显示统计()
 {
     const analysis::Statistics& s = *统计_;
     填入总数();
-    特异性图->setSequence(s.specificity.sequence, s.specificity.sequenceRules);
+    特异性图->setSample(std::exchange(图样_, {}));
     调色板->setColors(s.colors);
     字号条->setCounts(s.fontSizes);
     字体条->setCounts(s.fontFamilies);

@@ -19,6 +19,7 @@
 // summary gives the rules and bytes used, unused and unknown, in all, per sheet and per page.
 #include "analysis/statistics.h"
 #include "coverage/judgement.h"
+#include "document/statistics_views.h"
 #include "rules/rule_table.h"
 
 #include <QWidget>
@@ -30,7 +31,7 @@ class QLabel;
 class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SpecificityGraph;
+
 class ColorPalette;
 class CountBars;
 
@@ -99,7 +100,12 @@ protected:
 private:
     void 创建视图();
     void 开始统计();
-    void 统计完成(std::shared_ptr<analysis::Statistics> statistics, qint64 milliseconds);
+    // The figures, and the specificity graph's sample of them, both made on the worker.
+    struct 结果 {
+        analysis::Statistics statistics;
+        SpecificityGraph::Sample graph;
+    };
+    void 统计完成(std::shared_ptr<结果> result, qint64 milliseconds);
     void 显示统计();
     void 填入总数();
     void 创建覆盖区(QWidget* content);
@@ -114,6 +120,7 @@ private:
     bool 需要统计_ = false;
     bool 正在统计_ = false;
     std::unique_ptr<analysis::Statistics> 统计_;
+    SpecificityGraph::Sample 图样_;  // handed to the graph when the figures are shown
     std::thread 工作线程_;
     QScrollArea* 滚动区_ = nullptr;
     QWidget* 总数区_ = nullptr;

@@ -173,6 +173,9 @@ QString 色系名(int group)
 namespace {
 
 constexpr int kMaxBar = 20;  // the widest bar of the specificity graph, in pixels
+// Beyond this many selectors (some thousand times the widest plot) the graph is drawn from the
+// highest of each run of them.
+constexpr qsizetype kSampleEntries = qsizetype(1) << 16;
 
 // A cell of a painted view's table: its text is read from the view whenever it is asked for.
 class FigureCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
@@ -384,16 +387,60 @@ quint64 SpecificityGraph::score(const analysis::Specificity& s)
     return quint64(s.a) * 100 + quint64(s.b) * 10 + s.c;
 }
 
+SpecificityGraph::Sample SpecificityGraph::sample(const analysis::SpecificitySequence& sequence, const analysis::RuleNumbers& rules)
+{
+    Sample out;
+    out.count = qsizetype(sequence.size());
+    out.step = std::max<qsizetype>(1, (out.count + kSampleEntries - 1) / kSampleEntries);
+    const auto entries = std::size_t((out.count + out.step - 1) / out.step);
+    out.best.reserve(entries);
+    out.rules.reserve(entries);
+    if (out.step > 1)
+        out.positions.reserve(entries);
+    auto rule = rules.begin();
+    qsizetype i = 0;
+    for (const analysis::Specificity& s : sequence) {
+        const qsizetype r = rule != rules.end() ? *rule : 0;
+        if (rule != rules.end())
+            ++rule;
+        if (i % out.step == 0) {
+            out.best.push_back(s);
+            out.rules.push_back(r);
+            if (out.step > 1)
+                out.positions.push_back(i);
+        } else if (score(out.best.back()) < score(s)) {
+            out.best.back() = s;
+            out.rules.back() = r;
+            out.positions.back() = i;
+        }
+        ++i;
+    }
+    return out;
+}
+
 void SpecificityGraph::setSequence(std::vector<analysis::Specificity> sequence, std::vector<qsizetype> rules)
 {
-    m_sequence = std::move(sequence);
-    m_rules = std::move(rules);
+    Sample exact;
+    exact.count = qsizetype(sequence.size());
+    exact.best = std::move(sequence);
+    exact.rules = std::move(rules);
+    setSample(std::move(exact));
+}
+
+void SpecificityGraph::setSample(Sample sample)
+{
+    m_sample = std::move(sample);
     m_maxScore = 0;
-    for (const analysis::Specificity& s : m_sequence)
+    for (const analysis::Specificity& s : m_sample.best)
         m_maxScore = std::max(m_maxScore, score(s));
     m_barsFor = -1;
     tableChanged();
     update();
+}
+
+qsizetype SpecificityGraph::position(qsizetype e) const
+{
+    return m_sample.positions.empty() ? e : m_sample.positions[size_t(e)];
 }
 
 QSize SpecificityGraph::sizeHint() const
@@ -429,7 +476,7 @@ void SpecificityGraph::fitBars() const
     if (m_barsFor == columns)
         return;
     m_bars.clear();
-    const qsizetype n = qsizetype(m_sequence.size());
+    const qsizetype n = qsizetype(m_sample.best.size());
     if (n > 0 && n <= columns) {
         const int width = std::clamp(int(columns / n), 1, kMaxBar);
         m_bars.reserve(size_t(n));
@@ -441,7 +488,7 @@ void SpecificityGraph::fitBars() const
             Bar bar{n * x / columns, n * (x + 1) / columns - 1, 0, x, 1};
             bar.best = bar.first;
             for (qsizetype i = bar.first + 1; i <= bar.last; ++i) {
-                if (score(m_sequence[size_t(bar.best)]) < score(m_sequence[size_t(i)]))
+                if (score(m_sample.best[size_t(bar.best)]) < score(m_sample.best[size_t(i)]))
                     bar.best = i;
             }
             m_bars.push_back(bar);
@@ -471,14 +518,14 @@ QRect SpecificityGraph::barArea(const Bar& bar) const
 qsizetype SpecificityGraph::selectorAt(int x) const
 {
     const qsizetype b = barAt(x);
-    return b >= 0 ? m_bars[size_t(b)].best : -1;
+    return b >= 0 ? position(m_bars[size_t(b)].best) : -1;
 }
 
 QRect SpecificityGraph::barRect(qsizetype i) const
 {
     fitBars();
     for (const Bar& bar : m_bars) {
-        if (i >= bar.first && i <= bar.last)
+        if (i >= runStart(bar.first) && i <= runEnd(bar.last))
             return barArea(bar);
     }
     return {};
@@ -499,10 +546,10 @@ void SpecificityGraph::paintEvent(QPaintEvent*)
     p.drawText(QRect(0, plot.bottom() - fm.height(), kGraphLeft - 4, fm.height()), Qt::AlignRight | Qt::AlignBottom,
                QStringLiteral("0"));
     p.drawText(QRect(plot.left(), plot.bottom() + 2, plot.width(), kGraphBottom - 2), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("选择符（按源顺序，共 %1 个）　高度：a×100 + b×10 + c").arg(m_sequence.size()));
+               QStringLiteral("选择符（按源顺序，共 %1 个）　高度：a×100 + b×10 + c").arg(m_sample.count));
     fitBars();
     for (const Bar& bar : m_bars) {
-        const analysis::Specificity& s = m_sequence[size_t(bar.best)];
+        const analysis::Specificity& s = m_sample.best[size_t(bar.best)];
         const int h = std::max(1, int(std::lround(double(score(s)) * (plot.height() - 1) / double(top))));
         // Red where an id counts, blue for classes, grey for types alone; wide bars keep a
         // pixel apart.
@@ -516,22 +563,24 @@ void SpecificityGraph::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    const qsizetype i = selectorAt(int(event->position().x()));
-    if (i >= 0 && size_t(i) < m_rules.size())
-        emit ruleClicked(m_rules[size_t(i)]);
+    const qsizetype b = barAt(int(event->position().x()));
+    const qsizetype e = b >= 0 ? m_bars[size_t(b)].best : -1;
+    if (e >= 0 && size_t(e) < m_sample.rules.size())
+        emit ruleClicked(m_sample.rules[size_t(e)]);
 }
 
 bool SpecificityGraph::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const qsizetype i = selectorAt(help->pos().x());
-        if (i < 0) {
+        const qsizetype b = barAt(help->pos().x());
+        const qsizetype e = b >= 0 ? m_bars[size_t(b)].best : -1;
+        if (e < 0 || size_t(e) >= m_sample.rules.size()) {
             QToolTip::hideText();
         } else {
-            const qsizetype rule = m_rules[size_t(i)];
+            const qsizetype rule = m_sample.rules[size_t(e)];
             QString text = QStringLiteral("第 %1 个选择符，规则 %2，特异性 %3")
-                               .arg(i + 1).arg(rule).arg(analysis::specificityText(m_sequence[size_t(i)]));
+                               .arg(position(e) + 1).arg(rule).arg(analysis::specificityText(m_sample.best[size_t(e)]));
             if (m_describe)
                 text += u'\n' + m_describe(rule);
             QToolTip::showText(help->globalPos(), text, this);
@@ -544,7 +593,7 @@ bool SpecificityGraph::event(QEvent* event)
 QString SpecificityGraph::tableSummary() const
 {
     return QStringLiteral("%1 个选择符按源顺序的特异性，共 %2 条柱，最高 %3")
-        .arg(m_sequence.size())
+        .arg(m_sample.count)
         .arg(tableRowCount())
         .arg(m_maxScore);
 }
@@ -566,17 +615,20 @@ QString SpecificityGraph::tableCell(int row, int column) const
     if (row < 0 || size_t(row) >= m_bars.size())
         return {};
     const Bar& bar = m_bars[size_t(row)];
-    const qsizetype rule = bar.best < qsizetype(m_rules.size()) ? m_rules[size_t(bar.best)] : 0;
+    const qsizetype rule = bar.best < qsizetype(m_sample.rules.size()) ? m_sample.rules[size_t(bar.best)] : 0;
+    const qsizetype first = runStart(bar.first) + 1;
+    const qsizetype last = runEnd(bar.last) + 1;
+    const qsizetype best = position(bar.best) + 1;
     switch (column) {
     case 0:
-        return m_describe ? m_describe(rule) : QStringLiteral("第 %1 个选择符").arg(bar.best + 1);
+        return m_describe ? m_describe(rule) : QStringLiteral("第 %1 个选择符").arg(best);
     case 1:
-        return analysis::specificityText(m_sequence[size_t(bar.best)]);
+        return analysis::specificityText(m_sample.best[size_t(bar.best)]);
     case 2:
         return QString::number(rule);
     case 3:
-        return bar.first == bar.last ? QStringLiteral("第 %1 个").arg(bar.first + 1)
-                                     : QStringLiteral("第 %1–%2 个中最高的第 %3 个").arg(bar.first + 1).arg(bar.last + 1).arg(bar.best + 1);
+        return first == last ? QStringLiteral("第 %1 个").arg(first)
+                             : QStringLiteral("第 %1–%2 个中最高的第 %3 个").arg(first).arg(last).arg(best);
     default:
         return {};
     }

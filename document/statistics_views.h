@@ -59,6 +59,17 @@ class SpecificityGraph : public QWidget, public FigureTable {
 public:
     explicit SpecificityGraph(QWidget* parent = nullptr);
 
+    // What the graph draws: the specificities in source order and their rules; beyond a
+    // 65 536 selectors, the highest of each run of step selectors (made on a worker: sample).
+    struct Sample {
+        qsizetype count = 0;   // the selectors
+        qsizetype step = 1;    // the selectors an entry stands for
+        std::vector<analysis::Specificity> best;
+        std::vector<qsizetype> rules;
+        std::vector<qsizetype> positions;  // each entry's selector; empty while step is 1
+    };
+    static Sample sample(const analysis::SpecificitySequence& sequence, const analysis::RuleNumbers& rules);
+    void setSample(Sample sample);
     void setSequence(std::vector<analysis::Specificity> sequence, std::vector<qsizetype> rules);
     // Says what a rule is in the tooltip (its selector).
     void setDescribe(std::function<QString(qsizetype rule)> describe) { m_describe = std::move(describe); }
@@ -102,8 +113,12 @@ private:
     qsizetype barAt(int x) const;
     QRect barArea(const Bar& bar) const;
 
-    std::vector<analysis::Specificity> m_sequence;
-    std::vector<qsizetype> m_rules;
+    // The selector entry e stands for, and the first and last of its run.
+    qsizetype position(qsizetype e) const;
+    qsizetype runStart(qsizetype e) const { return e * m_sample.step; }
+    qsizetype runEnd(qsizetype e) const { return std::min(m_sample.count, (e + 1) * m_sample.step) - 1; }
+
+    Sample m_sample;
     quint64 m_maxScore = 0;
     std::function<QString(qsizetype)> m_describe;
     mutable std::vector<Bar> m_bars;

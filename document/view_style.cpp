@@ -1,5 +1,6 @@
 #include "document/view_style.h"
 
+#include "widgets/report_list.h"
 #include "widgets/rich_text.h"
 
 #include <QHeaderView>
@@ -28,6 +29,12 @@ void 设置列表外观(QTreeView* list, const QString& name)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setStretchLastSection(false);
+    list->setFont(宋体(10.5));
+}
+
+void 设置列表外观(ReportList* list, const QString& name)
+{
+    list->setObjectName(name);  // a report list by itself
     list->setFont(宋体(10.5));
 }
 

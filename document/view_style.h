@@ -8,12 +8,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeView;
+class ReportList;
 class QWidget;
 
 QFont 宋体(double points, bool bold = false);
 
 // A report list: no decoration, one row selected at a time, nothing editable, 宋体 10.5 pt.
 void 设置列表外观(QTreeView* list, const QString& name);
+void 设置列表外观(ReportList* list, const QString& name);
 
 // A text pane (RtbOld, RtbNew): 宋体 10.5 pt, holding an empty document with the pane layout.
 QPlainTextEdit* 新文本面板(QWidget* parent, const QString& name);

@@ -4,6 +4,7 @@
 
 #include "css/css_engine.h"
 #include "output/system_error.h"
+#include "platform/whole_file.h"
 #include "rules/html_document_p.h"
 
 #include <QFile>
@@ -30,21 +31,10 @@ QString localPathOf(const QString& pathOrUrl)
     return pathOrUrl;
 }
 
-// Reads the whole file, but never more than limit bytes (files that report no size, such as
-// devices and /proc entries, are read in pieces).
+// Reads the whole file, but never more than limit bytes.
 QByteArray readAtMost(QFile& file, qint64 limit)
 {
-    if (file.size() > 0 && file.size() < limit)
-        return file.readAll();
-    QByteArray bytes;
-    constexpr qint64 kPiece = 1 << 20;
-    while (bytes.size() < limit) {
-        const QByteArray piece = file.read(qMin(kPiece, limit - bytes.size()));
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    return bytes;
+    return platform::readWholeFile(file, limit);
 }
 
 void setError(QString* error, const QString& message)

@@ -2,6 +2,8 @@
 
 #include "platform/trimmed.h"
 
+#include <algorithm>
+
 规则表::规则表()
 {
     元素_.push_back(元素{k无, k无});
@@ -16,6 +18,15 @@ qsizetype 规则表::加入样式表(std::shared_ptr<const css::Sheet> sheet)
     qsizetype kept = 0;
     for (qsizetype r = 0; r < n; ++r)
         kept += platform::去空格视图(sheet->selector(r)).isEmpty() ? 0 : 1;
+    if (!展开_ && kept == n) {
+        if (n > 0) {
+            段_.push_back(段{数_, quint32(number), n});
+            数_ += n;
+        }
+        样式表_.push_back(std::move(sheet));
+        return number;
+    }
+    展开();
     元素_.reserve(元素_.size() + kept);
     for (qsizetype r = 0; r < n; ++r) {
         if (!platform::去空格视图(sheet->selector(r)).isEmpty())
@@ -25,11 +36,35 @@ qsizetype 规则表::加入样式表(std::shared_ptr<const css::Sheet> sheet)
     return number;
 }
 
+规则表::元素 规则表::元素at(qsizetype i) const
+{
+    if (展开_)
+        return 元素_.at(i);
+    if (i <= 0)
+        return 元素{k无, k无};
+    // The last run that starts at i or before.
+    const auto run = std::upper_bound(段_.begin(), 段_.end(), i, [](qsizetype at, const 段& r) { return at < r.起点; }) - 1;
+    return 元素{run->样式表, quint32(i - run->起点)};
+}
+
+void 规则表::展开()
+{
+    if (展开_)
+        return;
+    元素_.reserve(数_);
+    for (const 段& run : 段_) {
+        for (qsizetype r = 0; r < run.数; ++r)
+            元素_.push_back(元素{run.样式表, quint32(r)});
+    }
+    段_.clear();
+    展开_ = true;
+}
+
 const css::Sheet* 规则表::解析(qsizetype i, qsizetype* rule) const
 {
     if (i <= 0 || i >= size())
         return nullptr;
-    const 元素 e = 元素_.at(i);
+    const 元素 e = 元素at(i);
     if (e.样式表 == k无 || e.样式表 == k编辑)
         return nullptr;
     *rule = qsizetype(e.规则);
@@ -40,7 +75,7 @@ const 规则表::编辑后规则* 规则表::编辑内容(qsizetype i) const
 {
     if (i <= 0 || i >= size())
         return nullptr;
-    const 元素 e = 元素_.at(i);
+    const 元素 e = 元素at(i);
     return e.样式表 == k编辑 ? 编辑_[e.规则].get() : nullptr;
 }
 
@@ -94,9 +129,11 @@ QStringView 规则表::属性值视图(qsizetype i, qsizetype j) const
 {
     if (const 编辑后规则* edited = 编辑内容(i))
         return 位置{edited->样式表, edited->原规则};
-    if (i <= 0 || i >= size() || 元素_.at(i).样式表 == k无)
+    if (i <= 0 || i >= size())
         return {};
-    const 元素 e = 元素_.at(i);
+    const 元素 e = 元素at(i);
+    if (e.样式表 == k无)
+        return {};
     return 位置{qsizetype(e.样式表), qsizetype(e.规则)};
 }
 
@@ -110,7 +147,7 @@ const css::RuleRecord* 规则表::规则记录(qsizetype i) const
 
 规则表::条目 规则表::取条目(qsizetype i) const
 {
-    return i > 0 && i < size() ? 元素_.at(i) : 条目{};
+    return i > 0 && i < size() ? 元素at(i) : 条目{};
 }
 
 规则表::条目 规则表::新条目(编辑后规则 rule)
@@ -121,20 +158,26 @@ const css::RuleRecord* 规则表::规则记录(qsizetype i) const
 
 void 规则表::替换条目(qsizetype i, 条目 e)
 {
-    if (i > 0 && i < size())
+    if (i > 0 && i < size()) {
+        展开();
         元素_[i] = e;
+    }
 }
 
 void 规则表::删除条目(qsizetype i)
 {
-    if (i > 0 && i < size())
+    if (i > 0 && i < size()) {
+        展开();
         元素_.erase(元素_.begin() + i);
+    }
 }
 
 void 规则表::插入条目(qsizetype i, 条目 e)
 {
-    if (i > 0 && i <= size())
+    if (i > 0 && i <= size()) {
+        展开();
         元素_.insert(元素_.begin() + i, e);
+    }
 }
 
 规则内容 规则表::内容(qsizetype i) const

@@ -44,7 +44,7 @@ public:
     // Appends the rules of one more sheet; returns its number among the table's sheets.
     qsizetype 加入样式表(std::shared_ptr<const css::Sheet> sheet);
 
-    qsizetype size() const { return qsizetype(元素_.size()); }  // including the placeholder
+    qsizetype size() const { return 展开_ ? qsizetype(元素_.size()) : 数_; }  // including the placeholder
 
     QStringView 选择符视图(qsizetype i) const;
     QString 选择符(qsizetype i) const { return 选择符视图(i).toString(); }
@@ -106,8 +106,25 @@ private:
     // Declaration j (from 1) of element i and its sheet, or nullptr.
     const css::DeclarationRecord* 声明记录(qsizetype i, qsizetype j, const css::Sheet** sheet) const;
 
+    // Element i as it stands.
+    元素 元素at(qsizetype i) const;
+    // The elements listed one by one, before the first change.
+    void 展开();
+
     std::vector<std::shared_ptr<const css::Sheet>> 样式表_;
-    QList<元素> 元素_;  // shared between copies until one is edited
+    // Until the first edit, and while every rule of every sheet has a selector, the elements
+    // are the sheets' rules in order and are not listed: a run per sheet (eight bytes an
+    // element less, 90 MB for eleven million rules). Then 元素_ lists them, the placeholder
+    // first, shared between copies until one is edited.
+    struct 段 {
+        qsizetype 起点 = 0;  // its first element
+        quint32 样式表 = 0;
+        qsizetype 数 = 0;
+    };
+    std::vector<段> 段_;
+    qsizetype 数_ = 1;
+    bool 展开_ = false;
+    QList<元素> 元素_;
     // Never shrinks: an entry that an undo took out may be put back by a redo.
     std::vector<std::shared_ptr<const 编辑后规则>> 编辑_;
 };

@@ -54,13 +54,14 @@ qsizetype 面板长度(QStringView text)
 
 QString 文本换行(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\n')
-            return QStringLiteral("\n");
-        if (text.at(i) == u'\r')
-            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? QStringLiteral("\r\n")
-                                                                  : QStringLiteral("\r");
-    }
+    // The first CR or LF decides (searched for with the library's vectorised search: a sheet of
+    // one line is 64 million characters without either).
+    const qsizetype lf = text.indexOf(u'\n');
+    const qsizetype cr = text.first(lf < 0 ? text.size() : lf).indexOf(u'\r');
+    if (cr >= 0)
+        return cr + 1 < text.size() && text.at(cr + 1) == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    if (lf >= 0)
+        return QStringLiteral("\n");
     return QStringLiteral("\r\n");
 }
 

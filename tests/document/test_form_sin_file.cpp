@@ -42,7 +42,7 @@ void 写文件(const QString& path, const QByteArray& bytes)
 }
 
 // The rows of a list (the rule list's model, or the declaration list's items) as shown.
-QStringList 行文本(const QTreeView* list, int column = 0)
+QStringList 行文本(const QAbstractItemView* list, int column = 0)
 {
     QStringList rows;
     const QAbstractItemModel* model = list->model();
@@ -51,12 +51,12 @@ QStringList 行文本(const QTreeView* list, int column = 0)
     return rows;
 }
 
-int 行数(const QTreeView* list)
+int 行数(const QAbstractItemView* list)
 {
     return list->model()->rowCount();
 }
 
-QModelIndex 行(const QTreeView* list, int row)
+QModelIndex 行(const QAbstractItemView* list, int row)
 {
     return list->model()->index(row, 0);
 }

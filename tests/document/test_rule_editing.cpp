@@ -45,7 +45,7 @@
 
 namespace {
 
-QStringList 行文本(const QTreeView* list)
+QStringList 行文本(const QAbstractItemView* list)
 {
     QStringList rows;
     for (int r = 0; r < list->model()->rowCount(); ++r)

@@ -64,7 +64,7 @@ struct 行 {
     friend bool operator==(const 行&, const 行&) = default;
 };
 
-QList<行> 各行(const QTreeView* list)
+QList<行> 各行(const QAbstractItemView* list)
 {
     QList<行> rows;
     const QAbstractItemModel* m = list->model();
@@ -74,7 +74,7 @@ QList<行> 各行(const QTreeView* list)
     return rows;
 }
 
-QList<int> 标签(const QTreeView* list)
+QList<int> 标签(const QAbstractItemView* list)
 {
     QList<int> tags;
     const QAbstractItemModel* m = list->model();
@@ -271,6 +271,33 @@ private Q_SLOTS:
         // Back to all rules: the clicked rule is still the selected one.
         w->规则筛选框->clear();
         QCOMPARE(w->ListView1->currentIndex().row(), 1);
+    }
+
+    // The keys of a list: Home and End to the first and last rule, the arrows up and down, Left
+    // and Right scroll the columns and keep the row; each move shows its rule.
+    void keysMoveAlongTheRows_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row");
+        QTest::newRow("end") << QList<int>{Qt::Key_End} << -1;
+        QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+        QTest::newRow("down, down, up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 2;
+        QTest::newRow("right and left keep the row") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Right} << 2;
+    }
+    void keysMoveAlongTheRows()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        auto w = 打开();
+        const int rows = w->ListView1->model()->rowCount();
+        const int wanted = row < 0 ? rows - 1 : row;
+        点击行(*w, 1);
+        w->ListView1->setFocus();
+        for (const int key : keys)
+            QTest::keyClick(w->ListView1, Qt::Key(key));
+        QCOMPARE(w->ListView1->currentIndex().row(), wanted);
+        QCOMPARE(w->ListView1->selectionModel()->selectedRows().value(0).row(), wanted);
+        QCOMPARE(w->Label3->text(), w->ListView1->model()->index(wanted, 0).data().toString());
     }
 
     // Deleting a filtered row, and undoing it: the list hears of that row alone, the other rows

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void truncatedNestingIsReportedOnce();
     void regeneratedText_data();
     void regeneratedText();
+    void tableElements_data();
+    void tableElements();
 
 private:
     QTemporaryDir folder_;
@@ -318,6 +320,64 @@ void TestExtraction::regeneratedText()
     // The first banner line is what the pane shows in regular weight.
     const qsizetype firstLine = numbers && table.size() > 1 ? text.文本.indexOf(u'\n') + 1 : 0;
     QCOMPARE(text.首行长度, firstLine);
+}
+
+// The table's elements are the rules with a selector, sheet after sheet, before and after edits
+// (a table whose sheets all have selectors does not list them until the first edit).
+void TestExtraction::tableElements_data()
+{
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QString>("edit");  // "" none, "delete 2", "insert 1", "replace 3"
+    QTest::addColumn<QStringList>("expected");  // selector@sheet:rule
+    QTest::newRow("one sheet") << QStringList{"a{} b{} c{}"} << "" << QStringList{"a@0:0", "b@0:1", "c@0:2"};
+    QTest::newRow("two sheets") << QStringList{"a{} b{}", "c{}"} << "" << QStringList{"a@0:0", "b@0:1", "c@1:0"};
+    QTest::newRow("an empty sheet between") << QStringList{"a{}", "", "c{}"} << ""
+                                            << QStringList{"a@0:0", "c@2:0"};
+    QTest::newRow("a rule without selector after") << QStringList{"a{} b{}", "{x:y} c{}"} << ""
+                                                    << QStringList{"a@0:0", "b@0:1", "c@1:1"};
+    QTest::newRow("a rule without selector first") << QStringList{"{x:y} a{}", "b{} c{}"} << ""
+                                                   << QStringList{"a@0:1", "b@1:0", "c@1:1"};
+    QTest::newRow("delete") << QStringList{"a{} b{}", "c{}"} << "delete 2" << QStringList{"a@0:0", "c@1:0"};
+    QTest::newRow("insert") << QStringList{"a{} b{}", "c{}"} << "insert 1" << QStringList{"c@1:0", "a@0:0", "b@0:1", "c@1:0"};
+    QTest::newRow("replace") << QStringList{"a{} b{}", "c{}"} << "replace 3" << QStringList{"a@0:0", "b@0:1", "a@0:0"};
+    QTest::newRow("edit, then one more sheet") << QStringList{"a{} b{}", "+delete 1", "c{}"} << ""
+                                               << QStringList{"b@0:1", "c@1:0"};
+}
+
+void TestExtraction::tableElements()
+{
+    QFETCH(QStringList, sheets);
+    QFETCH(QString, edit);
+    QFETCH(QStringList, expected);
+    规则表 table;
+    const auto apply = [&table](const QString& what) {
+        const QStringList words = what.split(u' ');
+        const qsizetype i = words.value(1).toLongLong();
+        if (words[0] == QLatin1String("delete"))
+            table.删除条目(i);
+        else if (words[0] == QLatin1String("insert"))
+            table.插入条目(i, table.取条目(table.size() - 1));
+        else if (words[0] == QLatin1String("replace"))
+            table.替换条目(i, table.取条目(1));
+    };
+    for (const QString& css : sheets) {
+        if (css.startsWith(u'+'))
+            apply(css.mid(1));
+        else
+            table.加入样式表(std::make_shared<const css::Sheet>(css::parseStyleSheet(css)));
+    }
+    if (!edit.isEmpty())
+        apply(edit);
+    QStringList got;
+    for (qsizetype i = 1; i < table.size(); ++i) {
+        const 规则表::位置 at = table.所在(i);
+        got << QStringLiteral("%1@%2:%3").arg(table.选择符(i)).arg(at.样式表).arg(at.规则);
+    }
+    QCOMPARE(got, expected);
+    // Out of range, and the placeholder.
+    QCOMPARE(table.所在(0).样式表, -1);
+    QCOMPARE(table.所在(table.size()).样式表, -1);
+    QCOMPARE(table.选择符(table.size()), QString());
 }
 
 QH_TEST_MAIN(TestExtraction)
