@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -170,7 +171,13 @@ void RuleListView::适应列宽()
     // numbers of the rows measured.
     const int digits = metrics.horizontalAdvance(QString(model_->行号位数(), u'9')) + 3 * character;
     list_->setColumnWidth(RuleListModel::行列, std::max(list_->columnWidth(RuleListModel::行列), digits));
-    int excess = -list_->viewport()->width();
+    // The room is the viewport's width less the scroll bar that the rows will bring (it is not
+    // there yet while the list is being filled).
+    int room = list_->viewport()->width();
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (!bar->isVisible() && qint64(model_->rowCount()) * list_->行高() > list_->viewport()->height())
+        room -= list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    int excess = -room;
     for (int c = 0; c < model_->columnCount(); ++c)
         excess += list_->columnWidth(c);
     for (int c = 0; c < model_->columnCount() && excess > 0; ++c) {
