@@ -140,22 +140,31 @@ class TestPageView : public QObject {
     bool 选取(FormSinFile& w, const QString& selector)
     {
         PageView* page = w.页面页;
-        const QString rect = run(page->页面()->page(),
-                                 QStringLiteral("(function(){var r=document.querySelector('%1').getBoundingClientRect();"
-                                                "return (r.left + r.width / 2) + ',' + (r.top + r.height / 2);})()")
-                                     .arg(selector));
-        const QPoint at(int(rect.section(u',', 0, 0).toDouble()), int(rect.section(u',', 1, 1).toDouble()));
+        const auto centre = [&] {
+            const QString rect = run(page->页面()->page(),
+                                     QStringLiteral("(function(){var r=document.querySelector('%1').getBoundingClientRect();"
+                                                    "return (r.left + r.width / 2) + ',' + (r.top + r.height / 2);})()")
+                                         .arg(selector));
+            return QPoint(int(rect.section(u',', 0, 0).toDouble()), int(rect.section(u',', 1, 1).toDouble()));
+        };
         QWidget* input = page->视图()->focusProxy();
         if (input == nullptr)
             return false;
         QTest::mouseClick(page->选取按钮(), Qt::LeftButton);
         if (!page->正在选取())
             return false;
-        // The pointer's move, as the window system sends it to the view.
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), input->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(input, &move);
-        if (!waitFor([&] { return page->标注()->hover().has_value(); }, 10000))
+        // The pointer's move, as the window system sends it to the view; sent again where the
+        // element is now while no highlight comes (a page just resized may still be laid out).
+        QPoint at;
+        bool hovered = false;
+        for (int tries = 0; tries < 20 && !hovered; ++tries) {
+            at = centre();
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), input->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(input, &move);
+            hovered = waitFor([&] { return page->标注()->hover().has_value(); }, 500);
+        }
+        if (!hovered)
             return false;
         QSignalSpy inspected(page, &PageView::inspected);
         QTest::mouseClick(input, Qt::LeftButton, {}, at);
