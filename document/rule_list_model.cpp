@@ -14,11 +14,61 @@ int 行数上限(qsizetype rows)
     return int(std::clamp<qsizetype>(rows, 0, std::numeric_limits<int>::max()));
 }
 
+// A sheet of this many characters has its line starts found on a worker.
+constexpr qsizetype kLinesElsewhereFrom = 4 * 1024 * 1024;
+
 }  // namespace
 
 RuleListModel::RuleListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     内置列定义();
+}
+
+RuleListModel::~RuleListModel()
+{
+    停止读行首();
+}
+
+void RuleListModel::停止读行首()
+{
+    ++读行次_;
+    if (读行停_)
+        读行停_->store(true);
+    if (读行线程_.joinable())
+        读行线程_.join();  // it stops within a megabyte
+    读行停_.reset();
+}
+
+void RuleListModel::后台读行首()
+{
+    std::vector<std::pair<qsizetype, std::shared_ptr<const css::Sheet>>> big;
+    for (qsizetype k = 0; table_ != nullptr && k < table_->样式表数(); ++k) {
+        if (table_->样式表(k).source.size() >= kLinesElsewhereFrom) {
+            big.emplace_back(k, table_->共享样式表(k));
+            caches_[size_t(k)].后台读行 = true;
+        }
+    }
+    if (big.empty())
+        return;
+    读行停_ = std::make_shared<std::atomic_bool>(false);
+    读行线程_ = std::thread([this, run = 读行次_, stop = 读行停_, big = std::move(big)] {
+        for (const auto& [k, sheet] : big) {
+            auto lines = std::make_shared<行首表>(QStringView(sheet->source));
+            if (!lines->读完(*stop))
+                return;
+            // Taken on the window's thread; dropped if the model has gone or shows another table.
+            QMetaObject::invokeMethod(
+                this,
+                [this, run, k = k, sheet = sheet, lines] {
+                    if (run != 读行次_ || size_t(k) >= caches_.size())
+                        return;
+                    caches_[size_t(k)].行首 = std::move(*lines);
+                    caches_[size_t(k)].后台读行 = false;
+                    列已改(行列);
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 void RuleListModel::内置列定义()
@@ -36,6 +86,7 @@ void RuleListModel::内置列定义()
 
 void RuleListModel::显示(const 规则表* table)
 {
+    停止读行首();
     beginResetModel();
     table_ = table;
     rows_ = table ? 行数上限(table->size() - 1) : 0;
@@ -44,6 +95,7 @@ void RuleListModel::显示(const 规则表* table)
     if (table)
         caches_.resize(size_t(table->样式表数()));
     endResetModel();
+    后台读行首();
 }
 
 void RuleListModel::设置样式表名称(const QStringList& names)
@@ -293,6 +345,10 @@ QVariant RuleListModel::内置数据(int column, qsizetype element, int role) co
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             break;
+        // A big sheet's line numbers come when its line starts are found.
+        const qsizetype k = table_->所在(element).样式表;
+        if (k >= 0 && caches_[size_t(k)].后台读行 && !caches_[size_t(k)].行首)
+            return {};
         const qsizetype line = 行号(element);
         if (line <= 0)
             return {};

@@ -20,8 +20,11 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class RuleListModel : public QAbstractTableModel {
@@ -39,6 +42,7 @@ public:
     enum 内置列 : int { 选择符列 = 0, 上下文列, 样式表列, 行列 };
 
     explicit RuleListModel(QObject* parent = nullptr);
+    ~RuleListModel() override;
 
     // Shows the rows of table (not owned: it stays as it is until 显示 is called again, with
     // nullptr to empty the list). The list is shown whole: a filter is applied again with
@@ -100,17 +104,25 @@ private:
     // What is made once per sheet of the table, when a cell first asks for it.
     struct 样式表缓存 {
         std::optional<行首表> 行首;
+        bool 后台读行 = false;  // its line starts are being found on a worker
         std::vector<QString> 上下文;
         std::vector<bool> 上下文已建;
     };
     void 内置列定义();
     QVariant 内置数据(int column, qsizetype element, int role) const;
     QString 短名(qsizetype sheet) const;
+    // The line starts of the big sheets found on a worker, so that the line of a rule far down
+    // is not read for on the window's thread (a quarter of a second for eleven million lines).
+    void 后台读行首();
+    void 停止读行首();
 
     const 规则表* table_ = nullptr;
     int rows_ = 0;  // unfiltered: the table's elements from 1 on
     std::optional<std::vector<qint32>> filtered_;
     bool 成批_ = false;  // inside 成批改动: rows change without telling the views
+    quint64 读行次_ = 0;  // which table the line starts being found belong to
+    std::shared_ptr<std::atomic_bool> 读行停_;
+    std::thread 读行线程_;
     std::vector<列> columns_;
     std::function<QVariant(qsizetype, int)> look_;
     QStringList names_;

@@ -51,6 +51,17 @@ qsizetype 行首表::行数()
     return qsizetype(starts_.size());
 }
 
+bool 行首表::读完(const std::atomic_bool& stop)
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    while (read_ < text_.size()) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        读到(std::min(text_.size(), read_ + kPiece) - 1);
+    }
+    return true;
+}
+
 QString 上下文文本(const css::Sheet& sheet, quint32 c)
 {
     QStringList levels;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+
 #include <vector>
 
 // The first character of every line of a text, for turning offsets into line numbers. A line
@@ -24,6 +26,8 @@ public:
     qsizetype 行号(qsizetype offset);
     // The lines of the whole text (reads it to the end).
     qsizetype 行数();
+    // Reads the whole text, a megabyte at a time, unless stop is set meanwhile (false then).
+    bool 读完(const std::atomic_bool& stop);
 
 private:
     void 读到(qsizetype offset);

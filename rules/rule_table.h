@@ -63,6 +63,8 @@ public:
     位置 所在(qsizetype i) const;
     qsizetype 样式表数() const { return qsizetype(样式表_.size()); }
     const css::Sheet& 样式表(qsizetype k) const { return *样式表_[std::size_t(k)]; }
+    // The same sheet, kept alive for as long as the pointer is held (by a worker, say).
+    std::shared_ptr<const css::Sheet> 共享样式表(qsizetype k) const { return 样式表_[std::size_t(k)]; }
     // The record of element i (spans, context, kind); nullptr for the placeholder. For an
     // edited element: the record of the rule it stands for (its texts are not the element's).
     const css::RuleRecord* 规则记录(qsizetype i) const;

@@ -9,6 +9,7 @@
 // the longest stall of the window's thread meanwhile. Nothing is asserted about these times.
 #include "bench/window_ready.h"
 #include "document/form_sin_file.h"
+#include "document/rule_list_model.h"
 #include "document/rule_list_filter.h"
 #include "document/statistics_tab.h"
 #include "document/statistics_views.h"
@@ -298,6 +299,24 @@ private Q_SLOTS:
         QCOMPARE(w->ListView1->currentIndex().row(), wanted);
         QCOMPARE(w->ListView1->selectionModel()->selectedRows().value(0).row(), wanted);
         QCOMPARE(w->Label3->text(), w->ListView1->model()->index(wanted, 0).data().toString());
+    }
+
+    // The line numbers of a big sheet are found on a worker: they come in the column, right for
+    // the last rule as for the first.
+    void linesOfABigSheet()
+    {
+        QByteArray big;
+        const int rules = 900000;  // 4.5 million characters
+        big.reserve(rules * 5);
+        for (int i = 0; i < rules; ++i)
+            big += "ab{}\n";
+        auto w = 打开(big);
+        QAbstractItemModel* model = w->ListView1->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), rules, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index(rules - 1, RuleListModel::行列).data().toInt(), rules, 30000);
+        QCOMPARE(model->index(0, RuleListModel::行列).data().toInt(), 1);
+        QCOMPARE(model->index(rules / 2, RuleListModel::行列).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("第 %1 行").arg(rules / 2 + 1));
     }
 
     // Deleting a filtered row, and undoing it: the list hears of that row alone, the other rows
