@@ -1,7 +1,7 @@
 #include "document/form_sin_file.h"
 
 #include "document/coverage_controller.h"
-#include "document/coverage_pages_dialog.h"
+#include "document/coverage_view.h"
 #include "document/declaration_view.h"
 #include "document/document_loader.h"
 #include "document/document_saver.h"
@@ -13,7 +13,6 @@
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
 #include "document/rule_editing.h"
-#include "document/rule_list_model.h"
 #include "document/rule_list_view.h"
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
@@ -37,10 +36,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeySequence>
-#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -51,7 +47,6 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -61,9 +56,6 @@ namespace {
 
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
-
-// The name of the rule list's condition "只列未使用".
-const QString k未使用条件 = QStringLiteral("未使用的规则");
 
 }  // namespace
 
@@ -91,8 +83,6 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
                                   return 替换(k, begin, end, text);
                               }},
         *规则列表_, this);
-    覆盖_ = std::make_unique<CoverageController>(规则数组_, this);
-    运行页面对话框_ = [](CoveragePagesDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 原文检查(i, 改写); });
     保存器_->设置重新打开([this] { 重新读入文件(false); });
     连接控件();
@@ -165,14 +155,13 @@ void FormSinFile::创建控件()
     Text4 = 声明视图_->规则文本框();
     WebBrowser1 = 声明视图_->预览();
     页面匹配表 = 声明视图_->页面匹配表();
-    // Shown once pages were checked (the layout gives them no size before).
-    覆盖筛选按钮 = 新按钮(SSTab1, QStringLiteral("只列未使用"), QStringLiteral("覆盖筛选"));
-    覆盖筛选按钮->setCheckable(true);
-    覆盖筛选按钮->setToolTip(QStringLiteral("只列出检查过的网页都没有用到的规则"));
-    覆盖筛选按钮->setEnabled(false);
-    删除未使用按钮 = 新按钮(SSTab1, QStringLiteral("删除未使用的规则"), QStringLiteral("删除未使用"));
-    删除未使用按钮->setToolTip(QStringLiteral("删除检查过的网页都没有用到的规则和选择符（可以撤销）"));
-    删除未使用按钮->setEnabled(false);
+    覆盖_ = std::make_unique<CoverageView>(
+        SSTab1, this, 规则数组_, *规则列表_, *声明视图_,
+        CoverageView::文档{[this] { return 表样式表名称(); },
+                          [this] { return 处理单个文件 == 3 ? QStringList{文件路径} : QStringList(); },
+                          [this] { return 处理单个文件 == 1 ? 源编码() : QByteArray(); }});
+    覆盖筛选按钮 = 覆盖_->筛选按钮();
+    删除未使用按钮 = 覆盖_->删除按钮();
 
     // Tab 2 "现内容".
     Check2 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check2"));
@@ -213,15 +202,15 @@ void FormSinFile::连接控件()
     connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     // The judgement follows the table.
-    connect(this, &FormSinFile::ruleListFilled, 覆盖_.get(), &CoverageController::规则表已改);
-    connect(this, &FormSinFile::rulesEdited, 覆盖_.get(), &CoverageController::规则表已改);
-    connect(覆盖_.get(), &CoverageController::judged, this, &FormSinFile::显示覆盖);
-    connect(覆盖筛选按钮, &QPushButton::toggled, this, &FormSinFile::只列未使用的规则);
-    connect(删除未使用按钮, &QPushButton::clicked, this, &FormSinFile::删除未使用的规则);
-    connect(规则列表_.get(), &RuleListView::extraConditionsCleared, this, [this] {
-        const QSignalBlocker quiet(覆盖筛选按钮);
-        覆盖筛选按钮->setChecked(false);
+    connect(this, &FormSinFile::ruleListFilled, &页面覆盖(), &CoverageController::规则表已改);
+    connect(this, &FormSinFile::rulesEdited, &页面覆盖(), &CoverageController::规则表已改);
+    connect(覆盖_.get(), &CoverageView::controlsShown, this, [this] {
+        显示覆盖控件(布局_, true);
+        应用布局();
     });
+    connect(覆盖_.get(), &CoverageView::figuresReady, 统计页, &StatisticsTab::设置覆盖);
+    connect(覆盖_.get(), &CoverageView::removalConfirmed, 编辑_.get(), &RuleEditing::删除多处);
+    connect(覆盖_.get(), &CoverageView::shown, this, &FormSinFile::coverageShown);
 
     页面页->设置文档({&规则数组_, [this](qsizetype k) {
                           return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
@@ -463,10 +452,7 @@ void FormSinFile::准备加载()
 // The rule list names each sheet of the table as the sheet list does.
 void FormSinFile::设置样式表名称()
 {
-    QStringList names;
-    for (const qsizetype pane : std::as_const(面板序号_))
-        names.append(样式表名称_.value(pane));
-    规则列表_->设置样式表名称(names);
+    规则列表_->设置样式表名称(表样式表名称());
 }
 
 void FormSinFile::设置规则表(规则表 table)
@@ -573,7 +559,7 @@ void FormSinFile::显示选中规则()
         现内容_->放入文本(text);
         声明视图_->预览规则(this, rule, text);
     }
-    显示页面匹配();
+    覆盖_->显示页面匹配();
     标签适应文字(控件::Label3, Label3, false);
     应用布局();
     声明视图_->适应列宽();
@@ -1052,21 +1038,27 @@ void FormSinFile::closeEvent(QCloseEvent* event)
 
 void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run)
 {
-    运行页面对话框_ = std::move(run);
+    覆盖_->设置对话框运行方式(std::move(run));
+}
+
+CoverageController& FormSinFile::页面覆盖() const
+{
+    return 覆盖_->控制器();
+}
+
+int FormSinFile::页面匹配列() const
+{
+    return 覆盖_->匹配列();
 }
 
 bool FormSinFile::可检查页面() const
 {
-    return 已加载_ && !正在加载() && !覆盖_->正在检查() && 规则数组_.size() > 1;
+    return 已加载_ && !正在加载() && 覆盖_->可检查();
 }
 
 bool FormSinFile::可删除未使用的规则() const
 {
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr || 覆盖_->正在检查())
-        return false;
-    // A judgement on its way may find some.
-    return !覆盖_->判定是最新的() || !judged->删除.empty();
+    return 覆盖_->可删除未使用的规则();
 }
 
 // The names of the table's sheets, in its order, as the sheet list shows them.
@@ -1080,183 +1072,16 @@ QStringList FormSinFile::表样式表名称() const
 
 void FormSinFile::检查页面使用情况()
 {
-    if (!可检查页面())
-        return;
-    const CoverageController::检查设置& last = 覆盖_->上次设置();
-    QStringList pages = last.页面;
-    if (pages.isEmpty() && 处理单个文件 == 3)
-        pages.append(文件路径);
-    CoveragePagesDialog dialog(pages, last.宽度, this);
-    if (!运行页面对话框_(dialog))
-        return;
-    CoverageController::检查设置 settings;
-    settings.页面 = dialog.页面();
-    settings.宽度 = dialog.宽度();
-    settings.样式表名称 = 表样式表名称();
-    if (处理单个文件 == 1)
-        settings.编码 = 源编码();
-    if (!覆盖_->开始(settings))
-        return;
-    // The window says how far the check is, and Esc or "取消" ends it.
-    PageProgress::说明 words;
-    words.开头 = QStringLiteral("正在检查页面使用情况：");
-    words.计数 = QStringLiteral("已检查网页 %1/%2");
-    words.取消提示 = QStringLiteral("停止检查页面使用情况（Esc）");
-    const QString subject = settings.页面.size() == 1 ? settings.页面.constFirst()
-                                                       : QStringLiteral("%1 个网页").arg(settings.页面.size());
-    auto* 进度 = new PageProgress(this, subject, words);
-    进度->setProgress(0, int(settings.页面.size()));
-    connect(覆盖_.get(), &CoverageController::progress, 进度, &PageProgress::setProgress);
-    connect(进度, &PageProgress::cancelRequested, 覆盖_.get(), &CoverageController::取消);
-    connect(覆盖_.get(), &CoverageController::checkFinished, 进度, &PageProgress::finish);
-}
-
-void FormSinFile::显示覆盖()
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr)
-        return;
-    RuleListModel* model = 规则列表_->模型();
-    if (匹配列_ < 0) {
-        匹配列_ = model->加入列(RuleListModel::列{
-            QStringLiteral("页面匹配"), [this](qsizetype element, int role) { return 页面匹配数据(element, role); }, 0});
-        model->设置行外观([this](qsizetype element, int role) { return 覆盖行外观(element, role); });
-        // Beside the selector, where it is in sight however narrow the list is.
-        ListView1->header()->moveSection(ListView1->header()->visualIndex(匹配列_), RuleListModel::选择符列 + 1);
-        规则列表_->适应列宽();
-        显示覆盖控件(布局_, true);
-        应用布局();
-        覆盖筛选按钮->setEnabled(true);
-    } else {
-        model->全部已改();
-    }
-    删除未使用按钮->setEnabled(可删除未使用的规则());
-    // The filter reads the new judgement.
-    if (覆盖筛选按钮->isChecked())
-        只列未使用的规则(true);
-
-    auto figures = std::make_shared<StatisticsTab::覆盖数字>();
-    figures->合计 = judged->汇总;
-    const QStringList names = 表样式表名称();
-    for (std::size_t k = 0; k < judged->各样式表.size(); ++k)
-        figures->各样式表.emplace_back(names.value(qsizetype(k)), judged->各样式表[k]);
-    for (std::size_t p = 0; p < judged->页面.size(); ++p) {
-        const coverage::覆盖报告::页面项& page = judged->页面[p];
-        figures->各网页.push_back({page.地址, page.状态, page.说明,
-                                   p < judged->各页面.size() ? judged->各页面[p] : coverage::覆盖汇总{}});
-    }
-    统计页->设置覆盖(std::move(figures));
-    显示页面匹配();
-
-    if (待删除_ && 覆盖_->判定是最新的()) {
-        待删除_ = false;
-        删除未使用的规则();
-    }
-    emit coverageShown();
-}
-
-void FormSinFile::显示页面匹配()
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    const qsizetype index = 规则列表_->选中规则();
-    if (judged == nullptr || index < 1) {
-        声明视图_->清空页面匹配();
-        return;
-    }
-    声明视图_->显示页面匹配(judged->查(规则数组_, index), judged->页面);
-}
-
-QVariant FormSinFile::页面匹配数据(qsizetype element, int role) const
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_ != nullptr ? 覆盖_->判定() : nullptr;
-    if (judged == nullptr)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
-    const coverage::规则结果* r = judged->查(规则数组_, element);
-    // Only what was counted has a number: not a rule not judged, an unknown selector, or an
-    // at-rule judged by its name.
-    const bool counted = r != nullptr && !r->各页.isEmpty() && r->判定 != coverage::结论::未知;
-    if (role == Qt::DisplayRole)
-        return counted ? QVariant(qlonglong(r->合计)) : QVariant(QStringLiteral("—"));
-    if (r == nullptr)
-        return QStringLiteral("未判定：这条规则不在检查过的样式表中，或者它的选择符是检查之后改的");
-    QString tip = 结论说明(r->判定);
-    if (r->判定 == coverage::结论::未知)
-        tip += QStringLiteral("：网页的浏览器无法解析它的选择符");
-    else if (r->各页.isEmpty())
-        tip += r->判定 == coverage::结论::使用 ? QStringLiteral("：有已使用的规则用到它的名称")
-                                                : QStringLiteral("：没有已使用的规则用到它的名称");
-    else
-        tip += QStringLiteral("：在 %1 个网页中共匹配 %2 个元素").arg(judged->页面.size()).arg(r->合计);
-    if (r->只在不符媒体下)
-        tip += QStringLiteral("（只在不符合页面宽度的媒体查询下）");
-    return tip;
-}
-
-QVariant FormSinFile::覆盖行外观(qsizetype element, int role) const
-{
-    if (role != Qt::ForegroundRole && role != Qt::AccessibleDescriptionRole)
-        return {};
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_ != nullptr ? 覆盖_->判定() : nullptr;
-    const coverage::规则结果* r = judged != nullptr ? judged->查(规则数组_, element) : nullptr;
-    if (r == nullptr || r->判定 != coverage::结论::未使用)
-        return {};
-    // An unused rule is greyed, and said to be unused to assistive technology.
-    if (role == Qt::AccessibleDescriptionRole)
-        return QStringLiteral("未使用的规则");
-    return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    if (可检查页面())
+        覆盖_->检查页面使用情况();
 }
 
 void FormSinFile::只列未使用的规则(bool on)
 {
-    if (覆盖筛选按钮->isChecked() != on) {
-        const QSignalBlocker quiet(覆盖筛选按钮);
-        覆盖筛选按钮->setChecked(on);
-    }
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (!on || judged == nullptr) {
-        规则列表_->清除附加条件(k未使用条件);
-        return;
-    }
-    // The test runs on the filter's threads, on a copy of the table: it holds the judgement.
-    规则列表_->设置附加条件({k未使用条件, [judged](const 规则表& table, qsizetype element) {
-                               const coverage::规则结果* r = judged->查(table, element);
-                               return r != nullptr && r->判定 == coverage::结论::未使用;
-                           }});
+    覆盖_->只列未使用的规则(on);
 }
 
 void FormSinFile::删除未使用的规则()
 {
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr) {
-        platform::showMessage(this, QStringLiteral("请先检查页面使用情况（工具 › 检查页面使用情况...）。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    if (覆盖_->正在检查()) {
-        platform::showMessage(this, QStringLiteral("正在检查页面使用情况，检查完后再删除未使用的规则。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    if (!覆盖_->判定是最新的()) {
-        // The table changed a moment ago: its judgement is on its way.
-        待删除_ = true;
-        return;
-    }
-    if (judged->删除.empty()) {
-        platform::showMessage(this, QStringLiteral("检查过的网页用到了所有已判定的规则，没有可以删除的。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    QString what = QStringLiteral("%1 条未使用的规则").arg(judged->删除规则数);
-    if (judged->删除选择符数 > 0)
-        what += QStringLiteral("和 %1 个未使用的选择符").arg(judged->删除选择符数);
-    if (!platform::askYesNo(this, QStringLiteral("要删除%1吗？\n（检查了 %2 个网页；注释、空白和其余规则保持原样，可以撤销。）")
-                                      .arg(what)
-                                      .arg(judged->页面.size())))
-        return;
-    编辑_->删除多处(judged->删除);
+    覆盖_->删除未使用的规则();
 }

@@ -26,6 +26,7 @@
 
 class CoverageController;
 class CoveragePagesDialog;
+class CoverageView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -135,9 +136,9 @@ public:
     void 只列未使用的规则(bool on);
     bool 可检查页面() const;
     bool 可删除未使用的规则() const;
-    CoverageController& 页面覆盖() const { return *覆盖_; }
+    CoverageController& 页面覆盖() const;
     // The column "页面匹配" of the rule list; -1 before the first check.
-    int 页面匹配列() const { return 匹配列_; }
+    int 页面匹配列() const;
     // How the pages dialog is run: exec() by default; a test answers it in place.
     void 设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run);
     // The document's name as a short caption: the file's name (a web page's, or the first of
@@ -263,12 +264,8 @@ private:
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
-    // The pages that use the rules.
+    // The names of the table's sheets, in its order, as the sheet list shows them.
     QStringList 表样式表名称() const;
-    void 显示覆盖();
-    void 显示页面匹配();
-    QVariant 页面匹配数据(qsizetype element, int role) const;
-    QVariant 覆盖行外观(qsizetype element, int role) const;
     // Reopening; 先问: whether unsaved edits are asked about first.
     void 重新读入文件(bool 先问);
     void 说明无法解读的字节();
@@ -310,10 +307,7 @@ private:
     // Editing works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
     std::unique_ptr<RuleEditing> 编辑_;
     // The check of pages reads 规则数组_; the rule list's column and look read its judgement.
-    std::unique_ptr<CoverageController> 覆盖_;
-    std::function<bool(CoveragePagesDialog&)> 运行页面对话框_;
-    int 匹配列_ = -1;
-    bool 待删除_ = false;  // "删除未使用的规则" once the table as it is has been judged
+    std::unique_ptr<CoverageView> 覆盖_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
 };
