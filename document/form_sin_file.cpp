@@ -17,6 +17,7 @@
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "document/view_style.h"
+#include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
@@ -28,7 +29,6 @@
 #include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,7 +36,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -248,7 +247,9 @@ void FormSinFile::连接控件()
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
     编辑_->加入快捷键();
-    加入快捷键();
+    // A document without a file of its own is saved as a new file, as editors do.
+    加入窗口快捷键(*this, {SSTab1, Text3, Text2, [this] { 处理单个文件 == 1 ? 保存() : 另存为(); },
+                           [this] { 查找原内容(); }, [this] { 查找现内容(); }});
     connect(编辑_.get(), &RuleEditing::edited, this, &FormSinFile::显示编辑结果);
 
     // Anything else that changes the pane is an unsaved change from here on (whether the text
@@ -795,64 +796,6 @@ QString FormSinFile::短标题() const
 QString FormSinFile::菜单标题() const
 {
     return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题();
-}
-
-void FormSinFile::加入快捷键()
-{
-    const auto add = [this](const QList<QKeySequence>& keys, void (FormSinFile::*handler)()) {
-        // One key in each action only once: a key given twice would be ambiguous.
-        auto* action = new QAction(this);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    add(QKeySequence::keyBindings(QKeySequence::Save), &FormSinFile::按键保存);
-    add(QKeySequence::keyBindings(QKeySequence::Find), &FormSinFile::转到查找框);
-    // F3 everywhere, with the platform's own key for "find next" where it has another.
-    QList<QKeySequence> findNext = QKeySequence::keyBindings(QKeySequence::FindNext);
-    if (!findNext.contains(QKeySequence(Qt::Key_F3)))
-        findNext.prepend(QKeySequence(Qt::Key_F3));
-    add(findNext, &FormSinFile::查找下一个);
-}
-
-void FormSinFile::按键保存()
-{
-    // A document without a file of its own is saved as a new file, as editors do.
-    if (处理单个文件 == 1)
-        保存();
-    else
-        另存为();
-}
-
-QLineEdit* FormSinFile::当前查找框()
-{
-    // The find box of the text tab in front; from the other tabs, that of "原内容".
-    if (SSTab1->currentIndex() == 2)
-        return Text2;
-    if (SSTab1->currentIndex() != 0)
-        SSTab1->setCurrentIndex(0);
-    return Text3;
-}
-
-void FormSinFile::转到查找框()
-{
-    QLineEdit* box = 当前查找框();
-    box->setFocus(Qt::ShortcutFocusReason);
-    box->selectAll();
-}
-
-void FormSinFile::查找下一个()
-{
-    QLineEdit* box = 当前查找框();
-    if (box->text().isEmpty()) {
-        转到查找框();
-        return;
-    }
-    if (box == Text2)
-        查找现内容();
-    else
-        查找原内容();
 }
 
 QByteArray FormSinFile::源编码() const

@@ -275,13 +275,6 @@ private:
     QString 另存为起点() const;
     bool 有对话框打开() const;
     void 提到前面();
-    // Keys: Ctrl+S saves (a document without a file of its own as a new file), Ctrl+F goes to
-    // the find box of the text tab in front, F3 finds the next match.
-    void 加入快捷键();
-    void 按键保存();
-    QLineEdit* 当前查找框();
-    void 转到查找框();
-    void 查找下一个();
 
     规则表 规则数组_ = 新规则表();
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the
