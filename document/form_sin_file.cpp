@@ -17,6 +17,7 @@
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "document/view_style.h"
+#include "document/window_closing.h"
 #include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -29,7 +30,6 @@
 #include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,7 +38,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,7 +47,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -909,71 +907,11 @@ void FormSinFile::更新标题()
         setWindowTitle(caption);
 }
 
-bool FormSinFile::有对话框打开() const
-{
-    const QList<const QWidget*> owners = platform::openDialogOwners();
-    if (owners.isEmpty())
-        return false;
-    // The owners are only compared: one may be gone.
-    const QList<QWidget*> mine = findChildren<QWidget*>();
-    return std::any_of(owners.begin(), owners.end(), [&](const QWidget* owner) {
-        return owner == this || std::find(mine.begin(), mine.end(), owner) != mine.end();
-    });
-}
-
-void FormSinFile::提到前面()
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub == nullptr) {
-        raise();
-        activateWindow();
-        return;
-    }
-    if (sub->isMinimized())
-        sub->showNormal();
-    if (QMdiArea* area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    sub->raise();
-    if (QWidget* top = window()) {
-        top->raise();
-        top->activateWindow();
-    }
-}
-
 void FormSinFile::closeEvent(QCloseEvent* event)
 {
-    // A box of this window is open: the code that asked goes on in this window once it is
-    // answered, so the window stays until then.
-    if (有对话框打开()) {
-        event->ignore();
-        提到前面();
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            box->raise();
-            box->activateWindow();
-        }
-        QApplication::beep();
-        return;
-    }
-    if (!有未保存修改()) {
-        QWidget::closeEvent(event);
-        return;
-    }
-    // The question names its document, whose window is in front while it is asked.
-    提到前面();
-    switch (platform::askYesNoCancel(this, QStringLiteral("文档“%1”已修改，是否保存？").arg(短标题()))) {
-    case platform::MessageResult::Yes:
-        if (保存器_->关闭前保存(this, Text1->text(), 另存为起点()))
-            event->accept();
-        else
-            event->ignore();
-        break;
-    case platform::MessageResult::No:
-        event->accept();
-        break;
-    default:
-        event->ignore();
-        break;
-    }
+    event->setAccepted(可以关闭(*this, {短标题(), [this] { return 有未保存修改(); }, [this] {
+                                       return 保存器_->关闭前保存(this, Text1->text(), 另存为起点());
+                                   }}));
 }
 
 // ---------------------------------------------------------------------------------------------

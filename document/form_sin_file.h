@@ -273,8 +273,6 @@ private:
     // for, kept only where the text around them stays as read.
     QString 原文检查(qsizetype i, bool 改写) const;
     QString 另存为起点() const;
-    bool 有对话框打开() const;
-    void 提到前面();
 
     规则表 规则数组_ = 新规则表();
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the
