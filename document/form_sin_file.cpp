@@ -80,7 +80,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
                                   return 替换(k, begin, end, text);
                               }},
         *规则列表_, this);
-    编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 原文检查(i, 改写); });
+    编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 保存器_->原文检查(规则数组_, i, 改写); });
     保存器_->设置重新打开([this] { 重新读入文件(false); });
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
@@ -268,7 +268,7 @@ void FormSinFile::连接控件()
                    const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
     // Said once the load is over and its own messages are answered.
     connect(载入器_.get(), &DocumentLoader::sourceRead, this,
-            [this] { QTimer::singleShot(0, this, &FormSinFile::说明无法解读的字节); });
+            [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
     connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
     connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
@@ -643,39 +643,7 @@ void FormSinFile::重新读入文件(bool 先问)
     // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
     // when the file is still the text that was taken apart.
     开始编辑(面板序号_);
-    说明无法解读的字节();
-}
-
-void FormSinFile::说明无法解读的字节()
-{
-    if (const QString note = 保存器_->无法解读说明(); !note.isEmpty())
-        platform::showMessage(this, note, platform::MessageIcon::Warning);
-}
-
-QString FormSinFile::原文检查(qsizetype i, bool 改写) const
-{
-    if (处理单个文件 != 1 || !保存器_->有无法解读的字节())
-        return {};
-    const 规则表::位置 at = 规则数组_.所在(i);
-    const css::RuleRecord* record = 规则数组_.规则记录(i);
-    if (at.样式表 < 0 || record == nullptr)
-        return {};
-    // The rule's span is one of the text as read when its sheet was parsed from that text
-    // (otherwise the editor refuses the rule itself).
-    const QString& source = 规则数组_.样式表(at.样式表).source;
-    const QString& read = 保存器_->原文本();
-    if (source.size() != read.size() || (source.constData() != read.constData() && source != read))
-        return {};
-    const 原字节表& bytes = 保存器_->原字节();
-    const QString encoding = 编码名称(保存器_->格式().编码);
-    if (改写 && bytes.含有坏字节(record->preludeBegin, record->end))
-        return QStringLiteral("这条规则的原文中有无法按 %1 编码解读的字节（显示为替换字符）。改写这条规则会改掉这些字节，"
-                              "所以不能修改它，也不能把它合并进其他规则（可以删除它，或先用其他编辑器把文件转换为正确的编码）。")
-            .arg(encoding);
-    if (!改写 && bytes.切开坏字节(record->preludeBegin, record->end))
-        return QStringLiteral("这条规则的原文和无法按 %1 编码解读的字节连在一起，删除它会切开这些字节，所以不能删除。")
-            .arg(encoding);
-    return {};
+    保存器_->说明无法解读的字节(this);
 }
 
 void FormSinFile::调整行间距()

@@ -268,10 +268,6 @@ private:
     QStringList 表样式表名称() const;
     // Reopening; 先问: whether unsaved edits are asked about first.
     void 重新读入文件(bool 先问);
-    void 说明无法解读的字节();
-    // Why element i's source cannot be rewritten (改写) or removed: bytes no character stands
-    // for, kept only where the text around them stays as read.
-    QString 原文检查(qsizetype i, bool 改写) const;
     QString 另存为起点() const;
 
     规则表 规则数组_ = 新规则表();
