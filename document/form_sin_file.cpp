@@ -46,7 +46,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <utility>
 
 namespace {
@@ -689,28 +688,8 @@ UrlListWindow* FormSinFile::网址列表() const
 
 void FormSinFile::在页面中查看()
 {
-    const std::optional<QString> answer = platform::dialogs().input(
-        this, QStringLiteral("请输入网页的地址或本地 HTML 文件的路径：\n本文档的样式表会替换页面中同名的样式表（其余的放在页面的样式表之后）。"),
-        QStringLiteral("在页面中查看"), 页面页->网址());
-    if (!answer)
+    if (!页面页->询问并查看(this, 处理单个文件 == 3 ? 文件路径 : QString()))
         return;
-    const QString given = answer->trimmed();
-    if (given.isEmpty())
-        return;
-    QString address = given;
-    const QUrl url(given);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
-        if (!QFileInfo(given).isFile()) {
-            platform::showMessage(this, QStringLiteral("文件不存在：") + given);
-            return;
-        }
-        address = QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
-    }
-    if (处理单个文件 == 3 && address == 文件路径)
-        页面页->设置网页(address);
-    else
-        页面页->在页面中查看(address);
     SSTab1->setTabVisible(4, true);
     SSTab1->setCurrentIndex(4);
 }
