@@ -4,6 +4,7 @@
 #include "document/coverage_view.h"
 #include "document/declaration_view.h"
 #include "document/document_loader.h"
+#include "document/document_names.h"
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
@@ -33,9 +34,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -399,22 +398,20 @@ void FormSinFile::加载()
     WebBrowser1->navigate(QStringLiteral("about:blank"));
     保存器_->设置方式(处理单个文件);
 
+    if (const 文档名称 names = 名称(); names.有方式()) {
+        setWindowTitle(names.窗口标题());
+        Text1->setText(names.地址());
+    }
     switch (处理单个文件) {
     case 1:
-        setWindowTitle(QStringLiteral("编辑单个CSS文件:") + 文件名);
-        Text1->setText(文件路径);
         打开单个CSS文件(文件路径);
         break;
     case 2:
-        setWindowTitle(QStringLiteral("编辑多个CSS文件"));
-        Text1->setText(u'[' + QString::number(多文件.size()) + QStringLiteral("个本地文件]"));
         Command1->setEnabled(false);
         Command7->setEnabled(false);
         打开多个CSS文件();
         break;
     case 3:
-        setWindowTitle(QStringLiteral("编辑网页CSS文件:") + 文件名);
-        Text1->setText(文件路径);
         Command1->setEnabled(false);
         Command7->setEnabled(false);
         页面页->设置网页(文件路径);
@@ -714,28 +711,19 @@ void FormSinFile::另存为()
     保存器_->另存到所选文件(this, 另存为起点());
 }
 
+文档名称 FormSinFile::名称() const
+{
+    return {处理单个文件, 文件路径, 文件名, 多文件};
+}
+
 QString FormSinFile::另存为起点() const
 {
-    // The document's own folder and name; a web page's name in the user's home folder.
-    switch (处理单个文件) {
-    case 1: return 文件路径;
-    case 2: return 多文件.isEmpty() ? QString() : QFileInfo(多文件.constFirst()).absolutePath() + u'/';
-    case 3: return 文件名.isEmpty() ? QString() : QDir::homePath() + u'/' + 文件名;
-    default: return {};
-    }
+    return 名称().另存为起点();
 }
 
 QString FormSinFile::短标题() const
 {
-    switch (处理单个文件) {
-    case 2: {
-        if (多文件.isEmpty())
-            return QStringLiteral("多个CSS文件");
-        const QString first = QFileInfo(多文件.constFirst()).fileName();
-        return 多文件.size() == 1 ? first : QStringLiteral("%1 等 %2 个文件").arg(first).arg(多文件.size());
-    }
-    default: return 文件名.isEmpty() ? 文件路径 : 文件名;
-    }
+    return 名称().短标题();
 }
 
 QString FormSinFile::菜单标题() const

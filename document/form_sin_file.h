@@ -61,6 +61,7 @@ class 后台文档;
 }
 
 struct 预览声明;
+struct 文档名称;
 struct 样式表文本;
 
 class FormSinFile : public QWidget {
@@ -268,6 +269,7 @@ private:
     QStringList 表样式表名称() const;
     // Reopening; 先问: whether unsaved edits are asked about first.
     void 重新读入文件(bool 先问);
+    文档名称 名称() const;
     QString 另存为起点() const;
 
     规则表 规则数组_ = 新规则表();
