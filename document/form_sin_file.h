@@ -6,10 +6,11 @@
 // tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
 // (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
-// editing (rule_editing.h), and the check of the pages that use the rules
-// (coverage_controller.h, with its dialog coverage_pages_dialog.h). The window wires them,
-// lays them out (layout.h, control_placement.h) and carries out its operations by delegating
-// to them.
+// editing (rule_editing.h), and the pages that use the rules (coverage_view.h on tab 1, over
+// coverage_controller.h and its dialog coverage_pages_dialog.h); its keys (window_keys.h), the
+// question on closing (window_closing.h) and its document's names (document_names.h). The window
+// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
+// delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "document/rule_editing.h"
