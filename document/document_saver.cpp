@@ -98,6 +98,36 @@ QString DocumentSaver::无法解读说明() const
         .arg(line);
 }
 
+void DocumentSaver::说明无法解读的字节(QWidget* owner) const
+{
+    if (const QString note = 无法解读说明(); !note.isEmpty())
+        platform::showMessage(owner, note, platform::MessageIcon::Warning);
+}
+
+QString DocumentSaver::原文检查(const 规则表& table, qsizetype i, bool 改写) const
+{
+    if (!有无法解读的字节())
+        return {};
+    const 规则表::位置 at = table.所在(i);
+    const css::RuleRecord* record = table.规则记录(i);
+    if (at.样式表 < 0 || record == nullptr)
+        return {};
+    // The rule's span is one of the text as read when its sheet was parsed from that text
+    // (otherwise the editor refuses the rule itself).
+    const QString& source = table.样式表(at.样式表).source;
+    if (source.size() != 原文本_.size() || (source.constData() != 原文本_.constData() && source != 原文本_))
+        return {};
+    const QString encoding = 编码名称(源格式_.编码);
+    if (改写 && 原字节_.含有坏字节(record->preludeBegin, record->end))
+        return QStringLiteral("这条规则的原文中有无法按 %1 编码解读的字节（显示为替换字符）。改写这条规则会改掉这些字节，"
+                              "所以不能修改它，也不能把它合并进其他规则（可以删除它，或先用其他编辑器把文件转换为正确的编码）。")
+            .arg(encoding);
+    if (!改写 && 原字节_.切开坏字节(record->preludeBegin, record->end))
+        return QStringLiteral("这条规则的原文和无法按 %1 编码解读的字节连在一起，删除它会切开这些字节，所以不能删除。")
+            .arg(encoding);
+    return {};
+}
+
 void DocumentSaver::原文将替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
 {
     if (方式_ != 1 || !可写回_)

@@ -22,6 +22,7 @@
 // It reads and changes the pane only through 原文接口 and asks its questions through the
 // dialog seam: it can be used without a window.
 #include "document/source_bytes.h"
+#include "rules/rule_table.h"
 #include "texttools/find_and_save.h"
 
 #include <QByteArray>
@@ -73,8 +74,14 @@ public:
     // The file's bytes do not all survive decoding: what the window says when it opens it
     // (empty when they do).
     QString 无法解读说明() const;
+    // That note, when there is one, shown on owner as a warning.
+    void 说明无法解读的字节(QWidget* owner) const;
     // Some of the single file's bytes do not survive decoding (kept as they are by the saves).
     bool 有无法解读的字节() const { return 方式_ == 1 && 可写回_ && 原字节_.有效() && !原字节_.完好(); }
+    // Why element i of table cannot be rewritten (改写) or removed, when its source holds or
+    // borders on bytes that did not survive decoding: they are kept only where the text around
+    // them stays as read. Empty when it can, and for a rule not parsed from the text as read.
+    QString 原文检查(const 规则表& table, qsizetype i, bool 改写) const;
     // Rule edits tell the saver each replacement they make in sheet k, before making it.
     void 原文将替换(qsizetype k, qsizetype begin, qsizetype end, const QString& text);
 

@@ -1,9 +1,10 @@
 #include "document/form_sin_file.h"
 
 #include "document/coverage_controller.h"
-#include "document/coverage_pages_dialog.h"
+#include "document/coverage_view.h"
 #include "document/declaration_view.h"
 #include "document/document_loader.h"
+#include "document/document_names.h"
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
@@ -13,11 +14,12 @@
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
 #include "document/rule_editing.h"
-#include "document/rule_list_model.h"
 #include "document/rule_list_view.h"
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "document/view_style.h"
+#include "document/window_closing.h"
+#include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "rules/html_document.h"
@@ -29,21 +31,12 @@
 #include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeySequence>
-#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,19 +44,13 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
-#include <algorithm>
 #include <utility>
 
 namespace {
 
 // Extra line spacing of "调整行间距", in twips.
 constexpr int kExtraLineSpacing = 50;
-
-// The name of the rule list's condition "只列未使用".
-const QString k未使用条件 = QStringLiteral("未使用的规则");
 
 }  // namespace
 
@@ -91,9 +78,7 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
                                   return 替换(k, begin, end, text);
                               }},
         *规则列表_, this);
-    覆盖_ = std::make_unique<CoverageController>(规则数组_, this);
-    运行页面对话框_ = [](CoveragePagesDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
-    编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 原文检查(i, 改写); });
+    编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 保存器_->原文检查(规则数组_, i, 改写); });
     保存器_->设置重新打开([this] { 重新读入文件(false); });
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
@@ -165,14 +150,13 @@ void FormSinFile::创建控件()
     Text4 = 声明视图_->规则文本框();
     WebBrowser1 = 声明视图_->预览();
     页面匹配表 = 声明视图_->页面匹配表();
-    // Shown once pages were checked (the layout gives them no size before).
-    覆盖筛选按钮 = 新按钮(SSTab1, QStringLiteral("只列未使用"), QStringLiteral("覆盖筛选"));
-    覆盖筛选按钮->setCheckable(true);
-    覆盖筛选按钮->setToolTip(QStringLiteral("只列出检查过的网页都没有用到的规则"));
-    覆盖筛选按钮->setEnabled(false);
-    删除未使用按钮 = 新按钮(SSTab1, QStringLiteral("删除未使用的规则"), QStringLiteral("删除未使用"));
-    删除未使用按钮->setToolTip(QStringLiteral("删除检查过的网页都没有用到的规则和选择符（可以撤销）"));
-    删除未使用按钮->setEnabled(false);
+    覆盖_ = std::make_unique<CoverageView>(
+        SSTab1, this, 规则数组_, *规则列表_, *声明视图_,
+        CoverageView::文档{[this] { return 表样式表名称(); },
+                          [this] { return 处理单个文件 == 3 ? QStringList{文件路径} : QStringList(); },
+                          [this] { return 处理单个文件 == 1 ? 源编码() : QByteArray(); }});
+    覆盖筛选按钮 = 覆盖_->筛选按钮();
+    删除未使用按钮 = 覆盖_->删除按钮();
 
     // Tab 2 "现内容".
     Check2 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check2"));
@@ -213,15 +197,15 @@ void FormSinFile::连接控件()
     connect(this, &FormSinFile::ruleListFilled, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     connect(this, &FormSinFile::rulesEdited, 统计页, [this] { 统计页->设置规则表(规则数组_); });
     // The judgement follows the table.
-    connect(this, &FormSinFile::ruleListFilled, 覆盖_.get(), &CoverageController::规则表已改);
-    connect(this, &FormSinFile::rulesEdited, 覆盖_.get(), &CoverageController::规则表已改);
-    connect(覆盖_.get(), &CoverageController::judged, this, &FormSinFile::显示覆盖);
-    connect(覆盖筛选按钮, &QPushButton::toggled, this, &FormSinFile::只列未使用的规则);
-    connect(删除未使用按钮, &QPushButton::clicked, this, &FormSinFile::删除未使用的规则);
-    connect(规则列表_.get(), &RuleListView::extraConditionsCleared, this, [this] {
-        const QSignalBlocker quiet(覆盖筛选按钮);
-        覆盖筛选按钮->setChecked(false);
+    connect(this, &FormSinFile::ruleListFilled, &页面覆盖(), &CoverageController::规则表已改);
+    connect(this, &FormSinFile::rulesEdited, &页面覆盖(), &CoverageController::规则表已改);
+    connect(覆盖_.get(), &CoverageView::controlsShown, this, [this] {
+        显示覆盖控件(布局_, true);
+        应用布局();
     });
+    connect(覆盖_.get(), &CoverageView::figuresReady, 统计页, &StatisticsTab::设置覆盖);
+    connect(覆盖_.get(), &CoverageView::removalConfirmed, 编辑_.get(), &RuleEditing::删除多处);
+    connect(覆盖_.get(), &CoverageView::shown, this, &FormSinFile::coverageShown);
 
     页面页->设置文档({&规则数组_, [this](qsizetype k) {
                           return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
@@ -259,7 +243,9 @@ void FormSinFile::连接控件()
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
     编辑_->加入快捷键();
-    加入快捷键();
+    // A document without a file of its own is saved as a new file, as editors do.
+    加入窗口快捷键(*this, {SSTab1, Text3, Text2, [this] { 处理单个文件 == 1 ? 保存() : 另存为(); },
+                           [this] { 查找原内容(); }, [this] { 查找现内容(); }});
     connect(编辑_.get(), &RuleEditing::edited, this, &FormSinFile::显示编辑结果);
 
     // Anything else that changes the pane is an unsaved change from here on (whether the text
@@ -280,7 +266,7 @@ void FormSinFile::连接控件()
                    const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
     // Said once the load is over and its own messages are answered.
     connect(载入器_.get(), &DocumentLoader::sourceRead, this,
-            [this] { QTimer::singleShot(0, this, &FormSinFile::说明无法解读的字节); });
+            [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
     connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
     connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
@@ -412,22 +398,20 @@ void FormSinFile::加载()
     WebBrowser1->navigate(QStringLiteral("about:blank"));
     保存器_->设置方式(处理单个文件);
 
+    if (const 文档名称 names = 名称(); names.有方式()) {
+        setWindowTitle(names.窗口标题());
+        Text1->setText(names.地址());
+    }
     switch (处理单个文件) {
     case 1:
-        setWindowTitle(QStringLiteral("编辑单个CSS文件:") + 文件名);
-        Text1->setText(文件路径);
         打开单个CSS文件(文件路径);
         break;
     case 2:
-        setWindowTitle(QStringLiteral("编辑多个CSS文件"));
-        Text1->setText(u'[' + QString::number(多文件.size()) + QStringLiteral("个本地文件]"));
         Command1->setEnabled(false);
         Command7->setEnabled(false);
         打开多个CSS文件();
         break;
     case 3:
-        setWindowTitle(QStringLiteral("编辑网页CSS文件:") + 文件名);
-        Text1->setText(文件路径);
         Command1->setEnabled(false);
         Command7->setEnabled(false);
         页面页->设置网页(文件路径);
@@ -463,10 +447,7 @@ void FormSinFile::准备加载()
 // The rule list names each sheet of the table as the sheet list does.
 void FormSinFile::设置样式表名称()
 {
-    QStringList names;
-    for (const qsizetype pane : std::as_const(面板序号_))
-        names.append(样式表名称_.value(pane));
-    规则列表_->设置样式表名称(names);
+    规则列表_->设置样式表名称(表样式表名称());
 }
 
 void FormSinFile::设置规则表(规则表 table)
@@ -573,7 +554,7 @@ void FormSinFile::显示选中规则()
         现内容_->放入文本(text);
         声明视图_->预览规则(this, rule, text);
     }
-    显示页面匹配();
+    覆盖_->显示页面匹配();
     标签适应文字(控件::Label3, Label3, false);
     应用布局();
     声明视图_->适应列宽();
@@ -658,39 +639,7 @@ void FormSinFile::重新读入文件(bool 先问)
     // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
     // when the file is still the text that was taken apart.
     开始编辑(面板序号_);
-    说明无法解读的字节();
-}
-
-void FormSinFile::说明无法解读的字节()
-{
-    if (const QString note = 保存器_->无法解读说明(); !note.isEmpty())
-        platform::showMessage(this, note, platform::MessageIcon::Warning);
-}
-
-QString FormSinFile::原文检查(qsizetype i, bool 改写) const
-{
-    if (处理单个文件 != 1 || !保存器_->有无法解读的字节())
-        return {};
-    const 规则表::位置 at = 规则数组_.所在(i);
-    const css::RuleRecord* record = 规则数组_.规则记录(i);
-    if (at.样式表 < 0 || record == nullptr)
-        return {};
-    // The rule's span is one of the text as read when its sheet was parsed from that text
-    // (otherwise the editor refuses the rule itself).
-    const QString& source = 规则数组_.样式表(at.样式表).source;
-    const QString& read = 保存器_->原文本();
-    if (source.size() != read.size() || (source.constData() != read.constData() && source != read))
-        return {};
-    const 原字节表& bytes = 保存器_->原字节();
-    const QString encoding = 编码名称(保存器_->格式().编码);
-    if (改写 && bytes.含有坏字节(record->preludeBegin, record->end))
-        return QStringLiteral("这条规则的原文中有无法按 %1 编码解读的字节（显示为替换字符）。改写这条规则会改掉这些字节，"
-                              "所以不能修改它，也不能把它合并进其他规则（可以删除它，或先用其他编辑器把文件转换为正确的编码）。")
-            .arg(encoding);
-    if (!改写 && bytes.切开坏字节(record->preludeBegin, record->end))
-        return QStringLiteral("这条规则的原文和无法按 %1 编码解读的字节连在一起，删除它会切开这些字节，所以不能删除。")
-            .arg(encoding);
-    return {};
+    保存器_->说明无法解读的字节(this);
 }
 
 void FormSinFile::调整行间距()
@@ -736,28 +685,8 @@ UrlListWindow* FormSinFile::网址列表() const
 
 void FormSinFile::在页面中查看()
 {
-    const std::optional<QString> answer = platform::dialogs().input(
-        this, QStringLiteral("请输入网页的地址或本地 HTML 文件的路径：\n本文档的样式表会替换页面中同名的样式表（其余的放在页面的样式表之后）。"),
-        QStringLiteral("在页面中查看"), 页面页->网址());
-    if (!answer)
+    if (!页面页->询问并查看(this, 处理单个文件 == 3 ? 文件路径 : QString()))
         return;
-    const QString given = answer->trimmed();
-    if (given.isEmpty())
-        return;
-    QString address = given;
-    const QUrl url(given);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
-        if (!QFileInfo(given).isFile()) {
-            platform::showMessage(this, QStringLiteral("文件不存在：") + given);
-            return;
-        }
-        address = QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
-    }
-    if (处理单个文件 == 3 && address == 文件路径)
-        页面页->设置网页(address);
-    else
-        页面页->在页面中查看(address);
     SSTab1->setTabVisible(4, true);
     SSTab1->setCurrentIndex(4);
 }
@@ -782,91 +711,24 @@ void FormSinFile::另存为()
     保存器_->另存到所选文件(this, 另存为起点());
 }
 
+文档名称 FormSinFile::名称() const
+{
+    return {处理单个文件, 文件路径, 文件名, 多文件};
+}
+
 QString FormSinFile::另存为起点() const
 {
-    // The document's own folder and name; a web page's name in the user's home folder.
-    switch (处理单个文件) {
-    case 1: return 文件路径;
-    case 2: return 多文件.isEmpty() ? QString() : QFileInfo(多文件.constFirst()).absolutePath() + u'/';
-    case 3: return 文件名.isEmpty() ? QString() : QDir::homePath() + u'/' + 文件名;
-    default: return {};
-    }
+    return 名称().另存为起点();
 }
 
 QString FormSinFile::短标题() const
 {
-    switch (处理单个文件) {
-    case 2: {
-        if (多文件.isEmpty())
-            return QStringLiteral("多个CSS文件");
-        const QString first = QFileInfo(多文件.constFirst()).fileName();
-        return 多文件.size() == 1 ? first : QStringLiteral("%1 等 %2 个文件").arg(first).arg(多文件.size());
-    }
-    default: return 文件名.isEmpty() ? 文件路径 : 文件名;
-    }
+    return 名称().短标题();
 }
 
 QString FormSinFile::菜单标题() const
 {
     return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题();
-}
-
-void FormSinFile::加入快捷键()
-{
-    const auto add = [this](const QList<QKeySequence>& keys, void (FormSinFile::*handler)()) {
-        // One key in each action only once: a key given twice would be ambiguous.
-        auto* action = new QAction(this);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    add(QKeySequence::keyBindings(QKeySequence::Save), &FormSinFile::按键保存);
-    add(QKeySequence::keyBindings(QKeySequence::Find), &FormSinFile::转到查找框);
-    // F3 everywhere, with the platform's own key for "find next" where it has another.
-    QList<QKeySequence> findNext = QKeySequence::keyBindings(QKeySequence::FindNext);
-    if (!findNext.contains(QKeySequence(Qt::Key_F3)))
-        findNext.prepend(QKeySequence(Qt::Key_F3));
-    add(findNext, &FormSinFile::查找下一个);
-}
-
-void FormSinFile::按键保存()
-{
-    // A document without a file of its own is saved as a new file, as editors do.
-    if (处理单个文件 == 1)
-        保存();
-    else
-        另存为();
-}
-
-QLineEdit* FormSinFile::当前查找框()
-{
-    // The find box of the text tab in front; from the other tabs, that of "原内容".
-    if (SSTab1->currentIndex() == 2)
-        return Text2;
-    if (SSTab1->currentIndex() != 0)
-        SSTab1->setCurrentIndex(0);
-    return Text3;
-}
-
-void FormSinFile::转到查找框()
-{
-    QLineEdit* box = 当前查找框();
-    box->setFocus(Qt::ShortcutFocusReason);
-    box->selectAll();
-}
-
-void FormSinFile::查找下一个()
-{
-    QLineEdit* box = 当前查找框();
-    if (box->text().isEmpty()) {
-        转到查找框();
-        return;
-    }
-    if (box == Text2)
-        查找现内容();
-    else
-        查找原内容();
 }
 
 QByteArray FormSinFile::源编码() const
@@ -980,71 +842,11 @@ void FormSinFile::更新标题()
         setWindowTitle(caption);
 }
 
-bool FormSinFile::有对话框打开() const
-{
-    const QList<const QWidget*> owners = platform::openDialogOwners();
-    if (owners.isEmpty())
-        return false;
-    // The owners are only compared: one may be gone.
-    const QList<QWidget*> mine = findChildren<QWidget*>();
-    return std::any_of(owners.begin(), owners.end(), [&](const QWidget* owner) {
-        return owner == this || std::find(mine.begin(), mine.end(), owner) != mine.end();
-    });
-}
-
-void FormSinFile::提到前面()
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub == nullptr) {
-        raise();
-        activateWindow();
-        return;
-    }
-    if (sub->isMinimized())
-        sub->showNormal();
-    if (QMdiArea* area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    sub->raise();
-    if (QWidget* top = window()) {
-        top->raise();
-        top->activateWindow();
-    }
-}
-
 void FormSinFile::closeEvent(QCloseEvent* event)
 {
-    // A box of this window is open: the code that asked goes on in this window once it is
-    // answered, so the window stays until then.
-    if (有对话框打开()) {
-        event->ignore();
-        提到前面();
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            box->raise();
-            box->activateWindow();
-        }
-        QApplication::beep();
-        return;
-    }
-    if (!有未保存修改()) {
-        QWidget::closeEvent(event);
-        return;
-    }
-    // The question names its document, whose window is in front while it is asked.
-    提到前面();
-    switch (platform::askYesNoCancel(this, QStringLiteral("文档“%1”已修改，是否保存？").arg(短标题()))) {
-    case platform::MessageResult::Yes:
-        if (保存器_->关闭前保存(this, Text1->text(), 另存为起点()))
-            event->accept();
-        else
-            event->ignore();
-        break;
-    case platform::MessageResult::No:
-        event->accept();
-        break;
-    default:
-        event->ignore();
-        break;
-    }
+    event->setAccepted(可以关闭(*this, {短标题(), [this] { return 有未保存修改(); }, [this] {
+                                       return 保存器_->关闭前保存(this, Text1->text(), 另存为起点());
+                                   }}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1052,21 +854,27 @@ void FormSinFile::closeEvent(QCloseEvent* event)
 
 void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run)
 {
-    运行页面对话框_ = std::move(run);
+    覆盖_->设置对话框运行方式(std::move(run));
+}
+
+CoverageController& FormSinFile::页面覆盖() const
+{
+    return 覆盖_->控制器();
+}
+
+int FormSinFile::页面匹配列() const
+{
+    return 覆盖_->匹配列();
 }
 
 bool FormSinFile::可检查页面() const
 {
-    return 已加载_ && !正在加载() && !覆盖_->正在检查() && 规则数组_.size() > 1;
+    return 已加载_ && !正在加载() && 覆盖_->可检查();
 }
 
 bool FormSinFile::可删除未使用的规则() const
 {
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr || 覆盖_->正在检查())
-        return false;
-    // A judgement on its way may find some.
-    return !覆盖_->判定是最新的() || !judged->删除.empty();
+    return 覆盖_->可删除未使用的规则();
 }
 
 // The names of the table's sheets, in its order, as the sheet list shows them.
@@ -1080,183 +888,16 @@ QStringList FormSinFile::表样式表名称() const
 
 void FormSinFile::检查页面使用情况()
 {
-    if (!可检查页面())
-        return;
-    const CoverageController::检查设置& last = 覆盖_->上次设置();
-    QStringList pages = last.页面;
-    if (pages.isEmpty() && 处理单个文件 == 3)
-        pages.append(文件路径);
-    CoveragePagesDialog dialog(pages, last.宽度, this);
-    if (!运行页面对话框_(dialog))
-        return;
-    CoverageController::检查设置 settings;
-    settings.页面 = dialog.页面();
-    settings.宽度 = dialog.宽度();
-    settings.样式表名称 = 表样式表名称();
-    if (处理单个文件 == 1)
-        settings.编码 = 源编码();
-    if (!覆盖_->开始(settings))
-        return;
-    // The window says how far the check is, and Esc or "取消" ends it.
-    PageProgress::说明 words;
-    words.开头 = QStringLiteral("正在检查页面使用情况：");
-    words.计数 = QStringLiteral("已检查网页 %1/%2");
-    words.取消提示 = QStringLiteral("停止检查页面使用情况（Esc）");
-    const QString subject = settings.页面.size() == 1 ? settings.页面.constFirst()
-                                                       : QStringLiteral("%1 个网页").arg(settings.页面.size());
-    auto* 进度 = new PageProgress(this, subject, words);
-    进度->setProgress(0, int(settings.页面.size()));
-    connect(覆盖_.get(), &CoverageController::progress, 进度, &PageProgress::setProgress);
-    connect(进度, &PageProgress::cancelRequested, 覆盖_.get(), &CoverageController::取消);
-    connect(覆盖_.get(), &CoverageController::checkFinished, 进度, &PageProgress::finish);
-}
-
-void FormSinFile::显示覆盖()
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr)
-        return;
-    RuleListModel* model = 规则列表_->模型();
-    if (匹配列_ < 0) {
-        匹配列_ = model->加入列(RuleListModel::列{
-            QStringLiteral("页面匹配"), [this](qsizetype element, int role) { return 页面匹配数据(element, role); }, 0});
-        model->设置行外观([this](qsizetype element, int role) { return 覆盖行外观(element, role); });
-        // Beside the selector, where it is in sight however narrow the list is.
-        ListView1->header()->moveSection(ListView1->header()->visualIndex(匹配列_), RuleListModel::选择符列 + 1);
-        规则列表_->适应列宽();
-        显示覆盖控件(布局_, true);
-        应用布局();
-        覆盖筛选按钮->setEnabled(true);
-    } else {
-        model->全部已改();
-    }
-    删除未使用按钮->setEnabled(可删除未使用的规则());
-    // The filter reads the new judgement.
-    if (覆盖筛选按钮->isChecked())
-        只列未使用的规则(true);
-
-    auto figures = std::make_shared<StatisticsTab::覆盖数字>();
-    figures->合计 = judged->汇总;
-    const QStringList names = 表样式表名称();
-    for (std::size_t k = 0; k < judged->各样式表.size(); ++k)
-        figures->各样式表.emplace_back(names.value(qsizetype(k)), judged->各样式表[k]);
-    for (std::size_t p = 0; p < judged->页面.size(); ++p) {
-        const coverage::覆盖报告::页面项& page = judged->页面[p];
-        figures->各网页.push_back({page.地址, page.状态, page.说明,
-                                   p < judged->各页面.size() ? judged->各页面[p] : coverage::覆盖汇总{}});
-    }
-    统计页->设置覆盖(std::move(figures));
-    显示页面匹配();
-
-    if (待删除_ && 覆盖_->判定是最新的()) {
-        待删除_ = false;
-        删除未使用的规则();
-    }
-    emit coverageShown();
-}
-
-void FormSinFile::显示页面匹配()
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    const qsizetype index = 规则列表_->选中规则();
-    if (judged == nullptr || index < 1) {
-        声明视图_->清空页面匹配();
-        return;
-    }
-    声明视图_->显示页面匹配(judged->查(规则数组_, index), judged->页面);
-}
-
-QVariant FormSinFile::页面匹配数据(qsizetype element, int role) const
-{
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_ != nullptr ? 覆盖_->判定() : nullptr;
-    if (judged == nullptr)
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
-    const coverage::规则结果* r = judged->查(规则数组_, element);
-    // Only what was counted has a number: not a rule not judged, an unknown selector, or an
-    // at-rule judged by its name.
-    const bool counted = r != nullptr && !r->各页.isEmpty() && r->判定 != coverage::结论::未知;
-    if (role == Qt::DisplayRole)
-        return counted ? QVariant(qlonglong(r->合计)) : QVariant(QStringLiteral("—"));
-    if (r == nullptr)
-        return QStringLiteral("未判定：这条规则不在检查过的样式表中，或者它的选择符是检查之后改的");
-    QString tip = 结论说明(r->判定);
-    if (r->判定 == coverage::结论::未知)
-        tip += QStringLiteral("：网页的浏览器无法解析它的选择符");
-    else if (r->各页.isEmpty())
-        tip += r->判定 == coverage::结论::使用 ? QStringLiteral("：有已使用的规则用到它的名称")
-                                                : QStringLiteral("：没有已使用的规则用到它的名称");
-    else
-        tip += QStringLiteral("：在 %1 个网页中共匹配 %2 个元素").arg(judged->页面.size()).arg(r->合计);
-    if (r->只在不符媒体下)
-        tip += QStringLiteral("（只在不符合页面宽度的媒体查询下）");
-    return tip;
-}
-
-QVariant FormSinFile::覆盖行外观(qsizetype element, int role) const
-{
-    if (role != Qt::ForegroundRole && role != Qt::AccessibleDescriptionRole)
-        return {};
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_ != nullptr ? 覆盖_->判定() : nullptr;
-    const coverage::规则结果* r = judged != nullptr ? judged->查(规则数组_, element) : nullptr;
-    if (r == nullptr || r->判定 != coverage::结论::未使用)
-        return {};
-    // An unused rule is greyed, and said to be unused to assistive technology.
-    if (role == Qt::AccessibleDescriptionRole)
-        return QStringLiteral("未使用的规则");
-    return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    if (可检查页面())
+        覆盖_->检查页面使用情况();
 }
 
 void FormSinFile::只列未使用的规则(bool on)
 {
-    if (覆盖筛选按钮->isChecked() != on) {
-        const QSignalBlocker quiet(覆盖筛选按钮);
-        覆盖筛选按钮->setChecked(on);
-    }
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (!on || judged == nullptr) {
-        规则列表_->清除附加条件(k未使用条件);
-        return;
-    }
-    // The test runs on the filter's threads, on a copy of the table: it holds the judgement.
-    规则列表_->设置附加条件({k未使用条件, [judged](const 规则表& table, qsizetype element) {
-                               const coverage::规则结果* r = judged->查(table, element);
-                               return r != nullptr && r->判定 == coverage::结论::未使用;
-                           }});
+    覆盖_->只列未使用的规则(on);
 }
 
 void FormSinFile::删除未使用的规则()
 {
-    const std::shared_ptr<const 覆盖判定> judged = 覆盖_->判定();
-    if (judged == nullptr) {
-        platform::showMessage(this, QStringLiteral("请先检查页面使用情况（工具 › 检查页面使用情况...）。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    if (覆盖_->正在检查()) {
-        platform::showMessage(this, QStringLiteral("正在检查页面使用情况，检查完后再删除未使用的规则。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    if (!覆盖_->判定是最新的()) {
-        // The table changed a moment ago: its judgement is on its way.
-        待删除_ = true;
-        return;
-    }
-    if (judged->删除.empty()) {
-        platform::showMessage(this, QStringLiteral("检查过的网页用到了所有已判定的规则，没有可以删除的。"),
-                              platform::MessageIcon::Information);
-        return;
-    }
-    QString what = QStringLiteral("%1 条未使用的规则").arg(judged->删除规则数);
-    if (judged->删除选择符数 > 0)
-        what += QStringLiteral("和 %1 个未使用的选择符").arg(judged->删除选择符数);
-    if (!platform::askYesNo(this, QStringLiteral("要删除%1吗？\n（检查了 %2 个网页；注释、空白和其余规则保持原样，可以撤销。）")
-                                      .arg(what)
-                                      .arg(judged->页面.size())))
-        return;
-    编辑_->删除多处(judged->删除);
+    覆盖_->删除未使用的规则();
 }

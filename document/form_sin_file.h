@@ -6,10 +6,11 @@
 // tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
 // (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
-// editing (rule_editing.h), and the check of the pages that use the rules
-// (coverage_controller.h, with its dialog coverage_pages_dialog.h). The window wires them,
-// lays them out (layout.h, control_placement.h) and carries out its operations by delegating
-// to them.
+// editing (rule_editing.h), and the pages that use the rules (coverage_view.h on tab 1, over
+// coverage_controller.h and its dialog coverage_pages_dialog.h); its keys (window_keys.h), the
+// question on closing (window_closing.h) and its document's names (document_names.h). The window
+// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
+// delegating to them.
 #include "document/control_placement.h"
 #include "document/layout.h"
 #include "document/rule_editing.h"
@@ -26,6 +27,7 @@
 
 class CoverageController;
 class CoveragePagesDialog;
+class CoverageView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,7 @@ class 后台文档;
 }
 
 struct 预览声明;
+struct 文档名称;
 struct 样式表文本;
 
 class FormSinFile : public QWidget {
@@ -135,9 +138,9 @@ public:
     void 只列未使用的规则(bool on);
     bool 可检查页面() const;
     bool 可删除未使用的规则() const;
-    CoverageController& 页面覆盖() const { return *覆盖_; }
+    CoverageController& 页面覆盖() const;
     // The column "页面匹配" of the rule list; -1 before the first check.
-    int 页面匹配列() const { return 匹配列_; }
+    int 页面匹配列() const;
     // How the pages dialog is run: exec() by default; a test answers it in place.
     void 设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run);
     // The document's name as a short caption: the file's name (a web page's, or the first of
@@ -263,28 +266,12 @@ private:
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
-    // The pages that use the rules.
+    // The names of the table's sheets, in its order, as the sheet list shows them.
     QStringList 表样式表名称() const;
-    void 显示覆盖();
-    void 显示页面匹配();
-    QVariant 页面匹配数据(qsizetype element, int role) const;
-    QVariant 覆盖行外观(qsizetype element, int role) const;
     // Reopening; 先问: whether unsaved edits are asked about first.
     void 重新读入文件(bool 先问);
-    void 说明无法解读的字节();
-    // Why element i's source cannot be rewritten (改写) or removed: bytes no character stands
-    // for, kept only where the text around them stays as read.
-    QString 原文检查(qsizetype i, bool 改写) const;
+    文档名称 名称() const;
     QString 另存为起点() const;
-    bool 有对话框打开() const;
-    void 提到前面();
-    // Keys: Ctrl+S saves (a document without a file of its own as a new file), Ctrl+F goes to
-    // the find box of the text tab in front, F3 finds the next match.
-    void 加入快捷键();
-    void 按键保存();
-    QLineEdit* 当前查找框();
-    void 转到查找框();
-    void 查找下一个();
 
     规则表 规则数组_ = 新规则表();
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the
@@ -310,10 +297,7 @@ private:
     // Editing works on 规则数组_ and, through 替换样式表文本, on the old-text pane.
     std::unique_ptr<RuleEditing> 编辑_;
     // The check of pages reads 规则数组_; the rule list's column and look read its judgement.
-    std::unique_ptr<CoverageController> 覆盖_;
-    std::function<bool(CoveragePagesDialog&)> 运行页面对话框_;
-    int 匹配列_ = -1;
-    bool 待删除_ = false;  // "删除未使用的规则" once the table as it is has been judged
+    std::unique_ptr<CoverageView> 覆盖_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
 };

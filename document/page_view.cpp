@@ -2,6 +2,7 @@
 
 #include "document/matched_rules_view.h"
 #include "document/page_overlay.h"
+#include "platform/dialogs.h"
 #include "rules/html_document.h"
 #include "rules/rule_table.h"
 #include "web/browser.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -181,6 +184,33 @@ void PageView::在页面中查看(const QString& url)
     loadNote_.clear();
     if (page_)
         载入可见页面();
+}
+
+bool PageView::询问并查看(QWidget* owner, const QString& 网页)
+{
+    const std::optional<QString> answer = platform::dialogs().input(
+        owner, QStringLiteral("请输入网页的地址或本地 HTML 文件的路径：\n本文档的样式表会替换页面中同名的样式表（其余的放在页面的样式表之后）。"),
+        QStringLiteral("在页面中查看"), url_);
+    if (!answer)
+        return false;
+    const QString given = answer->trimmed();
+    if (given.isEmpty())
+        return false;
+    QString address = given;
+    const QUrl url(given);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
+        if (!QFileInfo(given).isFile()) {
+            platform::showMessage(owner, QStringLiteral("文件不存在：") + given);
+            return false;
+        }
+        address = QUrl::fromLocalFile(QFileInfo(given).absoluteFilePath()).toString();
+    }
+    if (!网页.isEmpty() && address == 网页)
+        设置网页(address);
+    else
+        在页面中查看(address);
+    return true;
 }
 
 void PageView::显示页面()

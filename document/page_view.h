@@ -67,6 +67,11 @@ public:
     void 设置网页(const QString& url);
     // A file document: the page at url with the document's sheets in place of its own copies.
     void 在页面中查看(const QString& url);
+    // 工具 › "在页面中查看...": asks on owner for a page, an address or a local HTML file (the
+    // page shown is offered; a file that is not there is said), then views it as 在页面中查看
+    // does; a web-page document given its own address 网页 shows its own page again. False when
+    // no page was chosen.
+    bool 询问并查看(QWidget* owner, const QString& 网页);
     bool 有页面() const { return !url_.isEmpty(); }
     QString 网址() const { return url_; }
 
