@@ -437,6 +437,7 @@ void FormSinFile::加载()
 
 void FormSinFile::准备加载()
 {
+    ++换上次_;  // what a read before this one left to do is not done
     头部_->清空样式表();
     原内容_->清空();
     保存器_->忘记源文件();
@@ -517,12 +518,19 @@ void FormSinFile::换上规则(const 规则表& table)
     规则列表_->显示(nullptr);
     规则数组_ = table;
     载入规则表_ = 规则数组_;
-    // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
-    // meanwhile is not taken as saved).
+    // The editor learns the table's sheets now, before any key can reach it; what the pane
+    // holds stays as it is (text typed meanwhile is not taken as saved).
     编辑_->重新开始(面板序号_);
-    显示到LV();
-    if (SSTab1->currentIndex() == 2)
-        数组2文本();
+    // The list next: setting up its rows is the longest step for millions of rules. The rest
+    // when the event loop comes back, so that the window never holds for both at once.
+    规则列表_->填充(&规则数组_);
+    QTimer::singleShot(0, this, [this, run = ++换上次_] {
+        if (run != 换上次_)
+            return;  // another read has begun
+        填充之后();
+        if (SSTab1->currentIndex() == 2)
+            数组2文本();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,6 +539,11 @@ void FormSinFile::换上规则(const 规则表& table)
 void FormSinFile::显示到LV()
 {
     规则列表_->填充(&规则数组_);
+    填充之后();
+}
+
+void FormSinFile::填充之后()
+{
     标签适应文字(控件::Label2, Label2, true);
     应用布局();
     现内容_->预备();

@@ -265,6 +265,9 @@ private:
     void 开始编辑(const QList<qsizetype>& 面板序号);
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
+    // What follows the filling of the list: the count's label, the layout, the regenerated
+    // text's readiness, ruleListFilled.
+    void 填充之后();
     void 更新标题();
     // The names of the table's sheets, in its order, as the sheet list shows them.
     QStringList 表样式表名称() const;
@@ -277,6 +280,9 @@ private:
     // The table as the load made it, and the pane sheet of each of its sheets: reopening the
     // file puts the table back to it.
     规则表 载入规则表_ = 新规则表();
+    // Counts the tables a read has put in: the second half of putting one in is dropped when
+    // another read began meanwhile.
+    quint64 换上次_ = 0;
     QList<qsizetype> 面板序号_;
     QStringList 样式表名称_;  // the sheet list's entries, in pane order
     布局表 布局_ = 设计布局();
