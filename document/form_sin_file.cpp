@@ -5,6 +5,7 @@
 #include "document/declaration_view.h"
 #include "document/document_loader.h"
 #include "document/document_names.h"
+#include "document/document_opening.h"
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
@@ -79,7 +80,9 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
                               }},
         *规则列表_, this);
     编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 保存器_->原文检查(规则数组_, i, 改写); });
-    保存器_->设置重新打开([this] { 重新读入文件(false); });
+    打开_ = std::make_unique<DocumentOpening>(DocumentOpening::视图{*this, 规则数组_, *载入器_, *头部_, *原内容_,
+                                                                   *规则列表_, *页面页, *保存器_, *编辑_});
+    保存器_->设置重新打开([this] { 打开_->重新读入文件(文件路径, false); });
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
@@ -152,7 +155,7 @@ void FormSinFile::创建控件()
     页面匹配表 = 声明视图_->页面匹配表();
     覆盖_ = std::make_unique<CoverageView>(
         SSTab1, this, 规则数组_, *规则列表_, *声明视图_,
-        CoverageView::文档{[this] { return 表样式表名称(); },
+        CoverageView::文档{[this] { return 打开_->表样式表名称(); },
                           [this] { return 处理单个文件 == 3 ? QStringList{文件路径} : QStringList(); },
                           [this] { return 处理单个文件 == 1 ? 源编码() : QByteArray(); }});
     覆盖筛选按钮 = 覆盖_->筛选按钮();
@@ -208,7 +211,8 @@ void FormSinFile::连接控件()
     connect(覆盖_.get(), &CoverageView::shown, this, &FormSinFile::coverageShown);
 
     页面页->设置文档({&规则数组_, [this](qsizetype k) {
-                          return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
+                          const QList<qsizetype>& 面板序号 = 打开_->面板序号();
+                          return k >= 0 && k < 面板序号.size() ? 样式表当前文本(面板序号[k]) : QString();
                       },
                       [this] { return Web1->profile(); }});
     connect(this, &FormSinFile::ruleListFilled, 页面页, &PageView::规则已改);
@@ -268,8 +272,16 @@ void FormSinFile::连接控件()
     connect(载入器_.get(), &DocumentLoader::sourceRead, this,
             [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
-    connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
-    connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
+    connect(打开_.get(), &DocumentOpening::noteShown, this, [this] {
+        标签适应文字(控件::Label2, Label2, true);
+        应用布局();
+    });
+    connect(打开_.get(), &DocumentOpening::rulesArrived, this, [this] {
+        显示到LV();
+        if (SSTab1->currentIndex() == 2)
+            数组2文本();
+    });
+    connect(打开_.get(), &DocumentOpening::rulesReset, this, &FormSinFile::显示到LV);
     connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);
 }
 
@@ -416,7 +428,7 @@ void FormSinFile::加载()
         Command7->setEnabled(false);
         页面页->设置网页(文件路径);
         SSTab1->setTabVisible(4, true);
-        打开网页(文件路径);
+        打开_->打开网页(文件路径);
         break;
     default:
         break;
@@ -435,94 +447,19 @@ void FormSinFile::加载()
     更新标题();
 }
 
-void FormSinFile::准备加载()
-{
-    头部_->清空样式表();
-    原内容_->清空();
-    保存器_->忘记源文件();
-    设置规则表(新规则表());
-    开始编辑({});
-}
-
-// The rule list names each sheet of the table as the sheet list does.
-void FormSinFile::设置样式表名称()
-{
-    规则列表_->设置样式表名称(表样式表名称());
-}
-
-void FormSinFile::设置规则表(规则表 table)
-{
-    规则列表_->显示(nullptr);  // no row reads the table while it is replaced
-    规则数组_ = std::move(table);
-    规则列表_->显示(&规则数组_);
-}
-
 void FormSinFile::打开单个CSS文件(const QString& 路径)
 {
-    准备加载();
-    载入器_->打开单个CSS文件(路径);
+    打开_->打开单个CSS文件(路径);
 }
 
 void FormSinFile::打开多个CSS文件()
 {
-    准备加载();
-    载入器_->打开多个CSS文件(多文件);
-}
-
-void FormSinFile::打开网页(const QString& 路径)
-{
-    准备加载();
-    // While the page loads the window says what it waits for, and Esc or "取消" ends it.
-    auto* 进度 = new PageProgress(this, 路径, 网页等待上限);
-    connect(Web1, &html::Browser::sheetsProgress, 进度, &PageProgress::setProgress);
-    connect(进度, &PageProgress::cancelRequested, Web1, &html::Browser::cancel);
-    connect(载入器_.get(), &DocumentLoader::pageLoaded, 进度, &PageProgress::finish);
-    载入器_->打开网页(路径);
+    打开_->打开多个CSS文件(多文件);
 }
 
 bool FormSinFile::正在加载() const
 {
     return 载入器_->正在加载();
-}
-
-void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
-                               const QList<qsizetype>& 面板序号, const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后)
-{
-    设置规则表(结果.规则数组);
-    头部_->填入样式表(结果.样式表);
-    样式表名称_.clear();
-    for (const 样式表条目& sheet : 结果.样式表)
-        样式表名称_.append(sheet.entry);
-    // The page tab keeps the sheets' addresses and imports (a document of several files is
-    // emptied once it is read).
-    页面页->记下样式表(*Web1->document());
-    // Bold from the first heading on, for everything after it.
-    if (!样式表.isEmpty())
-        原内容_->填入(样式表, 预建);
-    // The table's sheets are those of the pane that were parsed.
-    面板序号_ = 面板序号;
-    设置样式表名称();
-    载入规则表_ = 规则数组_;
-    开始编辑(面板序号_);
-    if (规则随后) {
-        规则列表_->显示说明(QStringLiteral("正在分解规则……"));
-        标签适应文字(控件::Label2, Label2, true);
-        应用布局();
-    }
-}
-
-void FormSinFile::换上规则(const 规则表& table)
-{
-    // The list shows the new table once, when it is filled below.
-    规则列表_->显示(nullptr);
-    规则数组_ = table;
-    载入规则表_ = 规则数组_;
-    // The editor learns the table's sheets now; what the pane holds stays as it is (text typed
-    // meanwhile is not taken as saved).
-    编辑_->重新开始(面板序号_);
-    显示到LV();
-    if (SSTab1->currentIndex() == 2)
-        数组2文本();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,40 +543,7 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 
 void FormSinFile::重新打开()
 {
-    重新读入文件(true);
-}
-
-void FormSinFile::重新读入文件(bool 先问)
-{
-    // The file's text takes the place of whatever the pane holds: changes not saved yet are not
-    // thrown away without asking.
-    if (先问 && 有未保存修改()
-        && !platform::askYesNo(this, QStringLiteral("文档有未保存的修改，重新打开会放弃这些修改。是否继续？"), {},
-                               platform::MessageResult::No))
-        return;
-    // The rules go back to what the load made of the file: the edits go with the text.
-    设置规则表(载入规则表_);
-    显示到LV();
-    原内容_->清空();
-    if (!判断文件存在(文件路径)) {
-        // Nothing was read: 保存 must not write the empty pane there.
-        保存器_->忘记源文件();
-        platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
-        return;
-    }
-    html::StyleSheet sheet;
-    QString error;
-    if (!html::readStyleSheetFile(文件路径, &sheet, &error)) {
-        保存器_->忘记源文件();
-        platform::showMessage(this, error);
-        return;
-    }
-    原内容_->填入原文(sheet.cssText);
-    保存器_->记录源文件(文件路径, sheet.encoding, sheet.cssText);
-    // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
-    // when the file is still the text that was taken apart.
-    开始编辑(面板序号_);
-    保存器_->说明无法解读的字节(this);
+    打开_->重新读入文件(文件路径, true);
 }
 
 void FormSinFile::调整行间距()
@@ -764,12 +668,6 @@ void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditD
     编辑_->设置对话框运行方式(std::move(run));
 }
 
-void FormSinFile::开始编辑(const QList<qsizetype>& 面板序号)
-{
-    编辑_->重新开始(面板序号);
-    保存器_->记下基线();
-}
-
 bool FormSinFile::可撤销() const
 {
     return 编辑_->可撤销();
@@ -875,15 +773,6 @@ bool FormSinFile::可检查页面() const
 bool FormSinFile::可删除未使用的规则() const
 {
     return 覆盖_->可删除未使用的规则();
-}
-
-// The names of the table's sheets, in its order, as the sheet list shows them.
-QStringList FormSinFile::表样式表名称() const
-{
-    QStringList names;
-    for (const qsizetype pane : std::as_const(面板序号_))
-        names.append(样式表名称_.value(pane));
-    return names;
 }
 
 void FormSinFile::检查页面使用情况()

@@ -5,7 +5,7 @@
 // (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
 // tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
-// (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
+// (document_loader.h) and the opening into the views (document_opening.h), the saver (document_saver.h), the find (pane_find.h) and the rule
 // editing (rule_editing.h), and the pages that use the rules (coverage_view.h on tab 1, over
 // coverage_controller.h and its dialog coverage_pages_dialog.h); its keys (window_keys.h), the
 // question on closing (window_closing.h) and its document's names (document_names.h). The window
@@ -39,6 +39,7 @@ class QTreeView;
 class QTreeWidget;
 class DeclarationView;
 class DocumentLoader;
+class DocumentOpening;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
@@ -57,13 +58,8 @@ class Document;
 class PreviewBrowser;
 }  // namespace html
 
-namespace rich_text {
-class 后台文档;
-}
-
 struct 预览声明;
 struct 文档名称;
-struct 样式表文本;
 
 class FormSinFile : public QWidget {
     Q_OBJECT
@@ -247,14 +243,7 @@ private:
     void 创建控件();
     void 连接控件();
     void 加载();
-    void 打开网页(const QString& 路径);
-    void 准备加载();
-    void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
-                      const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后);
-    void 换上规则(const 规则表& table);
-    void 设置规则表(规则表 table);
     void 显示规则数();
-    void 设置样式表名称();
     // Layout.
     void 应用布局();
     void 页切换(int index);
@@ -262,23 +251,13 @@ private:
     int 系统标题栏高度() const;
     void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Editing.
-    void 开始编辑(const QList<qsizetype>& 面板序号);
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     void 更新标题();
-    // The names of the table's sheets, in its order, as the sheet list shows them.
-    QStringList 表样式表名称() const;
-    // Reopening; 先问: whether unsaved edits are asked about first.
-    void 重新读入文件(bool 先问);
     文档名称 名称() const;
     QString 另存为起点() const;
 
     规则表 规则数组_ = 新规则表();
-    // The table as the load made it, and the pane sheet of each of its sheets: reopening the
-    // file puts the table back to it.
-    规则表 载入规则表_ = 新规则表();
-    QList<qsizetype> 面板序号_;
-    QStringList 样式表名称_;  // the sheet list's entries, in pane order
     布局表 布局_ = 设计布局();
     ControlPlacement 摆放_{*this};
     bool 已加载_ = false;
@@ -298,6 +277,8 @@ private:
     std::unique_ptr<RuleEditing> 编辑_;
     // The check of pages reads 规则数组_; the rule list's column and look read its judgement.
     std::unique_ptr<CoverageView> 覆盖_;
+    // Opening the document into the views above, and reopening its file.
+    std::unique_ptr<DocumentOpening> 打开_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
 };
