@@ -20,6 +20,7 @@
 #include "document/url_list_window.h"
 #include "document/view_style.h"
 #include "document/window_closing.h"
+#include "document/window_geometry.h"
 #include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -41,7 +42,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -190,7 +190,7 @@ void FormSinFile::创建控件()
         {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页},
         {控件::页面页, 页面页}};
     for (const auto& [c, w] : placed)
-        摆放_.登记(c, w);  // the hidden loader Web1 has no view
+        几何_.登记(c, w);  // the hidden loader Web1 has no view
 }
 
 void FormSinFile::连接控件()
@@ -203,7 +203,7 @@ void FormSinFile::连接控件()
     connect(this, &FormSinFile::ruleListFilled, &页面覆盖(), &CoverageController::规则表已改);
     connect(this, &FormSinFile::rulesEdited, &页面覆盖(), &CoverageController::规则表已改);
     connect(覆盖_.get(), &CoverageView::controlsShown, this, [this] {
-        显示覆盖控件(布局_, true);
+        显示覆盖控件(几何_.布局(), true);
         应用布局();
     });
     connect(覆盖_.get(), &CoverageView::figuresReady, 统计页, &StatisticsTab::设置覆盖);
@@ -230,11 +230,11 @@ void FormSinFile::连接控件()
     connect(规则列表_.get(), &RuleListView::ruleActivated, this, &FormSinFile::显示选中规则);
     connect(规则列表_.get(), &RuleListView::pressed, this, &FormSinFile::规则列表按下);
     connect(规则列表_.get(), &RuleListView::countShown, this, [this] {
-        标签适应文字(控件::Label2, Label2, true);
+        几何_.标签适应文字(控件::Label2, *Label2, true);
         应用布局();
     });
     connect(规则列表_.get(), &RuleListView::splitterMoved, this, [this](int width) {
-        移动分隔条(布局_, 像素转缇X(width));
+        几何_.移动分隔条(width);
         应用布局();
     });
     connect(Check2, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
@@ -273,7 +273,7 @@ void FormSinFile::连接控件()
             [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
     connect(打开_.get(), &DocumentOpening::noteShown, this, [this] {
-        标签适应文字(控件::Label2, Label2, true);
+        几何_.标签适应文字(控件::Label2, *Label2, true);
         应用布局();
     });
     connect(打开_.get(), &DocumentOpening::rulesArrived, this, [this] {
@@ -304,47 +304,25 @@ int FormSinFile::像素转缇Y(int pixels) const
 
 void FormSinFile::应用布局()
 {
-    摆放_.应用(布局_, SSTab1->currentIndex());
+    几何_.应用(SSTab1->currentIndex());
     头部_->更新横幅(devicePixelRatioF());
-}
-
-// A label that sizes itself to its text; a right-aligned one keeps its right edge.
-void FormSinFile::标签适应文字(控件 c, QLabel* label, bool 右对齐)
-{
-    const QSize hint = label->sizeHint();
-    ::标签适应文字(布局_, c, 像素转缇X(hint.width()), 像素转缇Y(hint.height()), 右对齐);
-}
-
-bool FormSinFile::是最小化() const
-{
-    if (windowState() & Qt::WindowMinimized)
-        return true;
-    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
-        return sub->isMinimized();
-    return false;
 }
 
 void FormSinFile::窗口布局()
 {
-    if (SSTab1 == nullptr || 是最小化())
-        return;
-    QSize outer = frameGeometry().size();
-    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
-        outer = sub->size();
-    ::窗口布局(布局_, 像素转缇X(outer.width()), 像素转缇Y(outer.height()), 标题栏高度_,
-              SSTab1->currentIndex(), false);
-    应用布局();
+    if (SSTab1 != nullptr && 几何_.窗口布局(SSTab1->currentIndex()))
+        应用布局();
 }
 
 void FormSinFile::调整窗口()
 {
-    ::调整窗口(布局_, SSTab1->currentIndex());
+    ::调整窗口(几何_.布局(), SSTab1->currentIndex());
     应用布局();
 }
 
 void FormSinFile::页切换(int index)
 {
-    摆放_.显示当前页(index);
+    几何_.显示当前页(index);
     调整窗口();
     if (index == 2)
         数组2文本();
@@ -362,7 +340,7 @@ void FormSinFile::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && SSTab1 != nullptr) {
-        if (!是最小化())
+        if (!几何_.是最小化())
             窗口布局();
         更新标题();
     }
@@ -384,7 +362,7 @@ void FormSinFile::showEvent(QShowEvent* event)
 bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == 监视的子窗口_ && event->type() == QEvent::WindowStateChange) {
-        if (!是最小化())
+        if (!几何_.是最小化())
             窗口布局();
         更新标题();
     }
@@ -394,15 +372,10 @@ bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-int FormSinFile::系统标题栏高度() const
-{
-    return twips::像素转缇Y(*this, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-}
-
 void FormSinFile::加载()
 {
     // The first layout ran before the caption height was known; lay out again with it.
-    标题栏高度_ = 系统标题栏高度();
+    几何_.量标题栏高度();
     窗口布局();
 
     载入器_->准备();
@@ -468,7 +441,7 @@ bool FormSinFile::正在加载() const
 void FormSinFile::显示到LV()
 {
     规则列表_->填充(&规则数组_);
-    标签适应文字(控件::Label2, Label2, true);
+    几何_.标签适应文字(控件::Label2, *Label2, true);
     应用布局();
     现内容_->预备();
     emit ruleListFilled();
@@ -477,7 +450,7 @@ void FormSinFile::显示到LV()
 void FormSinFile::显示规则数()
 {
     规则列表_->显示规则数();
-    标签适应文字(控件::Label2, Label2, true);
+    几何_.标签适应文字(控件::Label2, *Label2, true);
 }
 
 void FormSinFile::显示选中规则()
@@ -492,7 +465,7 @@ void FormSinFile::显示选中规则()
         声明视图_->预览规则(this, rule, text);
     }
     覆盖_->显示页面匹配();
-    标签适应文字(控件::Label3, Label3, false);
+    几何_.标签适应文字(控件::Label3, *Label3, false);
     应用布局();
     声明视图_->适应列宽();
 }
@@ -734,7 +707,7 @@ void FormSinFile::更新标题()
     if (标题_.isEmpty())
         return;
     // A minimised window has room for little more than its file's name.
-    const QString base = 是最小化() ? 短标题() : 标题_;
+    const QString base = 几何_.是最小化() ? 短标题() : 标题_;
     const QString caption = 保存器_->标记已修改() ? base + u'*' : base;
     if (windowTitle() != caption)
         setWindowTitle(caption);

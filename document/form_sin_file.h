@@ -11,9 +11,9 @@
 // question on closing (window_closing.h) and its document's names (document_names.h). The window
 // wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
 // delegating to them.
-#include "document/control_placement.h"
 #include "document/layout.h"
 #include "document/rule_editing.h"
+#include "document/window_geometry.h"
 #include "rules/extraction.h"
 #include "widgets/report_list.h"
 
@@ -162,8 +162,8 @@ public:
     bool 已加载() const { return 已加载_; }
     bool 正在加载() const;
     const 规则表& 规则数组() const { return 规则数组_; }
-    const 布局表& 布局() const { return 布局_; }
-    int 标题栏高度() const { return 标题栏高度_; }
+    const 布局表& 布局() const { return 几何_.布局(); }
+    int 标题栏高度() const { return 几何_.标题栏高度(); }
     QByteArray 源编码() const;
     QString 源换行() const;
 
@@ -247,9 +247,6 @@ private:
     // Layout.
     void 应用布局();
     void 页切换(int index);
-    bool 是最小化() const;
-    int 系统标题栏高度() const;
-    void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Editing.
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
@@ -258,10 +255,8 @@ private:
     QString 另存为起点() const;
 
     规则表 规则数组_ = 新规则表();
-    布局表 布局_ = 设计布局();
-    ControlPlacement 摆放_{*this};
+    WindowGeometry 几何_{*this};
     bool 已加载_ = false;
-    int 标题栏高度_ = 0;
     QString 标题_;  // the caption without its "*"
 
     // Destroyed in reverse order, each before the controls it made (the tab control's children).
