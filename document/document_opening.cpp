@@ -12,11 +12,21 @@
 #include "web/browser.h"
 #include "web/loading.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
 DocumentOpening::DocumentOpening(const 视图& views) : v_(views)
 {
+    v_.载入器.设置原文预建([this](const QStringList& texts) { return v_.原内容.预建(texts); });
+    connect(&v_.载入器, &DocumentLoader::readingStarted, &v_.原内容, &OldTextPane::等待原文);
+    connect(&v_.载入器, &DocumentLoader::loadEnded, &v_.原内容, &OldTextPane::不再等待原文);
+    connect(&v_.载入器, &DocumentLoader::sourceRead, &v_.保存器,
+            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
+                   const 源格式& format, bool bytesRead) { v_.保存器.记录源文件(path, text, bytes, format, bytesRead); });
+    // Said once the load is over and its own messages are answered.
+    connect(&v_.载入器, &DocumentLoader::sourceRead, this,
+            [this] { QTimer::singleShot(0, this, [this] { v_.保存器.说明无法解读的字节(&v_.窗口); }); });
     connect(&v_.载入器, &DocumentLoader::sheetsRead, this, &DocumentOpening::填入提取结果);
     connect(&v_.载入器, &DocumentLoader::rulesRead, this, &DocumentOpening::换上规则);
 }

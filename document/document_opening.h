@@ -3,7 +3,8 @@
 // it: before a load the views are emptied; then the sheet list, the old-text pane, the rule
 // table and the names of its sheets are filled with what the loader read, and the table it made
 // is kept, so that reopening the file puts the rules back to it. Reopening reads the file again
-// into the old-text pane. The views and the loader belong to the window and outlive this.
+// into the old-text pane. The loader's file reaches the saver, and the old-text pane waits for
+// the text the loader reads. The views and the loader belong to the window and outlive this.
 #include "document/document_loader.h"
 #include "rules/extraction.h"
 

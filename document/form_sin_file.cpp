@@ -257,20 +257,9 @@ void FormSinFile::连接控件()
     connect(RtbOld, &QPlainTextEdit::textChanged, 保存器_.get(), &DocumentSaver::原文已改动);
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
-    载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
-    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this] {
-        原内容_->等待原文();
-        // The preview's web engine starts while the file is read, not at the first click on a
-        // rule: it takes some 50 ms, and a big file makes a big process, which the engine forks.
-        WebBrowser1->预备();
-    });
-    connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
-    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),
-            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
-                   const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
-    // Said once the load is over and its own messages are answered.
-    connect(载入器_.get(), &DocumentLoader::sourceRead, this,
-            [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
+    // The preview's web engine starts while the file is read, not at the first click on a rule:
+    // it takes some 50 ms, and a big file makes a big process, which the engine forks.
+    connect(载入器_.get(), &DocumentLoader::readingStarted, WebBrowser1, &html::PreviewBrowser::预备);
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
     connect(打开_.get(), &DocumentOpening::noteShown, this, [this] {
         几何_.标签适应文字(控件::Label2, *Label2, true);
