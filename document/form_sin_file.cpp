@@ -9,11 +9,13 @@
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
+#include "document/old_text_tools.h"
 #include "document/page_progress.h"
 #include "document/page_view.h"
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
+#include "document/regenerated_text_tools.h"
 #include "document/rule_editing.h"
 #include "document/rule_list_view.h"
 #include "document/statistics_tab.h"
@@ -130,13 +132,15 @@ void FormSinFile::创建控件()
     Web1 = &载入器_->浏览器();
 
     // Tab 0 "原内容".
-    Command1 = 新按钮(SSTab1, QStringLiteral("重新打开"), QStringLiteral("Command1"));
-    Check1 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check1"));
-    Command2 = 新按钮(SSTab1, QStringLiteral("调整行间距"), QStringLiteral("Command2"));
-    Command3 = 新按钮(SSTab1, QStringLiteral("规范化"), QStringLiteral("Command3"));
-    Text3 = 新文本框(SSTab1, QStringLiteral("Text3"));
-    Command6 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command6"));
-    RtbOld = 新文本面板(SSTab1, QStringLiteral("RtbOld"));
+    原工具_ = std::make_unique<OldTextTools>(SSTab1);
+    原工具_->登记(几何_);
+    Command1 = 原工具_->重新打开按钮();
+    Check1 = 原工具_->换行开关();
+    Command2 = 原工具_->行间距按钮();
+    Command3 = 原工具_->规范化按钮();
+    Text3 = 原工具_->查找框();
+    Command6 = 原工具_->查找按钮();
+    RtbOld = 原工具_->面板();
     原内容_ = std::make_unique<OldTextPane>(RtbOld);
 
     // Tab 1 "分解规则".
@@ -162,13 +166,16 @@ void FormSinFile::创建控件()
     删除未使用按钮 = 覆盖_->删除按钮();
 
     // Tab 2 "现内容".
-    Check2 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check2"));
-    Text2 = 新文本框(SSTab1, QStringLiteral("Text2"));
-    Command9 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command9"));
-    Command7 = 新按钮(SSTab1, QStringLiteral("保存"), QStringLiteral("Command7"));
-    Command5 = 新按钮(SSTab1, QStringLiteral("另存为"), QStringLiteral("Command5"));
+    现工具_ = std::make_unique<RegeneratedTextTools>(SSTab1);
+    现工具_->登记(几何_);
+    Check2 = 现工具_->换行开关();
+    Text2 = 现工具_->查找框();
+    Command9 = 现工具_->查找按钮();
+    Command7 = 现工具_->保存按钮();
+    Command5 = 现工具_->另存为按钮();
     现内容_ = std::make_unique<RegeneratedTextPane>(SSTab1, 规则数组_);
     RtbNew = 现内容_->面板();
+    现工具_->设置面板(RtbNew);
 
     // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
     统计页 = new StatisticsTab(SSTab1);
@@ -179,16 +186,11 @@ void FormSinFile::创建控件()
     const std::pair<控件, QWidget*> placed[] = {
         {控件::Image1, Image1},     {控件::Label1, Label1},       {控件::Text1, Text1},
         {控件::Label4, Label4},     {控件::Combo1, Combo1},       {控件::SSTab1, SSTab1},
-        {控件::Command1, Command1}, {控件::Check1, Check1},       {控件::Command2, Command2},
-        {控件::Command3, Command3}, {控件::Text3, Text3},         {控件::Command6, Command6},
-        {控件::RtbOld, RtbOld},     {控件::Command4, Command4},   {控件::Label2, Label2},
-        {控件::Label3, Label3},     {控件::规则筛选, 规则筛选框}, {控件::分隔条, 规则分隔条},
-        {控件::ListView1, ListView1}, {控件::ListView2, ListView2},
-        {控件::Text4, Text4},       {控件::覆盖筛选, 覆盖筛选按钮}, {控件::删除未使用, 删除未使用按钮},
-        {控件::页面匹配, 页面匹配表}, {控件::WebBrowser1, WebBrowser1}, {控件::Check2, Check2},
-        {控件::Text2, Text2},       {控件::Command9, Command9},   {控件::Command7, Command7},
-        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页},
-        {控件::页面页, 页面页}};
+        {控件::Command4, Command4}, {控件::Label2, Label2},       {控件::Label3, Label3},
+        {控件::规则筛选, 规则筛选框}, {控件::分隔条, 规则分隔条}, {控件::ListView1, ListView1},
+        {控件::ListView2, ListView2}, {控件::Text4, Text4},     {控件::覆盖筛选, 覆盖筛选按钮},
+        {控件::删除未使用, 删除未使用按钮}, {控件::页面匹配, 页面匹配表}, {控件::WebBrowser1, WebBrowser1},
+        {控件::RtbNew, RtbNew},     {控件::统计页, 统计页},       {控件::页面页, 页面页}};
     for (const auto& [c, w] : placed)
         几何_.登记(c, w);  // the hidden loader Web1 has no view
 }
@@ -221,11 +223,10 @@ void FormSinFile::连接控件()
     connect(页面页, &PageView::showRequested, this, [this] { SSTab1->setCurrentIndex(4); });
     页面页->加入快捷键(this);
 
-    connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
-    connect(Check1, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbOld, on ? 1 : 0); });
-    connect(Command2, &QPushButton::clicked, this, &FormSinFile::调整行间距);
-    connect(Command3, &QPushButton::clicked, this, &FormSinFile::规范化);
-    connect(Command6, &QPushButton::clicked, this, &FormSinFile::查找原内容);
+    connect(原工具_.get(), &OldTextTools::reopenRequested, this, &FormSinFile::重新打开);
+    connect(原工具_.get(), &OldTextTools::lineSpacingRequested, this, &FormSinFile::调整行间距);
+    connect(原工具_.get(), &OldTextTools::normaliseRequested, this, &FormSinFile::规范化);
+    connect(原工具_.get(), &OldTextTools::findRequested, this, &FormSinFile::查找原内容);
     connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
     connect(规则列表_.get(), &RuleListView::ruleActivated, this, &FormSinFile::显示选中规则);
     connect(规则列表_.get(), &RuleListView::pressed, this, &FormSinFile::规则列表按下);
@@ -237,13 +238,9 @@ void FormSinFile::连接控件()
         几何_.移动分隔条(width);
         应用布局();
     });
-    connect(Check2, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
-    connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
-    // Enter in a find box finds the next match, as "查找" beside it does.
-    connect(Text3, &QLineEdit::returnPressed, this, &FormSinFile::查找原内容);
-    connect(Text2, &QLineEdit::returnPressed, this, &FormSinFile::查找现内容);
-    connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
-    connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
+    connect(现工具_.get(), &RegeneratedTextTools::findRequested, this, &FormSinFile::查找现内容);
+    connect(现工具_.get(), &RegeneratedTextTools::saveRequested, this, &FormSinFile::保存);
+    connect(现工具_.get(), &RegeneratedTextTools::saveAsRequested, this, &FormSinFile::另存为);
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
     编辑_->加入快捷键();

@@ -43,9 +43,11 @@ class DocumentOpening;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
+class OldTextTools;
 class PageView;
 class PaneFinder;
 class RegeneratedTextPane;
+class RegeneratedTextTools;
 class RuleEditDialog;
 class RuleEditing;
 class RuleListView;
@@ -262,9 +264,11 @@ private:
     // Destroyed in reverse order, each before the controls it made (the tab control's children).
     std::unique_ptr<DocumentLoader> 载入器_;
     std::unique_ptr<HeaderView> 头部_;
+    std::unique_ptr<OldTextTools> 原工具_;
     std::unique_ptr<OldTextPane> 原内容_;
     std::unique_ptr<RuleListView> 规则列表_;
     std::unique_ptr<DeclarationView> 声明视图_;
+    std::unique_ptr<RegeneratedTextTools> 现工具_;
     std::unique_ptr<RegeneratedTextPane> 现内容_;
     std::unique_ptr<PaneFinder> 查找器_;
     std::unique_ptr<DocumentSaver> 保存器_;
