@@ -10,7 +10,6 @@
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
 #include "document/old_text_tools.h"
-#include "document/page_progress.h"
 #include "document/page_view.h"
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
@@ -26,13 +25,9 @@
 #include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "rules/html_document.h"
-#include "texttools/find_and_save.h"
 #include "texttools/url_extraction.h"
 #include "web/browser.h"
-#include "web/loading.h"
 #include "widgets/rich_text.h"
-#include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>
@@ -49,13 +44,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <utility>
-
-namespace {
-
-// Extra line spacing of "调整行间距", in twips.
-constexpr int kExtraLineSpacing = 50;
-
-}  // namespace
 
 FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::make_unique<DocumentLoader>())
 {
@@ -271,22 +259,10 @@ void FormSinFile::连接控件()
     connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);
 }
 
-int FormSinFile::缇转像素X(int twips) const
-{
-    return twips::缇转像素X(*this, twips);
-}
-int FormSinFile::缇转像素Y(int twips) const
-{
-    return twips::缇转像素Y(*this, twips);
-}
-int FormSinFile::像素转缇X(int pixels) const
-{
-    return twips::像素转缇X(*this, pixels);
-}
-int FormSinFile::像素转缇Y(int pixels) const
-{
-    return twips::像素转缇Y(*this, pixels);
-}
+int FormSinFile::缇转像素X(int twips) const { return twips::缇转像素X(*this, twips); }
+int FormSinFile::缇转像素Y(int twips) const { return twips::缇转像素Y(*this, twips); }
+int FormSinFile::像素转缇X(int pixels) const { return twips::像素转缇X(*this, pixels); }
+int FormSinFile::像素转缇Y(int pixels) const { return twips::像素转缇Y(*this, pixels); }
 
 void FormSinFile::应用布局()
 {
@@ -406,20 +382,9 @@ void FormSinFile::加载()
     更新标题();
 }
 
-void FormSinFile::打开单个CSS文件(const QString& 路径)
-{
-    打开_->打开单个CSS文件(路径);
-}
-
-void FormSinFile::打开多个CSS文件()
-{
-    打开_->打开多个CSS文件(多文件);
-}
-
-bool FormSinFile::正在加载() const
-{
-    return 载入器_->正在加载();
-}
+void FormSinFile::打开单个CSS文件(const QString& 路径) { 打开_->打开单个CSS文件(路径); }
+void FormSinFile::打开多个CSS文件() { 打开_->打开多个CSS文件(多文件); }
+bool FormSinFile::正在加载() const { return 载入器_->正在加载(); }
 
 // ---------------------------------------------------------------------------------------------
 // Rule list, declaration view, preview, regenerated text
@@ -478,15 +443,8 @@ void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& C
     DeclarationView::显示效果预览(web, Css路径, 规则名, 声明);
 }
 
-void FormSinFile::数组2文本()
-{
-    现内容_->数组2文本(载入器_->正在分解());
-}
-
-bool FormSinFile::判断LV1有相同项(const QString& text) const
-{
-    return 规则列表_->有相同项(text);
-}
+void FormSinFile::数组2文本() { 现内容_->数组2文本(载入器_->正在分解()); }
+bool FormSinFile::判断LV1有相同项(const QString& text) const { return 规则列表_->有相同项(text); }
 
 void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
 {
@@ -500,27 +458,20 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 // ---------------------------------------------------------------------------------------------
 // Text tools, find and save
 
-void FormSinFile::重新打开()
-{
-    打开_->重新读入文件(文件路径, true);
-}
+void FormSinFile::重新打开() { 打开_->重新读入文件(文件路径, true); }
 
 void FormSinFile::调整行间距()
 {
     // Only the look of the pane changes, not its text.
     const auto spacing = 保存器_->不算改动();
-    设置行间距(RtbOld, kExtraLineSpacing);
+    原工具_->调整行间距();
 }
 
 void FormSinFile::规范化()
 {
     // Bytes no character stands for are kept only where the text around them stays as read.
-    if (保存器_->有无法解读的字节()) {
-        platform::showMessage(this,
-                              QStringLiteral("文件中有无法按 %1 编码解读的字节，规范化会改写它们所在的文字，"
-                                             "所以没有进行。")
-                                  .arg(编码名称(保存器_->格式().编码)),
-                              platform::MessageIcon::Warning);
+    if (const QString why = 保存器_->规范化检查(); !why.isEmpty()) {
+        platform::showMessage(this, why, platform::MessageIcon::Warning);
         return;
     }
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
@@ -541,10 +492,7 @@ void FormSinFile::提取网址()
     网址列表_->显示网址(references, 文件名.isEmpty() ? Text1->text() : 文件名);
 }
 
-UrlListWindow* FormSinFile::网址列表() const
-{
-    return 网址列表_;
-}
+UrlListWindow* FormSinFile::网址列表() const { return 网址列表_; }
 
 void FormSinFile::在页面中查看()
 {
@@ -554,65 +502,23 @@ void FormSinFile::在页面中查看()
     SSTab1->setCurrentIndex(4);
 }
 
-void FormSinFile::查找原内容()
-{
-    查找器_->查找(Text3, RtbOld);
-}
-
-void FormSinFile::查找现内容()
-{
-    查找器_->查找(Text2, RtbNew);
-}
-
-void FormSinFile::保存()
-{
-    保存器_->保存(this, Text1->text());
-}
-
-void FormSinFile::另存为()
-{
-    保存器_->另存到所选文件(this, 另存为起点());
-}
+void FormSinFile::查找原内容() { 查找器_->查找(Text3, RtbOld); }
+void FormSinFile::查找现内容() { 查找器_->查找(Text2, RtbNew); }
+void FormSinFile::保存() { 保存器_->保存(this, Text1->text()); }
+void FormSinFile::另存为() { 保存器_->另存到所选文件(this, 另存为起点()); }
 
 文档名称 FormSinFile::名称() const
 {
     return {处理单个文件, 文件路径, 文件名, 多文件};
 }
 
-QString FormSinFile::另存为起点() const
-{
-    return 名称().另存为起点();
-}
-
-QString FormSinFile::短标题() const
-{
-    return 名称().短标题();
-}
-
-QString FormSinFile::菜单标题() const
-{
-    return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题();
-}
-
-QByteArray FormSinFile::源编码() const
-{
-    return 保存器_->格式().编码;
-}
-
-QString FormSinFile::源换行() const
-{
-    return 保存器_->格式().换行;
-}
-
-qsizetype FormSinFile::样式表数() const
-{
-    return 原内容_->表数();
-}
-
-QString FormSinFile::样式表当前文本(qsizetype k)
-{
-    return 原内容_->当前文本(k);
-}
+QString FormSinFile::另存为起点() const { return 名称().另存为起点(); }
+QString FormSinFile::短标题() const { return 名称().短标题(); }
+QString FormSinFile::菜单标题() const { return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题(); }
+QByteArray FormSinFile::源编码() const { return 保存器_->格式().编码; }
+QString FormSinFile::源换行() const { return 保存器_->格式().换行; }
+qsizetype FormSinFile::样式表数() const { return 原内容_->表数(); }
+QString FormSinFile::样式表当前文本(qsizetype k) { return 原内容_->当前文本(k); }
 
 bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
 {
@@ -622,45 +528,14 @@ bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype 
 // ---------------------------------------------------------------------------------------------
 // Editing the rules, and the unsaved state
 
-void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run)
-{
-    编辑_->设置对话框运行方式(std::move(run));
-}
-
-bool FormSinFile::可撤销() const
-{
-    return 编辑_->可撤销();
-}
-
-bool FormSinFile::可重做() const
-{
-    return 编辑_->可重做();
-}
-
-void FormSinFile::修改选中规则()
-{
-    编辑_->修改选中规则();
-}
-
-void FormSinFile::删除选中规则()
-{
-    编辑_->删除选中规则();
-}
-
-void FormSinFile::合并选中规则()
-{
-    编辑_->合并选中规则();
-}
-
-void FormSinFile::撤销编辑()
-{
-    编辑_->撤销();
-}
-
-void FormSinFile::重做编辑()
-{
-    编辑_->重做();
-}
+void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run) { 编辑_->设置对话框运行方式(std::move(run)); }
+bool FormSinFile::可撤销() const { return 编辑_->可撤销(); }
+bool FormSinFile::可重做() const { return 编辑_->可重做(); }
+void FormSinFile::修改选中规则() { 编辑_->修改选中规则(); }
+void FormSinFile::删除选中规则() { 编辑_->删除选中规则(); }
+void FormSinFile::合并选中规则() { 编辑_->合并选中规则(); }
+void FormSinFile::撤销编辑() { 编辑_->撤销(); }
+void FormSinFile::重做编辑() { 编辑_->重做(); }
 
 void FormSinFile::显示编辑结果(qsizetype 选中)
 {
@@ -683,10 +558,7 @@ void FormSinFile::现内容已过期()
         现内容_->稍后预备();
 }
 
-bool FormSinFile::有未保存修改()
-{
-    return 保存器_->有未保存修改();
-}
+bool FormSinFile::有未保存修改() { return 保存器_->有未保存修改(); }
 
 void FormSinFile::更新标题()
 {
@@ -709,30 +581,11 @@ void FormSinFile::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // The pages that use the rules
 
-void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run)
-{
-    覆盖_->设置对话框运行方式(std::move(run));
-}
-
-CoverageController& FormSinFile::页面覆盖() const
-{
-    return 覆盖_->控制器();
-}
-
-int FormSinFile::页面匹配列() const
-{
-    return 覆盖_->匹配列();
-}
-
-bool FormSinFile::可检查页面() const
-{
-    return 已加载_ && !正在加载() && 覆盖_->可检查();
-}
-
-bool FormSinFile::可删除未使用的规则() const
-{
-    return 覆盖_->可删除未使用的规则();
-}
+void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run) { 覆盖_->设置对话框运行方式(std::move(run)); }
+CoverageController& FormSinFile::页面覆盖() const { return 覆盖_->控制器(); }
+int FormSinFile::页面匹配列() const { return 覆盖_->匹配列(); }
+bool FormSinFile::可检查页面() const { return 已加载_ && !正在加载() && 覆盖_->可检查(); }
+bool FormSinFile::可删除未使用的规则() const { return 覆盖_->可删除未使用的规则(); }
 
 void FormSinFile::检查页面使用情况()
 {
@@ -740,12 +593,5 @@ void FormSinFile::检查页面使用情况()
         覆盖_->检查页面使用情况();
 }
 
-void FormSinFile::只列未使用的规则(bool on)
-{
-    覆盖_->只列未使用的规则(on);
-}
-
-void FormSinFile::删除未使用的规则()
-{
-    覆盖_->删除未使用的规则();
-}
+void FormSinFile::只列未使用的规则(bool on) { 覆盖_->只列未使用的规则(on); }
+void FormSinFile::删除未使用的规则() { 覆盖_->删除未使用的规则(); }

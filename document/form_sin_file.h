@@ -1,16 +1,18 @@
 #pragma once
 // The document window: one per opened source. It is a composition of views in files of their
-// own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
-// (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
-// (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
-// tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
+// own: the header (header_view.h) and, on the tab control SSTab1, the tool row and the old-text
+// pane (old_text_tools.h, old_text_pane.h), the rule list (rule_list_view.h), the declaration
+// view with the preview (declaration_view.h), the tool row and the regenerated-text pane
+// (regenerated_text_tools.h, regenerated_text_pane.h), the statistics tab (statistics_tab.h)
+// and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
-// (document_loader.h) and the opening into the views (document_opening.h), the saver (document_saver.h), the find (pane_find.h) and the rule
-// editing (rule_editing.h), and the pages that use the rules (coverage_view.h on tab 1, over
-// coverage_controller.h and its dialog coverage_pages_dialog.h); its keys (window_keys.h), the
-// question on closing (window_closing.h) and its document's names (document_names.h). The window
-// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
-// delegating to them.
+// (document_loader.h) and the opening of what it read into the views (document_opening.h), the
+// saver (document_saver.h), the find (pane_find.h) and the rule editing (rule_editing.h), and
+// the pages that use the rules (coverage_view.h on tab 1, over coverage_controller.h and its
+// dialog coverage_pages_dialog.h); its keys (window_keys.h), the question on closing
+// (window_closing.h) and its document's names (document_names.h). The window wires them, lays
+// them out (window_geometry.h over layout.h and control_placement.h) and carries out its
+// operations by delegating to them.
 #include "document/layout.h"
 #include "document/rule_editing.h"
 #include "document/window_geometry.h"

@@ -8,6 +8,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace {
+
+// Extra line spacing of "调整行间距", in twips.
+constexpr int kExtraLineSpacing = 50;
+
+}  // namespace
+
 OldTextTools::OldTextTools(QWidget* tab)
     : reopen_(新按钮(tab, QStringLiteral("重新打开"), QStringLiteral("Command1"))),
       wrap_(新开关(tab, QStringLiteral("自动换行"), QStringLiteral("Check1"))),
@@ -23,6 +30,11 @@ OldTextTools::OldTextTools(QWidget* tab)
     connect(normalise_, &QPushButton::clicked, this, &OldTextTools::normaliseRequested);
     connect(findButton_, &QPushButton::clicked, this, &OldTextTools::findRequested);
     connect(find_, &QLineEdit::returnPressed, this, &OldTextTools::findRequested);
+}
+
+void OldTextTools::调整行间距()
+{
+    设置行间距(pane_, kExtraLineSpacing);
 }
 
 void OldTextTools::登记(WindowGeometry& geometry) const

@@ -24,6 +24,8 @@ public:
     QLineEdit* 查找框() const { return find_; }
     QPushButton* 查找按钮() const { return findButton_; }
     QPlainTextEdit* 面板() const { return pane_; }
+    // The pane's lines spaced wider (only its look changes, not its text).
+    void 调整行间距();
     // The controls placed by the window's layout table.
     void 登记(WindowGeometry& geometry) const;
 
