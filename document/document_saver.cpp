@@ -104,6 +104,14 @@ void DocumentSaver::说明无法解读的字节(QWidget* owner) const
         platform::showMessage(owner, note, platform::MessageIcon::Warning);
 }
 
+QString DocumentSaver::规范化检查() const
+{
+    if (!有无法解读的字节())
+        return {};
+    return QStringLiteral("文件中有无法按 %1 编码解读的字节，规范化会改写它们所在的文字，所以没有进行。")
+        .arg(编码名称(源格式_.编码));
+}
+
 QString DocumentSaver::原文检查(const 规则表& table, qsizetype i, bool 改写) const
 {
     if (!有无法解读的字节())

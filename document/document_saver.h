@@ -78,6 +78,9 @@ public:
     void 说明无法解读的字节(QWidget* owner) const;
     // Some of the single file's bytes do not survive decoding (kept as they are by the saves).
     bool 有无法解读的字节() const { return 方式_ == 1 && 可写回_ && 原字节_.有效() && !原字节_.完好(); }
+    // Why the old-text pane may not be normalised (empty when it may): bytes no character stands
+    // for are kept only where the text around them stays as read.
+    QString 规范化检查() const;
     // Why element i of table cannot be rewritten (改写) or removed, when its source holds or
     // borders on bytes that did not survive decoding: they are kept only where the text around
     // them stays as read. Empty when it can, and for a rule not parsed from the text as read.

@@ -5,30 +5,29 @@
 #include "document/declaration_view.h"
 #include "document/document_loader.h"
 #include "document/document_names.h"
+#include "document/document_opening.h"
 #include "document/document_saver.h"
 #include "document/header_view.h"
 #include "document/old_text_pane.h"
-#include "document/page_progress.h"
+#include "document/old_text_tools.h"
 #include "document/page_view.h"
 #include "document/pane_find.h"
 #include "document/preview_browser.h"
 #include "document/regenerated_text_pane.h"
+#include "document/regenerated_text_tools.h"
 #include "document/rule_editing.h"
 #include "document/rule_list_view.h"
 #include "document/statistics_tab.h"
 #include "document/url_list_window.h"
 #include "document/view_style.h"
 #include "document/window_closing.h"
+#include "document/window_geometry.h"
 #include "document/window_keys.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "rules/html_document.h"
-#include "texttools/find_and_save.h"
 #include "texttools/url_extraction.h"
 #include "web/browser.h"
-#include "web/loading.h"
 #include "widgets/rich_text.h"
-#include "widgets/rich_text_settings.h"
 #include "widgets/twips.h"
 
 #include <QCloseEvent>
@@ -40,19 +39,11 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <utility>
-
-namespace {
-
-// Extra line spacing of "调整行间距", in twips.
-constexpr int kExtraLineSpacing = 50;
-
-}  // namespace
 
 FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::make_unique<DocumentLoader>())
 {
@@ -79,7 +70,9 @@ FormSinFile::FormSinFile(QWidget* parent) : QWidget(parent), 载入器_(std::mak
                               }},
         *规则列表_, this);
     编辑_->设置原文检查([this](qsizetype i, bool 改写) { return 保存器_->原文检查(规则数组_, i, 改写); });
-    保存器_->设置重新打开([this] { 重新读入文件(false); });
+    打开_ = std::make_unique<DocumentOpening>(DocumentOpening::视图{*this, 规则数组_, *载入器_, *头部_, *原内容_,
+                                                                   *规则列表_, *页面页, *保存器_, *编辑_});
+    保存器_->设置重新打开([this] { 打开_->重新读入文件(文件路径, false); });
     连接控件();
     resize(缇转像素X(窗口设计宽), 缇转像素Y(窗口设计高));
     应用布局();
@@ -127,13 +120,15 @@ void FormSinFile::创建控件()
     Web1 = &载入器_->浏览器();
 
     // Tab 0 "原内容".
-    Command1 = 新按钮(SSTab1, QStringLiteral("重新打开"), QStringLiteral("Command1"));
-    Check1 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check1"));
-    Command2 = 新按钮(SSTab1, QStringLiteral("调整行间距"), QStringLiteral("Command2"));
-    Command3 = 新按钮(SSTab1, QStringLiteral("规范化"), QStringLiteral("Command3"));
-    Text3 = 新文本框(SSTab1, QStringLiteral("Text3"));
-    Command6 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command6"));
-    RtbOld = 新文本面板(SSTab1, QStringLiteral("RtbOld"));
+    原工具_ = std::make_unique<OldTextTools>(SSTab1);
+    原工具_->登记(几何_);
+    Command1 = 原工具_->重新打开按钮();
+    Check1 = 原工具_->换行开关();
+    Command2 = 原工具_->行间距按钮();
+    Command3 = 原工具_->规范化按钮();
+    Text3 = 原工具_->查找框();
+    Command6 = 原工具_->查找按钮();
+    RtbOld = 原工具_->面板();
     原内容_ = std::make_unique<OldTextPane>(RtbOld);
 
     // Tab 1 "分解规则".
@@ -152,20 +147,23 @@ void FormSinFile::创建控件()
     页面匹配表 = 声明视图_->页面匹配表();
     覆盖_ = std::make_unique<CoverageView>(
         SSTab1, this, 规则数组_, *规则列表_, *声明视图_,
-        CoverageView::文档{[this] { return 表样式表名称(); },
+        CoverageView::文档{[this] { return 打开_->表样式表名称(); },
                           [this] { return 处理单个文件 == 3 ? QStringList{文件路径} : QStringList(); },
                           [this] { return 处理单个文件 == 1 ? 源编码() : QByteArray(); }});
     覆盖筛选按钮 = 覆盖_->筛选按钮();
     删除未使用按钮 = 覆盖_->删除按钮();
 
     // Tab 2 "现内容".
-    Check2 = 新开关(SSTab1, QStringLiteral("自动换行"), QStringLiteral("Check2"));
-    Text2 = 新文本框(SSTab1, QStringLiteral("Text2"));
-    Command9 = 新按钮(SSTab1, QStringLiteral("查找"), QStringLiteral("Command9"));
-    Command7 = 新按钮(SSTab1, QStringLiteral("保存"), QStringLiteral("Command7"));
-    Command5 = 新按钮(SSTab1, QStringLiteral("另存为"), QStringLiteral("Command5"));
+    现工具_ = std::make_unique<RegeneratedTextTools>(SSTab1);
+    现工具_->登记(几何_);
+    Check2 = 现工具_->换行开关();
+    Text2 = 现工具_->查找框();
+    Command9 = 现工具_->查找按钮();
+    Command7 = 现工具_->保存按钮();
+    Command5 = 现工具_->另存为按钮();
     现内容_ = std::make_unique<RegeneratedTextPane>(SSTab1, 规则数组_);
     RtbNew = 现内容_->面板();
+    现工具_->设置面板(RtbNew);
 
     // Tab 3 "统计": counted when it is shown, after every filling of the list and every edit.
     统计页 = new StatisticsTab(SSTab1);
@@ -176,18 +174,13 @@ void FormSinFile::创建控件()
     const std::pair<控件, QWidget*> placed[] = {
         {控件::Image1, Image1},     {控件::Label1, Label1},       {控件::Text1, Text1},
         {控件::Label4, Label4},     {控件::Combo1, Combo1},       {控件::SSTab1, SSTab1},
-        {控件::Command1, Command1}, {控件::Check1, Check1},       {控件::Command2, Command2},
-        {控件::Command3, Command3}, {控件::Text3, Text3},         {控件::Command6, Command6},
-        {控件::RtbOld, RtbOld},     {控件::Command4, Command4},   {控件::Label2, Label2},
-        {控件::Label3, Label3},     {控件::规则筛选, 规则筛选框}, {控件::分隔条, 规则分隔条},
-        {控件::ListView1, ListView1}, {控件::ListView2, ListView2},
-        {控件::Text4, Text4},       {控件::覆盖筛选, 覆盖筛选按钮}, {控件::删除未使用, 删除未使用按钮},
-        {控件::页面匹配, 页面匹配表}, {控件::WebBrowser1, WebBrowser1}, {控件::Check2, Check2},
-        {控件::Text2, Text2},       {控件::Command9, Command9},   {控件::Command7, Command7},
-        {控件::Command5, Command5}, {控件::RtbNew, RtbNew},       {控件::统计页, 统计页},
-        {控件::页面页, 页面页}};
+        {控件::Command4, Command4}, {控件::Label2, Label2},       {控件::Label3, Label3},
+        {控件::规则筛选, 规则筛选框}, {控件::分隔条, 规则分隔条}, {控件::ListView1, ListView1},
+        {控件::ListView2, ListView2}, {控件::Text4, Text4},     {控件::覆盖筛选, 覆盖筛选按钮},
+        {控件::删除未使用, 删除未使用按钮}, {控件::页面匹配, 页面匹配表}, {控件::WebBrowser1, WebBrowser1},
+        {控件::RtbNew, RtbNew},     {控件::统计页, 统计页},       {控件::页面页, 页面页}};
     for (const auto& [c, w] : placed)
-        摆放_.登记(c, w);  // the hidden loader Web1 has no view
+        几何_.登记(c, w);  // the hidden loader Web1 has no view
 }
 
 void FormSinFile::连接控件()
@@ -200,7 +193,7 @@ void FormSinFile::连接控件()
     connect(this, &FormSinFile::ruleListFilled, &页面覆盖(), &CoverageController::规则表已改);
     connect(this, &FormSinFile::rulesEdited, &页面覆盖(), &CoverageController::规则表已改);
     connect(覆盖_.get(), &CoverageView::controlsShown, this, [this] {
-        显示覆盖控件(布局_, true);
+        显示覆盖控件(几何_.布局(), true);
         应用布局();
     });
     connect(覆盖_.get(), &CoverageView::figuresReady, 统计页, &StatisticsTab::设置覆盖);
@@ -208,7 +201,8 @@ void FormSinFile::连接控件()
     connect(覆盖_.get(), &CoverageView::shown, this, &FormSinFile::coverageShown);
 
     页面页->设置文档({&规则数组_, [this](qsizetype k) {
-                          return k >= 0 && k < 面板序号_.size() ? 样式表当前文本(面板序号_[k]) : QString();
+                          const QList<qsizetype>& 面板序号 = 打开_->面板序号();
+                          return k >= 0 && k < 面板序号.size() ? 样式表当前文本(面板序号[k]) : QString();
                       },
                       [this] { return Web1->profile(); }});
     connect(this, &FormSinFile::ruleListFilled, 页面页, &PageView::规则已改);
@@ -217,29 +211,24 @@ void FormSinFile::连接控件()
     connect(页面页, &PageView::showRequested, this, [this] { SSTab1->setCurrentIndex(4); });
     页面页->加入快捷键(this);
 
-    connect(Command1, &QPushButton::clicked, this, &FormSinFile::重新打开);
-    connect(Check1, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbOld, on ? 1 : 0); });
-    connect(Command2, &QPushButton::clicked, this, &FormSinFile::调整行间距);
-    connect(Command3, &QPushButton::clicked, this, &FormSinFile::规范化);
-    connect(Command6, &QPushButton::clicked, this, &FormSinFile::查找原内容);
+    connect(原工具_.get(), &OldTextTools::reopenRequested, this, &FormSinFile::重新打开);
+    connect(原工具_.get(), &OldTextTools::lineSpacingRequested, this, &FormSinFile::调整行间距);
+    connect(原工具_.get(), &OldTextTools::normaliseRequested, this, &FormSinFile::规范化);
+    connect(原工具_.get(), &OldTextTools::findRequested, this, &FormSinFile::查找原内容);
     connect(Command4, &QPushButton::clicked, this, &FormSinFile::提取网址);
     connect(规则列表_.get(), &RuleListView::ruleActivated, this, &FormSinFile::显示选中规则);
     connect(规则列表_.get(), &RuleListView::pressed, this, &FormSinFile::规则列表按下);
     connect(规则列表_.get(), &RuleListView::countShown, this, [this] {
-        标签适应文字(控件::Label2, Label2, true);
+        几何_.标签适应文字(控件::Label2, *Label2, true);
         应用布局();
     });
     connect(规则列表_.get(), &RuleListView::splitterMoved, this, [this](int width) {
-        移动分隔条(布局_, 像素转缇X(width));
+        几何_.移动分隔条(width);
         应用布局();
     });
-    connect(Check2, &QPushButton::clicked, this, [this](bool on) { 设置自动换行(RtbNew, on ? 1 : 0); });
-    connect(Command9, &QPushButton::clicked, this, &FormSinFile::查找现内容);
-    // Enter in a find box finds the next match, as "查找" beside it does.
-    connect(Text3, &QLineEdit::returnPressed, this, &FormSinFile::查找原内容);
-    connect(Text2, &QLineEdit::returnPressed, this, &FormSinFile::查找现内容);
-    connect(Command7, &QPushButton::clicked, this, &FormSinFile::保存);
-    connect(Command5, &QPushButton::clicked, this, &FormSinFile::另存为);
+    connect(现工具_.get(), &RegeneratedTextTools::findRequested, this, &FormSinFile::查找现内容);
+    connect(现工具_.get(), &RegeneratedTextTools::saveRequested, this, &FormSinFile::保存);
+    connect(现工具_.get(), &RegeneratedTextTools::saveAsRequested, this, &FormSinFile::另存为);
     connect(SSTab1, &QTabWidget::currentChanged, this, &FormSinFile::页切换);
 
     编辑_->加入快捷键();
@@ -253,86 +242,57 @@ void FormSinFile::连接控件()
     connect(RtbOld, &QPlainTextEdit::textChanged, 保存器_.get(), &DocumentSaver::原文已改动);
     connect(保存器_.get(), &DocumentSaver::stateChanged, this, &FormSinFile::更新标题);
 
-    载入器_->设置原文预建([this](const QStringList& texts) { return 原内容_->预建(texts); });
-    connect(载入器_.get(), &DocumentLoader::readingStarted, this, [this] {
-        原内容_->等待原文();
-        // The preview's web engine starts while the file is read, not at the first click on a
-        // rule: it takes some 50 ms, and a big file makes a big process, which the engine forks.
-        WebBrowser1->预备();
-    });
-    connect(载入器_.get(), &DocumentLoader::loadEnded, 原内容_.get(), &OldTextPane::不再等待原文);
-    connect(载入器_.get(), &DocumentLoader::sourceRead, 保存器_.get(),
-            [this](const QString& path, const QByteArray&, const QString& text, const QByteArray& bytes,
-                   const 源格式& format, bool bytesRead) { 保存器_->记录源文件(path, text, bytes, format, bytesRead); });
-    // Said once the load is over and its own messages are answered.
-    connect(载入器_.get(), &DocumentLoader::sourceRead, this,
-            [this] { QTimer::singleShot(0, this, [this] { 保存器_->说明无法解读的字节(this); }); });
+    // The preview's web engine starts while the file is read, not at the first click on a rule:
+    // it takes some 50 ms, and a big file makes a big process, which the engine forks.
+    connect(载入器_.get(), &DocumentLoader::readingStarted, WebBrowser1, &html::PreviewBrowser::预备);
     connect(保存器_.get(), &DocumentSaver::saved, 编辑_.get(), &RuleEditing::记录已保存的编辑);
-    connect(载入器_.get(), &DocumentLoader::sheetsRead, this, &FormSinFile::填入提取结果);
-    connect(载入器_.get(), &DocumentLoader::rulesRead, this, &FormSinFile::换上规则);
+    connect(打开_.get(), &DocumentOpening::noteShown, this, [this] {
+        几何_.标签适应文字(控件::Label2, *Label2, true);
+        应用布局();
+    });
+    connect(打开_.get(), &DocumentOpening::rulesArrived, this, [this] {
+        // The list first: setting up its rows is the longest step for millions of rules. The
+        // rest when the event loop comes back, so that the window never holds for both at once.
+        规则列表_->填充(&规则数组_);
+        QTimer::singleShot(0, this, [this, run = ++换上次_] {
+            if (run != 换上次_)
+                return;  // another read has begun
+            填充之后();
+            if (SSTab1->currentIndex() == 2)
+                数组2文本();
+        });
+    });
+    connect(打开_.get(), &DocumentOpening::loadBegun, this, [this] { ++换上次_; });
+    connect(打开_.get(), &DocumentOpening::rulesReset, this, &FormSinFile::显示到LV);
     connect(载入器_.get(), &DocumentLoader::loadEnded, this, &FormSinFile::显示到LV);
 }
 
-int FormSinFile::缇转像素X(int twips) const
-{
-    return twips::缇转像素X(*this, twips);
-}
-int FormSinFile::缇转像素Y(int twips) const
-{
-    return twips::缇转像素Y(*this, twips);
-}
-int FormSinFile::像素转缇X(int pixels) const
-{
-    return twips::像素转缇X(*this, pixels);
-}
-int FormSinFile::像素转缇Y(int pixels) const
-{
-    return twips::像素转缇Y(*this, pixels);
-}
+int FormSinFile::缇转像素X(int twips) const { return twips::缇转像素X(*this, twips); }
+int FormSinFile::缇转像素Y(int twips) const { return twips::缇转像素Y(*this, twips); }
+int FormSinFile::像素转缇X(int pixels) const { return twips::像素转缇X(*this, pixels); }
+int FormSinFile::像素转缇Y(int pixels) const { return twips::像素转缇Y(*this, pixels); }
 
 void FormSinFile::应用布局()
 {
-    摆放_.应用(布局_, SSTab1->currentIndex());
+    几何_.应用(SSTab1->currentIndex());
     头部_->更新横幅(devicePixelRatioF());
-}
-
-// A label that sizes itself to its text; a right-aligned one keeps its right edge.
-void FormSinFile::标签适应文字(控件 c, QLabel* label, bool 右对齐)
-{
-    const QSize hint = label->sizeHint();
-    ::标签适应文字(布局_, c, 像素转缇X(hint.width()), 像素转缇Y(hint.height()), 右对齐);
-}
-
-bool FormSinFile::是最小化() const
-{
-    if (windowState() & Qt::WindowMinimized)
-        return true;
-    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
-        return sub->isMinimized();
-    return false;
 }
 
 void FormSinFile::窗口布局()
 {
-    if (SSTab1 == nullptr || 是最小化())
-        return;
-    QSize outer = frameGeometry().size();
-    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(parentWidget()))
-        outer = sub->size();
-    ::窗口布局(布局_, 像素转缇X(outer.width()), 像素转缇Y(outer.height()), 标题栏高度_,
-              SSTab1->currentIndex(), false);
-    应用布局();
+    if (SSTab1 != nullptr && 几何_.窗口布局(SSTab1->currentIndex()))
+        应用布局();
 }
 
 void FormSinFile::调整窗口()
 {
-    ::调整窗口(布局_, SSTab1->currentIndex());
+    ::调整窗口(几何_.布局(), SSTab1->currentIndex());
     应用布局();
 }
 
 void FormSinFile::页切换(int index)
 {
-    摆放_.显示当前页(index);
+    几何_.显示当前页(index);
     调整窗口();
     if (index == 2)
         数组2文本();
@@ -350,7 +310,7 @@ void FormSinFile::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && SSTab1 != nullptr) {
-        if (!是最小化())
+        if (!几何_.是最小化())
             窗口布局();
         更新标题();
     }
@@ -372,7 +332,7 @@ void FormSinFile::showEvent(QShowEvent* event)
 bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == 监视的子窗口_ && event->type() == QEvent::WindowStateChange) {
-        if (!是最小化())
+        if (!几何_.是最小化())
             窗口布局();
         更新标题();
     }
@@ -382,15 +342,10 @@ bool FormSinFile::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-int FormSinFile::系统标题栏高度() const
-{
-    return twips::像素转缇Y(*this, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-}
-
 void FormSinFile::加载()
 {
     // The first layout ran before the caption height was known; lay out again with it.
-    标题栏高度_ = 系统标题栏高度();
+    几何_.量标题栏高度();
     窗口布局();
 
     载入器_->准备();
@@ -416,7 +371,7 @@ void FormSinFile::加载()
         Command7->setEnabled(false);
         页面页->设置网页(文件路径);
         SSTab1->setTabVisible(4, true);
-        打开网页(文件路径);
+        打开_->打开网页(文件路径);
         break;
     default:
         break;
@@ -435,103 +390,9 @@ void FormSinFile::加载()
     更新标题();
 }
 
-void FormSinFile::准备加载()
-{
-    ++换上次_;  // what a read before this one left to do is not done
-    头部_->清空样式表();
-    原内容_->清空();
-    保存器_->忘记源文件();
-    设置规则表(新规则表());
-    开始编辑({});
-}
-
-// The rule list names each sheet of the table as the sheet list does.
-void FormSinFile::设置样式表名称()
-{
-    规则列表_->设置样式表名称(表样式表名称());
-}
-
-void FormSinFile::设置规则表(规则表 table)
-{
-    规则列表_->显示(nullptr);  // no row reads the table while it is replaced
-    规则数组_ = std::move(table);
-    规则列表_->显示(&规则数组_);
-}
-
-void FormSinFile::打开单个CSS文件(const QString& 路径)
-{
-    准备加载();
-    载入器_->打开单个CSS文件(路径);
-}
-
-void FormSinFile::打开多个CSS文件()
-{
-    准备加载();
-    载入器_->打开多个CSS文件(多文件);
-}
-
-void FormSinFile::打开网页(const QString& 路径)
-{
-    准备加载();
-    // While the page loads the window says what it waits for, and Esc or "取消" ends it.
-    auto* 进度 = new PageProgress(this, 路径, 网页等待上限);
-    connect(Web1, &html::Browser::sheetsProgress, 进度, &PageProgress::setProgress);
-    connect(进度, &PageProgress::cancelRequested, Web1, &html::Browser::cancel);
-    connect(载入器_.get(), &DocumentLoader::pageLoaded, 进度, &PageProgress::finish);
-    载入器_->打开网页(路径);
-}
-
-bool FormSinFile::正在加载() const
-{
-    return 载入器_->正在加载();
-}
-
-void FormSinFile::填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表,
-                               const QList<qsizetype>& 面板序号, const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后)
-{
-    设置规则表(结果.规则数组);
-    头部_->填入样式表(结果.样式表);
-    样式表名称_.clear();
-    for (const 样式表条目& sheet : 结果.样式表)
-        样式表名称_.append(sheet.entry);
-    // The page tab keeps the sheets' addresses and imports (a document of several files is
-    // emptied once it is read).
-    页面页->记下样式表(*Web1->document());
-    // Bold from the first heading on, for everything after it.
-    if (!样式表.isEmpty())
-        原内容_->填入(样式表, 预建);
-    // The table's sheets are those of the pane that were parsed.
-    面板序号_ = 面板序号;
-    设置样式表名称();
-    载入规则表_ = 规则数组_;
-    开始编辑(面板序号_);
-    if (规则随后) {
-        规则列表_->显示说明(QStringLiteral("正在分解规则……"));
-        标签适应文字(控件::Label2, Label2, true);
-        应用布局();
-    }
-}
-
-void FormSinFile::换上规则(const 规则表& table)
-{
-    // The list shows the new table once, when it is filled below.
-    规则列表_->显示(nullptr);
-    规则数组_ = table;
-    载入规则表_ = 规则数组_;
-    // The editor learns the table's sheets now, before any key can reach it; what the pane
-    // holds stays as it is (text typed meanwhile is not taken as saved).
-    编辑_->重新开始(面板序号_);
-    // The list next: setting up its rows is the longest step for millions of rules. The rest
-    // when the event loop comes back, so that the window never holds for both at once.
-    规则列表_->填充(&规则数组_);
-    QTimer::singleShot(0, this, [this, run = ++换上次_] {
-        if (run != 换上次_)
-            return;  // another read has begun
-        填充之后();
-        if (SSTab1->currentIndex() == 2)
-            数组2文本();
-    });
-}
+void FormSinFile::打开单个CSS文件(const QString& 路径) { 打开_->打开单个CSS文件(路径); }
+void FormSinFile::打开多个CSS文件() { 打开_->打开多个CSS文件(多文件); }
+bool FormSinFile::正在加载() const { return 载入器_->正在加载(); }
 
 // ---------------------------------------------------------------------------------------------
 // Rule list, declaration view, preview, regenerated text
@@ -544,7 +405,7 @@ void FormSinFile::显示到LV()
 
 void FormSinFile::填充之后()
 {
-    标签适应文字(控件::Label2, Label2, true);
+    几何_.标签适应文字(控件::Label2, *Label2, true);
     应用布局();
     现内容_->预备();
     emit ruleListFilled();
@@ -553,7 +414,7 @@ void FormSinFile::填充之后()
 void FormSinFile::显示规则数()
 {
     规则列表_->显示规则数();
-    标签适应文字(控件::Label2, Label2, true);
+    几何_.标签适应文字(控件::Label2, *Label2, true);
 }
 
 void FormSinFile::显示选中规则()
@@ -568,7 +429,7 @@ void FormSinFile::显示选中规则()
         声明视图_->预览规则(this, rule, text);
     }
     覆盖_->显示页面匹配();
-    标签适应文字(控件::Label3, Label3, false);
+    几何_.标签适应文字(控件::Label3, *Label3, false);
     应用布局();
     声明视图_->适应列宽();
 }
@@ -595,15 +456,8 @@ void FormSinFile::显示效果预览(html::PreviewBrowser& web, const QString& C
     DeclarationView::显示效果预览(web, Css路径, 规则名, 声明);
 }
 
-void FormSinFile::数组2文本()
-{
-    现内容_->数组2文本(载入器_->正在分解());
-}
-
-bool FormSinFile::判断LV1有相同项(const QString& text) const
-{
-    return 规则列表_->有相同项(text);
-}
+void FormSinFile::数组2文本() { 现内容_->数组2文本(载入器_->正在分解()); }
+bool FormSinFile::判断LV1有相同项(const QString& text) const { return 规则列表_->有相同项(text); }
 
 void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globalPos)
 {
@@ -617,60 +471,20 @@ void FormSinFile::规则列表按下(Qt::MouseButton button, const QPoint& globa
 // ---------------------------------------------------------------------------------------------
 // Text tools, find and save
 
-void FormSinFile::重新打开()
-{
-    重新读入文件(true);
-}
-
-void FormSinFile::重新读入文件(bool 先问)
-{
-    // The file's text takes the place of whatever the pane holds: changes not saved yet are not
-    // thrown away without asking.
-    if (先问 && 有未保存修改()
-        && !platform::askYesNo(this, QStringLiteral("文档有未保存的修改，重新打开会放弃这些修改。是否继续？"), {},
-                               platform::MessageResult::No))
-        return;
-    // The rules go back to what the load made of the file: the edits go with the text.
-    设置规则表(载入规则表_);
-    显示到LV();
-    原内容_->清空();
-    if (!判断文件存在(文件路径)) {
-        // Nothing was read: 保存 must not write the empty pane there.
-        保存器_->忘记源文件();
-        platform::showMessage(this, QStringLiteral("是网址或者文件不存在！"));
-        return;
-    }
-    html::StyleSheet sheet;
-    QString error;
-    if (!html::readStyleSheetFile(文件路径, &sheet, &error)) {
-        保存器_->忘记源文件();
-        platform::showMessage(this, error);
-        return;
-    }
-    原内容_->填入原文(sheet.cssText);
-    保存器_->记录源文件(文件路径, sheet.encoding, sheet.cssText);
-    // The pane holds the file as it is now: nothing is unsaved. Its rules can be edited again
-    // when the file is still the text that was taken apart.
-    开始编辑(面板序号_);
-    保存器_->说明无法解读的字节(this);
-}
+void FormSinFile::重新打开() { 打开_->重新读入文件(文件路径, true); }
 
 void FormSinFile::调整行间距()
 {
     // Only the look of the pane changes, not its text.
     const auto spacing = 保存器_->不算改动();
-    设置行间距(RtbOld, kExtraLineSpacing);
+    原工具_->调整行间距();
 }
 
 void FormSinFile::规范化()
 {
     // Bytes no character stands for are kept only where the text around them stays as read.
-    if (保存器_->有无法解读的字节()) {
-        platform::showMessage(this,
-                              QStringLiteral("文件中有无法按 %1 编码解读的字节，规范化会改写它们所在的文字，"
-                                             "所以没有进行。")
-                                  .arg(编码名称(保存器_->格式().编码)),
-                              platform::MessageIcon::Warning);
+    if (const QString why = 保存器_->规范化检查(); !why.isEmpty()) {
+        platform::showMessage(this, why, platform::MessageIcon::Warning);
         return;
     }
     // Each sheet's text is normalised; the headings stay on lines of their own, so that they
@@ -691,10 +505,7 @@ void FormSinFile::提取网址()
     网址列表_->显示网址(references, 文件名.isEmpty() ? Text1->text() : 文件名);
 }
 
-UrlListWindow* FormSinFile::网址列表() const
-{
-    return 网址列表_;
-}
+UrlListWindow* FormSinFile::网址列表() const { return 网址列表_; }
 
 void FormSinFile::在页面中查看()
 {
@@ -704,65 +515,23 @@ void FormSinFile::在页面中查看()
     SSTab1->setCurrentIndex(4);
 }
 
-void FormSinFile::查找原内容()
-{
-    查找器_->查找(Text3, RtbOld);
-}
-
-void FormSinFile::查找现内容()
-{
-    查找器_->查找(Text2, RtbNew);
-}
-
-void FormSinFile::保存()
-{
-    保存器_->保存(this, Text1->text());
-}
-
-void FormSinFile::另存为()
-{
-    保存器_->另存到所选文件(this, 另存为起点());
-}
+void FormSinFile::查找原内容() { 查找器_->查找(Text3, RtbOld); }
+void FormSinFile::查找现内容() { 查找器_->查找(Text2, RtbNew); }
+void FormSinFile::保存() { 保存器_->保存(this, Text1->text()); }
+void FormSinFile::另存为() { 保存器_->另存到所选文件(this, 另存为起点()); }
 
 文档名称 FormSinFile::名称() const
 {
     return {处理单个文件, 文件路径, 文件名, 多文件};
 }
 
-QString FormSinFile::另存为起点() const
-{
-    return 名称().另存为起点();
-}
-
-QString FormSinFile::短标题() const
-{
-    return 名称().短标题();
-}
-
-QString FormSinFile::菜单标题() const
-{
-    return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题();
-}
-
-QByteArray FormSinFile::源编码() const
-{
-    return 保存器_->格式().编码;
-}
-
-QString FormSinFile::源换行() const
-{
-    return 保存器_->格式().换行;
-}
-
-qsizetype FormSinFile::样式表数() const
-{
-    return 原内容_->表数();
-}
-
-QString FormSinFile::样式表当前文本(qsizetype k)
-{
-    return 原内容_->当前文本(k);
-}
+QString FormSinFile::另存为起点() const { return 名称().另存为起点(); }
+QString FormSinFile::短标题() const { return 名称().短标题(); }
+QString FormSinFile::菜单标题() const { return 保存器_->标记已修改() ? 短标题() + u'*' : 短标题(); }
+QByteArray FormSinFile::源编码() const { return 保存器_->格式().编码; }
+QString FormSinFile::源换行() const { return 保存器_->格式().换行; }
+qsizetype FormSinFile::样式表数() const { return 原内容_->表数(); }
+QString FormSinFile::样式表当前文本(qsizetype k) { return 原内容_->当前文本(k); }
 
 bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype end, const QString& text)
 {
@@ -772,51 +541,14 @@ bool FormSinFile::替换样式表文本(qsizetype k, qsizetype begin, qsizetype 
 // ---------------------------------------------------------------------------------------------
 // Editing the rules, and the unsaved state
 
-void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run)
-{
-    编辑_->设置对话框运行方式(std::move(run));
-}
-
-void FormSinFile::开始编辑(const QList<qsizetype>& 面板序号)
-{
-    编辑_->重新开始(面板序号);
-    保存器_->记下基线();
-}
-
-bool FormSinFile::可撤销() const
-{
-    return 编辑_->可撤销();
-}
-
-bool FormSinFile::可重做() const
-{
-    return 编辑_->可重做();
-}
-
-void FormSinFile::修改选中规则()
-{
-    编辑_->修改选中规则();
-}
-
-void FormSinFile::删除选中规则()
-{
-    编辑_->删除选中规则();
-}
-
-void FormSinFile::合并选中规则()
-{
-    编辑_->合并选中规则();
-}
-
-void FormSinFile::撤销编辑()
-{
-    编辑_->撤销();
-}
-
-void FormSinFile::重做编辑()
-{
-    编辑_->重做();
-}
+void FormSinFile::设置编辑对话框运行方式(std::function<bool(RuleEditDialog&)> run) { 编辑_->设置对话框运行方式(std::move(run)); }
+bool FormSinFile::可撤销() const { return 编辑_->可撤销(); }
+bool FormSinFile::可重做() const { return 编辑_->可重做(); }
+void FormSinFile::修改选中规则() { 编辑_->修改选中规则(); }
+void FormSinFile::删除选中规则() { 编辑_->删除选中规则(); }
+void FormSinFile::合并选中规则() { 编辑_->合并选中规则(); }
+void FormSinFile::撤销编辑() { 编辑_->撤销(); }
+void FormSinFile::重做编辑() { 编辑_->重做(); }
 
 void FormSinFile::显示编辑结果(qsizetype 选中)
 {
@@ -839,17 +571,14 @@ void FormSinFile::现内容已过期()
         现内容_->稍后预备();
 }
 
-bool FormSinFile::有未保存修改()
-{
-    return 保存器_->有未保存修改();
-}
+bool FormSinFile::有未保存修改() { return 保存器_->有未保存修改(); }
 
 void FormSinFile::更新标题()
 {
     if (标题_.isEmpty())
         return;
     // A minimised window has room for little more than its file's name.
-    const QString base = 是最小化() ? 短标题() : 标题_;
+    const QString base = 几何_.是最小化() ? 短标题() : 标题_;
     const QString caption = 保存器_->标记已修改() ? base + u'*' : base;
     if (windowTitle() != caption)
         setWindowTitle(caption);
@@ -865,39 +594,11 @@ void FormSinFile::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // The pages that use the rules
 
-void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run)
-{
-    覆盖_->设置对话框运行方式(std::move(run));
-}
-
-CoverageController& FormSinFile::页面覆盖() const
-{
-    return 覆盖_->控制器();
-}
-
-int FormSinFile::页面匹配列() const
-{
-    return 覆盖_->匹配列();
-}
-
-bool FormSinFile::可检查页面() const
-{
-    return 已加载_ && !正在加载() && 覆盖_->可检查();
-}
-
-bool FormSinFile::可删除未使用的规则() const
-{
-    return 覆盖_->可删除未使用的规则();
-}
-
-// The names of the table's sheets, in its order, as the sheet list shows them.
-QStringList FormSinFile::表样式表名称() const
-{
-    QStringList names;
-    for (const qsizetype pane : std::as_const(面板序号_))
-        names.append(样式表名称_.value(pane));
-    return names;
-}
+void FormSinFile::设置页面对话框运行方式(std::function<bool(CoveragePagesDialog&)> run) { 覆盖_->设置对话框运行方式(std::move(run)); }
+CoverageController& FormSinFile::页面覆盖() const { return 覆盖_->控制器(); }
+int FormSinFile::页面匹配列() const { return 覆盖_->匹配列(); }
+bool FormSinFile::可检查页面() const { return 已加载_ && !正在加载() && 覆盖_->可检查(); }
+bool FormSinFile::可删除未使用的规则() const { return 覆盖_->可删除未使用的规则(); }
 
 void FormSinFile::检查页面使用情况()
 {
@@ -905,12 +606,5 @@ void FormSinFile::检查页面使用情况()
         覆盖_->检查页面使用情况();
 }
 
-void FormSinFile::只列未使用的规则(bool on)
-{
-    覆盖_->只列未使用的规则(on);
-}
-
-void FormSinFile::删除未使用的规则()
-{
-    覆盖_->删除未使用的规则();
-}
+void FormSinFile::只列未使用的规则(bool on) { 覆盖_->只列未使用的规则(on); }
+void FormSinFile::删除未使用的规则() { 覆盖_->删除未使用的规则(); }

@@ -1,19 +1,21 @@
 #pragma once
 // The document window: one per opened source. It is a composition of views in files of their
-// own: the header (header_view.h) and, on the tab control SSTab1, the old-text pane
-// (old_text_pane.h), the rule list (rule_list_view.h), the declaration view with the preview
-// (declaration_view.h), the regenerated-text pane (regenerated_text_pane.h) and the statistics
-// tab (statistics_tab.h) and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
+// own: the header (header_view.h) and, on the tab control SSTab1, the tool row and the old-text
+// pane (old_text_tools.h, old_text_pane.h), the rule list (rule_list_view.h), the declaration
+// view with the preview (declaration_view.h), the tool row and the regenerated-text pane
+// (regenerated_text_tools.h, regenerated_text_pane.h), the statistics tab (statistics_tab.h)
+// and the page tab (page_view.h); the URL list (url_list_window.h) and the page progress
 // (page_progress.h) beside it; and of helpers that need no window: the loader
-// (document_loader.h), the saver (document_saver.h), the find (pane_find.h) and the rule
-// editing (rule_editing.h), and the pages that use the rules (coverage_view.h on tab 1, over
-// coverage_controller.h and its dialog coverage_pages_dialog.h); its keys (window_keys.h), the
-// question on closing (window_closing.h) and its document's names (document_names.h). The window
-// wires them, lays them out (layout.h, control_placement.h) and carries out its operations by
-// delegating to them.
-#include "document/control_placement.h"
+// (document_loader.h) and the opening of what it read into the views (document_opening.h), the
+// saver (document_saver.h), the find (pane_find.h) and the rule editing (rule_editing.h), and
+// the pages that use the rules (coverage_view.h on tab 1, over coverage_controller.h and its
+// dialog coverage_pages_dialog.h); its keys (window_keys.h), the question on closing
+// (window_closing.h) and its document's names (document_names.h). The window wires them, lays
+// them out (window_geometry.h over layout.h and control_placement.h) and carries out its
+// operations by delegating to them.
 #include "document/layout.h"
 #include "document/rule_editing.h"
+#include "document/window_geometry.h"
 #include "rules/extraction.h"
 #include "widgets/report_list.h"
 
@@ -39,12 +41,15 @@ class QTreeView;
 class QTreeWidget;
 class DeclarationView;
 class DocumentLoader;
+class DocumentOpening;
 class DocumentSaver;
 class HeaderView;
 class OldTextPane;
+class OldTextTools;
 class PageView;
 class PaneFinder;
 class RegeneratedTextPane;
+class RegeneratedTextTools;
 class RuleEditDialog;
 class RuleEditing;
 class RuleListView;
@@ -57,13 +62,8 @@ class Document;
 class PreviewBrowser;
 }  // namespace html
 
-namespace rich_text {
-class 后台文档;
-}
-
 struct 预览声明;
 struct 文档名称;
-struct 样式表文本;
 
 class FormSinFile : public QWidget {
     Q_OBJECT
@@ -166,8 +166,8 @@ public:
     bool 已加载() const { return 已加载_; }
     bool 正在加载() const;
     const 规则表& 规则数组() const { return 规则数组_; }
-    const 布局表& 布局() const { return 布局_; }
-    int 标题栏高度() const { return 标题栏高度_; }
+    const 布局表& 布局() const { return 几何_.布局(); }
+    int 标题栏高度() const { return 几何_.标题栏高度(); }
     QByteArray 源编码() const;
     QString 源换行() const;
 
@@ -247,56 +247,33 @@ private:
     void 创建控件();
     void 连接控件();
     void 加载();
-    void 打开网页(const QString& 路径);
-    void 准备加载();
-    void 填入提取结果(const 提取结果& 结果, const QList<样式表文本>& 样式表, const QList<qsizetype>& 面板序号,
-                      const std::shared_ptr<rich_text::后台文档>& 预建, bool 规则随后);
-    void 换上规则(const 规则表& table);
-    void 设置规则表(规则表 table);
     void 显示规则数();
-    void 设置样式表名称();
     // Layout.
     void 应用布局();
     void 页切换(int index);
-    bool 是最小化() const;
-    int 系统标题栏高度() const;
-    void 标签适应文字(控件 c, QLabel* label, bool 右对齐);
     // Editing.
-    void 开始编辑(const QList<qsizetype>& 面板序号);
     void 显示编辑结果(qsizetype 选中);
     void 现内容已过期();
     // What follows the filling of the list: the count's label, the layout, the regenerated
     // text's readiness, ruleListFilled.
     void 填充之后();
     void 更新标题();
-    // The names of the table's sheets, in its order, as the sheet list shows them.
-    QStringList 表样式表名称() const;
-    // Reopening; 先问: whether unsaved edits are asked about first.
-    void 重新读入文件(bool 先问);
     文档名称 名称() const;
     QString 另存为起点() const;
 
     规则表 规则数组_ = 新规则表();
-    // The table as the load made it, and the pane sheet of each of its sheets: reopening the
-    // file puts the table back to it.
-    规则表 载入规则表_ = 新规则表();
-    // Counts the tables a read has put in: the second half of putting one in is dropped when
-    // another read began meanwhile.
-    quint64 换上次_ = 0;
-    QList<qsizetype> 面板序号_;
-    QStringList 样式表名称_;  // the sheet list's entries, in pane order
-    布局表 布局_ = 设计布局();
-    ControlPlacement 摆放_{*this};
+    WindowGeometry 几何_{*this};
     bool 已加载_ = false;
-    int 标题栏高度_ = 0;
     QString 标题_;  // the caption without its "*"
 
     // Destroyed in reverse order, each before the controls it made (the tab control's children).
     std::unique_ptr<DocumentLoader> 载入器_;
     std::unique_ptr<HeaderView> 头部_;
+    std::unique_ptr<OldTextTools> 原工具_;
     std::unique_ptr<OldTextPane> 原内容_;
     std::unique_ptr<RuleListView> 规则列表_;
     std::unique_ptr<DeclarationView> 声明视图_;
+    std::unique_ptr<RegeneratedTextTools> 现工具_;
     std::unique_ptr<RegeneratedTextPane> 现内容_;
     std::unique_ptr<PaneFinder> 查找器_;
     std::unique_ptr<DocumentSaver> 保存器_;
@@ -304,6 +281,11 @@ private:
     std::unique_ptr<RuleEditing> 编辑_;
     // The check of pages reads 规则数组_; the rule list's column and look read its judgement.
     std::unique_ptr<CoverageView> 覆盖_;
+    // Opening the document into the views above, and reopening its file.
+    std::unique_ptr<DocumentOpening> 打开_;
     QPointer<UrlListWindow> 网址列表_;
     QPointer<QWidget> 监视的子窗口_;
+    // Counts the tables a read has put in: the second half of putting one in is dropped when
+    // another read began meanwhile.
+    quint64 换上次_ = 0;
 };
