@@ -200,8 +200,6 @@ public:
             list.push_back(rule);
         return list;
     }
-    operator QList<qsizetype>() const { return toList(); }
-    operator std::vector<qsizetype>() const { return toVector(); }
     // The first number (0 when there is none).
     qsizetype first() const { return m_size > 0 ? *begin() : 0; }
 
@@ -298,7 +296,6 @@ public:
             list.push_back(s);
         return list;
     }
-    operator std::vector<Specificity>() const { return toVector(); }
 
     friend bool operator==(const SpecificitySequence& a, const SpecificitySequence& b)
     {

@@ -184,12 +184,12 @@ private Q_SLOTS:
         const analysis::Statistics s = analysis::analyzeStyleSheets({kFixture});
         QStringList selectors;
         for (const analysis::DuplicateSelector& d : s.duplicateSelectors)
-            selectors.append(d.selector + u'[' + d.context + QStringLiteral("]@") + numbers(d.rules));
+            selectors.append(d.selector + u'[' + d.context + QStringLiteral("]@") + numbers(d.rules.toList()));
         // The same selector in another context, or continuing its rule, is no duplicate.
         QCOMPARE(selectors.join(u' '), QStringLiteral("a[]@2,3 a[@media (max-width: 600px)]@9,11"));
         QStringList blocks;
         for (const analysis::DuplicateBlock& d : s.duplicateBlocks)
-            blocks.append(u'[' + d.context + QStringLiteral("]@") + numbers(d.rules));
+            blocks.append(u'[' + d.context + QStringLiteral("]@") + numbers(d.rules.toList()));
         QCOMPARE(blocks.join(u' '), QStringLiteral("[]@7,8"));
         QStringList overridden;
         for (const analysis::OverriddenDeclaration& o : s.overridden)
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(s.ruleRows, 6);
         QStringList selectors;
         for (const analysis::DuplicateSelector& d : s.duplicateSelectors)
-            selectors.append(d.selector + u'[' + d.context + QStringLiteral("]@") + numbers(d.rules));
+            selectors.append(d.selector + u'[' + d.context + QStringLiteral("]@") + numbers(d.rules.toList()));
         QCOMPARE(selectors.join(u' '), QStringLiteral(".q[@supports (display:grid) > @media print]@1,3"));
         QCOMPARE(s.atRules.media, 4);
         QCOMPARE(s.atRules.supports, 2);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(later.isEmpty());
         QCOMPARE(rules.size(), qsizetype(written.size()));
         QVERIFY(rules.toVector() == written);
-        QCOMPARE(QList<qsizetype>(rules), QList<qsizetype>(written.begin(), written.end()));
+        QCOMPARE(rules.toList(), QList<qsizetype>(written.begin(), written.end()));
         QCOMPARE(analysis::RuleNumbers{}.first(), qsizetype(0));
         QVERIFY(analysis::RuleNumbers{}.begin() == analysis::RuleNumbers{}.end());
         QVERIFY((analysis::RuleNumbers{3, 5}) == (analysis::RuleNumbers{3, 5}));
@@ -400,7 +400,7 @@ private Q_SLOTS:
             second.push_back(values[i]);
         sequence.append(std::move(second));
         QCOMPARE(sequence.size(), values.size());
-        QVERIFY(std::vector<analysis::Specificity>(sequence) == values);
+        QVERIFY(sequence.toVector() == values);
     }
 
     // A sheet of many rules that share one selector and one block: the figures that list
