@@ -106,11 +106,15 @@ QString 占比(qint64 part, qint64 whole)
     return QStringLiteral("%1%").arg(double(part) * 100.0 / double(whole), 0, 'f', 1);
 }
 
-QLabel* 大数字(const QString& name, QWidget* parent)
+// A figure shown large, "—" until it is known; a screen reader reads it with its caption (the
+// caption label under it is only seen).
+QLabel* 大数字(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* figure = new QLabel(QStringLiteral("—"), parent);
     figure->setTextFormat(Qt::PlainText);
     figure->setObjectName(name);
+    figure->setAccessibleName(caption + QStringLiteral("：—"));
+    figure->setAccessibleDescription(caption);
     QFont big = figure->font();
     big.setPointSizeF(big.pointSizeF() * 2);
     big.setBold(true);
@@ -193,15 +197,7 @@ void StatisticsTab::创建视图()
     }
     constexpr int kPerRow = 7;
     for (qsizetype i = 0; i < captions.size(); ++i) {
-        auto* figure = new QLabel(QStringLiteral("—"), 总数区_);
-        figure->setTextFormat(Qt::PlainText);
-        figure->setObjectName(QStringLiteral("总数:") + captions[i]);
-        figure->setAccessibleName(captions[i] + QStringLiteral("：—"));
-        figure->setAccessibleDescription(captions[i]);
-        QFont big = figure->font();
-        big.setPointSizeF(big.pointSizeF() * 2);
-        big.setBold(true);
-        figure->setFont(big);
+        QLabel* figure = 大数字(QStringLiteral("总数:") + captions[i], captions[i], 总数区_);
         auto* caption = new QLabel(captions[i], 总数区_);
         const int row = int(i / kPerRow) * 2;
         const int column = int(i % kPerRow);
@@ -277,9 +273,7 @@ void StatisticsTab::创建覆盖区(QWidget* content)
     grid->setContentsMargins(0, 0, 0, 0);
     for (qsizetype i = 0; i < 覆盖标题().size(); ++i) {
         const QString& caption = 覆盖标题()[i];
-        QLabel* figure = 大数字(QStringLiteral("覆盖:") + caption, figures);
-        figure->setAccessibleName(caption + QStringLiteral("：—"));
-        figure->setAccessibleDescription(caption);
+        QLabel* figure = 大数字(QStringLiteral("覆盖:") + caption, caption, figures);
         grid->addWidget(figure, 0, int(i));
         grid->addWidget(new QLabel(caption, figures), 1, int(i));
     }
@@ -430,17 +424,16 @@ void StatisticsTab::统计完成(std::shared_ptr<结果> result, qint64 millisec
         return;
     }
     统计_ = std::make_unique<analysis::Statistics>(std::move(result->statistics));
-    图样_ = std::move(result->graph);
-    显示统计();
+    显示统计(std::move(result->graph));
     状态行->setText(QStringLiteral("统计了 %1 条规则，用时 %2 毫秒。").arg(统计_->ruleRows).arg(milliseconds));
     emit statisticsShown();
 }
 
-void StatisticsTab::显示统计()
+void StatisticsTab::显示统计(SpecificityGraph::Sample graph)
 {
     const analysis::Statistics& s = *统计_;
     填入总数();
-    特异性图->setSample(std::exchange(图样_, {}));
+    特异性图->setSample(std::move(graph));
     调色板->setColors(s.colors);
     字号条->setCounts(s.fontSizes);
     字体条->setCounts(s.fontFamilies);

@@ -106,7 +106,7 @@ private:
         SpecificityGraph::Sample graph;
     };
     void 统计完成(std::shared_ptr<结果> result, qint64 milliseconds);
-    void 显示统计();
+    void 显示统计(SpecificityGraph::Sample graph);
     void 填入总数();
     void 创建覆盖区(QWidget* content);
     void 填入覆盖();
@@ -120,7 +120,6 @@ private:
     bool 需要统计_ = false;
     bool 正在统计_ = false;
     std::unique_ptr<analysis::Statistics> 统计_;
-    SpecificityGraph::Sample 图样_;  // handed to the graph when the figures are shown
     std::thread 工作线程_;
     QScrollArea* 滚动区_ = nullptr;
     QWidget* 总数区_ = nullptr;
